@@ -1,0 +1,60 @@
+#include "modalwatcher.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+ModalWatcher::ModalWatcher(Handler handler)
+    : handler(std::move(handler))
+{
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, this, [this] { poll(); });
+    timer.start();
+}
+
+QStringList ModalWatcher::titles() const
+{
+    QStringList result;
+    for (const Seen &entry : seen)
+        result << entry.title;
+    return result;
+}
+
+QString modalText(QWidget *modal)
+{
+    if (auto *box = qobject_cast<QMessageBox *>(modal))
+        return box->text();
+    if (auto *input = qobject_cast<QInputDialog *>(modal))
+        return input->labelText();
+    return QString();
+}
+
+void ModalWatcher::poll()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || handled.contains(modal))
+        return;
+    handled << modal;
+    seen << Seen{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(),
+                 modalText(modal)};
+    QPointer<QWidget> guard(modal);
+    if (handler && handler(modal))
+        return;
+    if (!guard)
+        return;
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        QAbstractButton *button = box->defaultButton() ? static_cast<QAbstractButton *>(box->defaultButton())
+                                                       : box->escapeButton();
+        if (!button && !box->buttons().isEmpty())
+            button = box->buttons().first();
+        if (button)
+            button->click();
+        return;
+    }
+    if (auto *dialog = qobject_cast<QDialog *>(modal))
+        dialog->reject();
+}

@@ -1,0 +1,42 @@
+#include "testenv.h"
+
+#include <QDir>
+#include <QTcpServer>
+
+TestEnvironment::TestEnvironment()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_CONFIG_HOME", configHome().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dataHome().toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", cacheHome().toLocal8Bit());
+    for (const QString &folder : {configHome(), dataHome(), cacheHome()})
+        QDir().mkpath(folder);
+}
+
+QString TestEnvironment::configHome() const
+{
+    return root.filePath(QStringLiteral("config"));
+}
+
+QString TestEnvironment::dataHome() const
+{
+    return root.filePath(QStringLiteral("data"));
+}
+
+QString TestEnvironment::cacheHome() const
+{
+    return root.filePath(QStringLiteral("cache"));
+}
+
+void TestEnvironment::configureApplication()
+{
+    QApplication::setOrganizationName(QStringLiteral("TORV"));
+    QApplication::setApplicationName(QStringLiteral("Farlisten"));
+}
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Private configuration, data and cache folders for one test program, set
+// before the application object exists (Qt reads them once per process), so
+// a test never touches the user's files.
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+
+    QString configHome() const;
+    QString dataHome() const;
+    QString cacheHome() const;
+
+    // The names the program's entry point sets.
+    static void configureApplication();
+
+private:
+    QTemporaryDir root;
+};
+
+// A free TCP port on 127.0.0.1, for servers that tests start.
+quint16 freeLoopbackPort();
+
+#define FARLISTEN_TEST_MAIN(TestObject)                                                            \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        TestEnvironment environment;                                                               \
+        QApplication app(argc, argv);                                                              \
+        TestEnvironment::configureApplication();                                                   \
+        TestObject test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
