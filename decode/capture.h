@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QRunnable>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <functional>
+
+// Lines of one decode slice or one slot still waiting for all four slices.
+struct PendingSlot
+{
+    int reportedSlices = 0;
+    QStringList lines;
+};
+
+// Cuts the continuous 12000 samples/s stream into 15-second slots that start
+// on UTC quarter minutes, decodes each complete slot in four frequency slices
+// on its own pool, and delivers the results on the GUI thread.
+class KiwiAudioCapture : public QObject
+{
+public:
+    // One decode slice of one slot, run on the pool; the pool deletes it.
+    class DecodeTask : public QRunnable
+    {
+    public:
+        explicit DecodeTask(std::function<void()> job);
+        void run() override;
+        ~DecodeTask() override;
+
+    private:
+        std::function<void()> job;
+    };
+
+    using DecodeCallback = std::function<void(const QString &label, const QStringList &lines)>;
+
+    explicit KiwiAudioCapture(QObject *parent = nullptr);
+    ~KiwiAudioCapture() override;
+
+    // Starts capturing: the first slot is the next quarter minute at least
+    // 2500 ms ahead. On failure, error holds the reason.
+    bool arm(QString *error = nullptr);
+    void checkAlignment();
+    void appendSample(qint16 sample);
+    void queueDecodeSlices(qint64 slotStart, const QByteArray &audio);
+    void resetCapture();
+
+    // One IMA ADPCM step on the running decoder state.
+    qint16 decodeAdpcmNibble(int code);
+
+    // Gathers one slice's lines and delivers finished slots in slot order.
+    static void sliceFinished(const QPointer<KiwiAudioCapture> &capture, qint64 slotStart,
+                              const QStringList &lines);
+
+    QString captureDir;
+    DecodeCallback onSlotDecoded;
+    DecodeCallback onSliceDecoded;
+    QThreadPool decodePool;
+    QList<qint64> slotOrder;
+    QMap<qint64, PendingSlot> pendingSlots;
+    QMap<qint64, QStringList> completedSlots;
+    int decodeDepth = 2;
+    QByteArray slotPcm;
+    bool armed = false;
+    bool aligned = false;
+    qint64 slotStartMs = 0;
+    qint64 slotSamples = 0;
+    int adpcmStepIndex = 0;
+    int adpcmPredictor = 0;
+};
