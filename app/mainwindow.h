@@ -30,6 +30,9 @@ public:
     void addSessionDecodes(qint64 count);
     void buildStatusBar();
 
+    // app/helpabout.cpp
+    void showHelpAbout();
+
     // store/paths.cpp
     static QString dataFolder();
     static QString defaultProfilePath();
