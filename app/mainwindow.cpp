@@ -7,6 +7,10 @@ MainWindow::MainWindow(QWidget *parent)
     resize(345, 245);
     setMinimumSize(345, 175);
 
+    loadHighlightCalls();
+    buildDecodeTable();
+    buildClearButton();
+
     buildStatusBar();
     updateStatusLine();
 

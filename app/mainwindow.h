@@ -62,6 +62,24 @@ public:
     // messages go to receiverStatusLabel.
     void removeSelectedGoodReceiver(QComboBox *list, QPushButton *removeButton);
 
+    // app/decodetable.cpp
+    void buildDecodeTable();
+    void buildClearButton();
+    void showDecodeBatch(const QString &label, const QStringList &lines);
+    void clearDecodeTable();
+
+    // app/highlight.cpp
+    void loadHighlightCalls();
+    void saveHighlightCalls();
+    void editHighlightCalls();
+    bool messageHasHighlightedCall(const QString &text) const;
+    void highlightRow(int row);
+    void rehighlightAllRows();
+
+    // app/stationdisplay.cpp
+    void showStationDisplay();
+    void refreshStationDisplay();
+
     // Members, in declaration order.
     QString kiwiSerial = QStringLiteral("20417");
     QString kiwiHost = QStringLiteral("20417.proxy.kiwisdr.com");
