@@ -12,6 +12,11 @@ MainWindow::MainWindow(QWidget *parent)
 
     loadStartupProfile();
     readFrequencyFile();
+
+    startBridge();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    stopBridge();
+}

@@ -50,6 +50,22 @@ public:
     void readFrequencyFile();
     void writeFrequencyFile();
 
+    // bridge/server.cpp
+    bool bridgeListening() const;
+    void startBridge();
+    void stopBridge();
+    void startBridgeCommand();
+    void stopBridgeCommand();
+    void onBridgeConnection();
+    void onBridgeClientGone(QTcpSocket *socket);
+    void handleSliceDecoded(const QString &label, const QStringList &lines);
+    void sendBridgeDecodes(const QString &label, const QStringList &lines);
+
+    // bridge/statusdialog.cpp
+    void showBridgeStatus();
+    void refreshBridgeStatus();
+    void testWsjtAttachment();
+
     // Members, in declaration order.
     QString kiwiSerial = QStringLiteral("20417");
     QString kiwiHost = QStringLiteral("20417.proxy.kiwisdr.com");
