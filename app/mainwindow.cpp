@@ -25,6 +25,12 @@ MainWindow::MainWindow(QWidget *parent)
     capture->captureDir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../capture"));
     capture->decodeDepth = decodeDepthFromSetting(
         QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).value(QStringLiteral("decoder/depth"), 2));
+    // The capture calls back from inside its own bookkeeping; the work runs
+    // in a later turn of the event loop, on copies.
+    capture->onSliceDecoded = [this](const QString &label, const QStringList &lines) {
+        QMetaObject::invokeMethod(
+            this, [this, label, lines] { handleSliceDecoded(label, lines); }, Qt::QueuedConnection);
+    };
 
     loadStartupProfile();
     readFrequencyFile();

@@ -1,16 +1,15 @@
 #include "bridge/decodefields.h"
 
-#include <QRegularExpression>
+#include "decode/decodelines.h"
+
 #include <optional>
 
 namespace {
 
-// A decode line as jt9 prints it: time, SNR, DT, DF, "~", message.
-std::optional<RemoteDecode> parseDecodeLine(const QString &line)
+// The texts of a decode line's fields; the numbers stay as jt9 printed them.
+std::optional<RemoteDecode> decodeFields(const QString &line)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^\s*(\d{6})\s+([+-]?\d+)\s+([+-]?\d+(?:\.\d+)?)\s+([+-]?\d+)\s+~\s+(.+?)\s*$)"));
-    const QRegularExpressionMatch match = pattern.match(line.trimmed());
+    const QRegularExpressionMatch match = decodePattern().match(line.trimmed());
     if (!match.hasMatch())
         return std::nullopt;
     return RemoteDecode{match.captured(1), match.captured(2).trimmed(),
@@ -31,7 +30,7 @@ QList<RemoteDecode> bridgeDecodes(const QString &label, const QStringList &lines
     QString slotTime = label.trimmed().remove(QLatin1Char(':'));
     QList<RemoteDecode> decodes;
     for (const QString &line : lines) {
-        std::optional<RemoteDecode> decode = parseDecodeLine(line);
+        std::optional<RemoteDecode> decode = decodeFields(line);
         if (!decode)
             continue;
         if (slotTime.size() != 6)

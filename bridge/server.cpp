@@ -140,6 +140,7 @@ void MainWindow::onBridgeClientGone(QTcpSocket *socket)
 
 void MainWindow::handleSliceDecoded(const QString &label, const QStringList &lines)
 {
+    recordGoodReceiver(lines.size());
     sendBridgeDecodes(label, lines);
     if (!lines.isEmpty() && !bridgeClients.isEmpty()) {
         lastBridgeOutputMs = Clock::nowMs();

@@ -1,12 +1,16 @@
 #include "app/mainwindow.h"
+#include "decode/capture.h"
 #include "support/activitycapture.h"
 #include "support/bridgeclient.h"
+#include "support/ft8audio.h"
 #include "support/manualclock.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <algorithm>
 #include <memory>
@@ -217,6 +221,63 @@ private Q_SLOTS:
                  (QStringList{"120015 CQ A1AA AA11", "120015 CQ B1BB BB22", "120015 CQ C1CC CC33",
                               "120015 CQ D1DD DD44", sentinel}));
         QCOMPARE(messagesOf(late.decodes()), messagesOf(early.decodes()).mid(2));
+    }
+
+    void sliceResultsRunOnTheWindowLater()
+    {
+        const auto window = windowWithOwnBridgePort();
+        QFile::remove(MainWindow::goodReceiversPath());
+        BridgeClient client;
+        QVERIFY(client.attach(quint16(window->bridgePort)));
+        window->capture->onSliceDecoded(QStringLiteral("12:00:15"), {cqLine()});
+        QCOMPARE(window->lastBridgeOutputMs, qint64(0));
+        QVERIFY(client.waitForDecodes(1));
+        QCOMPARE(messagesOf(client.decodes()), QStringList{"120015 CQ K1ABC FN42"});
+        QCOMPARE(window->lastBridgeOutputCount, 1);
+        QFile goodReceivers(MainWindow::goodReceiversPath());
+        QVERIFY(goodReceivers.open(QIODevice::ReadOnly));
+        QVERIFY(goodReceivers.readAll().contains(window->kiwiHost.toUtf8()));
+    }
+
+    // The whole road: a slot of real FT8 audio, cut by the window's capture,
+    // decoded by the real jt9 in four overlapping slices, reaches a client
+    // as one line per decode, also for the signals two slices both heard.
+    void decodedSlotReachesClientOnce()
+    {
+        const QByteArray audio = ft8SlotAudio({{QStringLiteral("W9XYZ K1ABC -11"), 775, 0.1, -8},
+                                               {QStringLiteral("CQ K1ABC FN42"), 1500, 0.0, -8},
+                                               {QStringLiteral("DL1AA G4ABC JO22"), 2500, -0.1, -8}});
+        QVERIFY(!audio.isEmpty());
+        qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
+        const auto window = windowWithOwnBridgePort();
+        BridgeClient client;
+        QVERIFY(client.attach(quint16(window->bridgePort)));
+        QTemporaryDir folder;
+        KiwiAudioCapture &capture = *window->capture;
+        capture.captureDir = folder.filePath(QStringLiteral("capture"));
+        int sliceLines = 0;
+        capture.onSliceDecoded = [&sliceLines, forward = capture.onSliceDecoded](
+                                     const QString &label, const QStringList &lines) {
+            sliceLines += lines.size();
+            forward(label, lines);
+        };
+        const qint64 slotStart = (clock.nowMs() / 15000 + 1) * 15000;
+        clock.set(slotStart - 3000);
+        QVERIFY(capture.arm());
+        clock.set(slotStart);
+        capture.checkAlignment();
+        const auto *samples = reinterpret_cast<const qint16 *>(audio.constData());
+        for (int i = 0; i < audio.size() / 2; ++i)
+            capture.appendSample(samples[i]);
+
+        QTRY_VERIFY_WITH_TIMEOUT(capture.pendingSlots.isEmpty(), 120000);
+        QCoreApplication::sendPostedEvents(); // the last slice's queued handler
+        QVERIFY(sliceLines > 3);
+        const QString time = QDateTime::fromMSecsSinceEpoch(slotStart, Qt::UTC).toString("HHmmss ");
+        QStringList received = messagesUpToSentinel(*window, client);
+        std::sort(received.begin(), received.end());
+        QCOMPARE(received, (QStringList{time + "CQ K1ABC FN42", time + "DL1AA G4ABC JO22",
+                                        time + "W9XYZ K1ABC -11"}));
     }
 
     void startTwiceStopTwice()
