@@ -7,6 +7,23 @@
 #include <QDir>
 #include <QSettings>
 
+namespace {
+
+// A capture callback that hands a copy of the batch to the window's handler in
+// a later turn of the event loop, after the capture has finished its own
+// bookkeeping for the slot.
+KiwiAudioCapture::DecodeCallback postedTo(MainWindow *window,
+                                          void (MainWindow::*handler)(const QString &, const QStringList &))
+{
+    return [window, handler](const QString &label, const QStringList &lines) {
+        QMetaObject::invokeMethod(
+            window, [window, handler, label, lines] { (window->*handler)(label, lines); },
+            Qt::QueuedConnection);
+    };
+}
+
+} // namespace
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
@@ -25,12 +42,8 @@ MainWindow::MainWindow(QWidget *parent)
     capture->captureDir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../capture"));
     capture->decodeDepth = decodeDepthFromSetting(
         QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).value(QStringLiteral("decoder/depth"), 2));
-    // The capture calls back from inside its own bookkeeping; the work runs
-    // in a later turn of the event loop, on copies.
-    capture->onSliceDecoded = [this](const QString &label, const QStringList &lines) {
-        QMetaObject::invokeMethod(
-            this, [this, label, lines] { handleSliceDecoded(label, lines); }, Qt::QueuedConnection);
-    };
+    capture->onSliceDecoded = postedTo(this, &MainWindow::handleSliceDecoded);
+    capture->onSlotDecoded = postedTo(this, &MainWindow::showDecodeBatch);
 
     loadStartupProfile();
     readFrequencyFile();

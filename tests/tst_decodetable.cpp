@@ -1,5 +1,7 @@
 #include "app/decoderows.h"
 #include "app/mainwindow.h"
+#include "decode/capture.h"
+#include "support/ft8audio.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -12,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -239,6 +242,34 @@ private Q_SLOTS:
         const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).array().first().toObject();
         QCOMPARE(entry.value("Host").toString(), QStringLiteral("rx.example.org"));
         QCOMPARE(entry.value("LastDecodeCount").toInt(), 2);
+    }
+
+    void slotBatchIsShownInALaterTurn()
+    {
+        MainWindow window;
+        window.capture->onSlotDecoded(QStringLiteral("12:00:00"), {decodeLine(-5, "0.1", 500, "CQ QA1AA JO01")});
+        window.capture->onSlotDecoded(QStringLiteral("12:00:15"), {decodeLine(-6, "0.2", 700, "CQ QB1BB JO02")});
+        QCOMPARE(window.decodeTable->rowCount(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(column(window.decodeTable, 0), (QStringList{"12:00:00", "12:00:15"}));
+    }
+
+    void realJt9DecodesReachTheTable()
+    {
+        const QByteArray audio = ft8SlotAudio({{QStringLiteral("CQ K1ABC FN42"), 600, 0.0, -8},
+                                               {QStringLiteral("W9XYZ K1ABC -11"), 1500, 0.2, -8}});
+        QVERIFY(!audio.isEmpty());
+        QTemporaryDir work;
+        qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
+        MainWindow window;
+        window.capture->captureDir = work.filePath(QStringLiteral("capture"));
+        // 2026-12-17 12:00:30 UTC.
+        window.capture->queueDecodeSlices(1797508830000, audio);
+        QTRY_COMPARE_WITH_TIMEOUT(window.decodeTable->rowCount(), 2, 60000);
+        QCOMPARE(column(window.decodeTable, 0), (QStringList{"12:00:30", "12:00:30"}));
+        QCOMPARE(column(window.decodeTable, 4), (QStringList{"CQ K1ABC FN42", "W9XYZ K1ABC -11"}));
+        QCOMPARE(column(window.decodeTable, 3), (QStringList{"600", "1500"}));
+        QCOMPARE(messageHeader(window.decodeTable), QStringLiteral("Message (2)"));
     }
 };
 
