@@ -42,10 +42,16 @@ MainWindow::MainWindow(QWidget *parent)
     capture->captureDir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../capture"));
     capture->decodeDepth = decodeDepthFromSetting(
         QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).value(QStringLiteral("decoder/depth"), 2));
+    capture->onSliceDecoded = postedTo(this, &MainWindow::handleSliceDecoded);
     capture->onSlotDecoded = postedTo(this, &MainWindow::showDecodeBatch);
 
     loadStartupProfile();
     readFrequencyFile();
+
+    startBridge();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    stopBridge();
+}

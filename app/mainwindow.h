@@ -55,6 +55,22 @@ public:
     void readFrequencyFile();
     void writeFrequencyFile();
 
+    // bridge/server.cpp
+    bool bridgeListening() const;
+    void startBridge();
+    void stopBridge();
+    void startBridgeCommand();
+    void stopBridgeCommand();
+    void onBridgeConnection();
+    void onBridgeClientGone(QTcpSocket *socket);
+    void handleSliceDecoded(const QString &label, const QStringList &lines);
+    void sendBridgeDecodes(const QString &label, const QStringList &lines);
+
+    // bridge/statusdialog.cpp
+    void showBridgeStatus();
+    void refreshBridgeStatus();
+    void testWsjtAttachment();
+
     // kiwi/goodreceivers.cpp
     void recordGoodReceiver(int decodeCount);
     void fillGoodReceiverList(QComboBox *list);

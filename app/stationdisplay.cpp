@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QTcpServer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -130,7 +129,7 @@ void MainWindow::refreshStationDisplay()
     state.sessionFrequencyMhz = sessionFrequencyMhz;
     state.connectedSeconds = elapsedSeconds(sessionStartMs, Clock::nowMs());
     state.sessionDecodes = sessionDecodes;
-    state.bridgeListening = bridgeServer && bridgeServer->isListening();
+    state.bridgeListening = bridgeListening();
     state.bridgeClients = bridgeClients.size();
     if (decodeTable)
         state.latest = latestPeriod(columnTexts(decodeTable, TimeColumn), columnTexts(decodeTable, SnrColumn));

@@ -3,6 +3,7 @@
 #include "decode/capture.h"
 #include "support/ft8audio.h"
 #include "support/testenv.h"
+#include "support/windowprofile.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -42,6 +43,12 @@ class DecodeTableTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every window of this program runs its bridge on a port of its own.
+    void initTestCase()
+    {
+        writeProfileWithFreeBridgePort();
+    }
+
     void init()
     {
         QFile::remove(MainWindow::goodReceiversPath());

@@ -3,6 +3,7 @@
 #include "store/settingsstore.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
+#include "support/windowprofile.h"
 
 #include <QInputDialog>
 #include <QTableWidget>
@@ -49,6 +50,12 @@ class HighlightTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every window of this program runs its bridge on a port of its own.
+    void initTestCase()
+    {
+        writeProfileWithFreeBridgePort();
+    }
+
     void init()
     {
         writeSetting(highlightSetting, QStringList());

@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "app/stationsummary.h"
 #include "support/testenv.h"
+#include "support/windowprofile.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -10,8 +11,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 namespace {
@@ -41,6 +40,12 @@ class StationDisplayTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every window of this program runs its bridge on a port of its own.
+    void initTestCase()
+    {
+        writeProfileWithFreeBridgePort();
+    }
+
     void cleanup()
     {
         Clock::setSource({});
@@ -58,7 +63,7 @@ private Q_SLOTS:
                                            "Latest FT8 period: --",
                                            "Latest-period decodes: 0",
                                            "Strongest / weakest SNR: -- / -- dB",
-                                           "Local WSJT bridge: Stopped",
+                                           "Local WSJT bridge: Listening \u2014 0 client(s)",
                                        }));
     }
 
@@ -115,15 +120,11 @@ private Q_SLOTS:
         QVERIFY(stationSummaryText(state).endsWith(QStringLiteral("Local WSJT bridge: Listening \u2014 2 client(s)")));
 
         MainWindow window;
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost, freeLoopbackPort()));
-        window.bridgeServer = &server;
         window.showStationDisplay();
         QCOMPARE(summaryLines(window).last(), QStringLiteral("Local WSJT bridge: Listening \u2014 0 client(s)"));
-        server.close();
+        window.stopBridge();
         window.refreshStationDisplay();
         QCOMPARE(summaryLines(window).last(), QStringLiteral("Local WSJT bridge: Stopped"));
-        window.bridgeServer = nullptr;
     }
 
     void tableMirrorsEveryPeriod()

@@ -4,16 +4,13 @@
 #include "app/appfont.h"
 #include "app/mainwindow.h"
 #include "decode/capture.h"
-#include "store/profile.h"
 #include "store/settingsstore.h"
 #include "support/ft8audio.h"
 #include "support/testenv.h"
+#include "support/windowprofile.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFontDatabase>
-#include <QJsonObject>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -41,16 +38,6 @@ const QList<QList<Ft8Signal>> periods{
      {"DL1AA W9XYZ RR73", 1733, -0.1, -4},
      {"CQ JA1XYZ PM95", 2088, 0.3, -17}},
 };
-
-void writeProfileWithFreeBridgePort()
-{
-    QDir().mkpath(MainWindow::dataFolder());
-    QSaveFile profile(MainWindow::defaultProfilePath());
-    if (profile.open(QIODevice::WriteOnly)) {
-        profile.write(indentedJson(QJsonObject{{QStringLiteral("BridgePort"), freeLoopbackPort()}}));
-        profile.commit();
-    }
-}
 
 bool waitForRows(const MainWindow &window, int rows)
 {
