@@ -1,29 +1,25 @@
 #include "decode/slotalignment.h"
 
-#include <cmath>
+#include "decode/slot.h"
 
-namespace {
-constexpr int sampleRate = 12000;
-constexpr qint64 slotMs = 15000;
-constexpr qint64 slotSamples = 180000;
-} // namespace
+#include <cmath>
 
 qint64 SlotAlignment::sampleAt(double audioOriginMs, qint64 utcMs)
 {
-    return std::llround((double(utcMs) - audioOriginMs) * sampleRate / 1000.0);
+    return std::llround((double(utcMs) - audioOriginMs) * Slot::sampleRate / 1000.0);
 }
 
 SlotAlignment::Boundary SlotAlignment::nextBoundary(double audioOriginMs, qint64 lastSlotStartMs,
                                                     qint64 nextSampleIndex)
 {
     Boundary boundary;
-    boundary.slotStartMs = lastSlotStartMs + slotMs;
+    boundary.slotStartMs = lastSlotStartMs + Slot::lengthMs;
     qint64 early = sampleAt(audioOriginMs, boundary.slotStartMs) - nextSampleIndex;
-    while (early < -slotSamples / 2) {
-        boundary.slotStartMs += slotMs;
-        early += slotSamples;
+    while (early < -Slot::sampleCount / 2) {
+        boundary.slotStartMs += Slot::lengthMs;
+        early += Slot::sampleCount;
     }
-    boundary.offsetMs = -double(early) * 1000.0 / sampleRate;
+    boundary.offsetMs = -double(early) * 1000.0 / Slot::sampleRate;
     if (early > toleranceSamples)
         boundary.dropSamples = early;
     else if (early < -toleranceSamples)
