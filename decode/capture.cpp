@@ -81,6 +81,7 @@ bool KiwiAudioCapture::arm(QString *error)
     armed = true;
     aligned = false;
     slotStartMs = firstSlotStart(Clock::nowMs());
+    slotTiming.restart();
     return true;
 }
 
@@ -105,6 +106,10 @@ void KiwiAudioCapture::appendSample(qint16 sample)
 
 void KiwiAudioCapture::queueDecodeSlices(qint64 slotStart, const QByteArray &audio)
 {
+    if (onSlotCut) {
+        onSlotCut(slotStart, audio);
+        return;
+    }
     slotOrder.append(slotStart);
     pendingSlots.insert(slotStart, PendingSlot());
     DecodeJob job{this, slotStart, captureDir, decodeDepth, audio, 0, Jt9Setup::fromProcess()};
@@ -125,6 +130,7 @@ void KiwiAudioCapture::resetCapture()
     slotStartMs = 0;
     armed = false;
     aligned = false;
+    slotTiming.reset();
     emptySlot();
 }
 

@@ -9,7 +9,10 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+#include <QVector>
 #include <functional>
+
+#include "decode/slottiming.h"
 
 // Lines of one decode slice or one slot still waiting for all four slices.
 struct PendingSlot
@@ -56,6 +59,13 @@ public:
     static void sliceFinished(const QPointer<KiwiAudioCapture> &capture, qint64 slotStart,
                               const QStringList &lines);
 
+    // decode/slotfeed.cpp
+    // One frame of receiver audio at its true rate, which arrived at
+    // arrivalMs: converted to 12000 samples/s and kept in slots that each
+    // start on their quarter minute by the receiver's tracked lag. Returns
+    // the activity texts of the corrections it made.
+    QStringList feedFrame(qint64 arrivalMs, const QVector<qint16> &samples);
+
     QString captureDir;
     DecodeCallback onSlotDecoded;
     DecodeCallback onSliceDecoded;
@@ -71,10 +81,19 @@ public:
     qint64 slotSamples = 0;
     int adpcmStepIndex = 0;
     int adpcmPredictor = 0;
+    // The receiver's true rate, lag and delay, which place the slot starts.
+    SlotTiming slotTiming;
+    // When set, each complete slot goes here instead of to the decode jobs,
+    // so a run can follow the slot timing for hours without running jt9.
+    std::function<void(qint64 slotStart, const QByteArray &audio)> onSlotCut;
 
 private:
     // Hands out finished slots, oldest first, up to the first unfinished one.
     void deliverCompletedSlots();
     // A new, empty slot buffer with room for one whole slot.
     void emptySlot();
+    // Keeps one converted sample in the slot being filled.
+    void keepSample(qint16 sample);
+    // Puts the slot that has just begun on its quarter minute.
+    QStringList alignNextSlot(qint64 nextIndex);
 };

@@ -84,3 +84,14 @@ QStringList parseDecodeLines(const QStringList &raw)
         lines << decode.line;
     return lines + others;
 }
+
+QVector<double> decodeDts(const QStringList &lines)
+{
+    QVector<double> dts;
+    for (const QString &line : lines) {
+        const Ft8Decode decode = parseDecodeLine(line);
+        if (decode.valid)
+            dts.append(decode.dt);
+    }
+    return dts;
+}

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // A jt9 decode line: time, SNR, DT, DF, "~" and the message.
 const QRegularExpression &decodePattern();
@@ -27,3 +28,6 @@ Ft8Decode parseDecodeLine(const QString &raw);
 // (the strongest, then the best timed), sorted by audio frequency, and the
 // lines that do not parse kept once at the end.
 QStringList parseDecodeLines(const QStringList &raw);
+
+// The DT (s) of every line that parses as a decode.
+QVector<double> decodeDts(const QStringList &lines);

@@ -33,6 +33,10 @@ public:
 
     int correctionMs() const { return currentMs; }
 
+    // The decodes gathered under the correction in force, and their median.
+    int decodeCount() const { return dts.size(); }
+    double medianDt() const { return DelayRule::median(dts); }
+
     // The DTs (s) of the decodes of the slot that started at slotStartMs;
     // those of slots cut under an earlier correction do not count.
     void addDecodes(qint64 slotStartMs, const QVector<double> &dtSeconds);

@@ -21,6 +21,7 @@ void KiwiAudioCapture::sliceFinished(const QPointer<KiwiAudioCapture> &capture, 
     if (++pending->reportedSlices < Slot::sliceCount)
         return;
     const QStringList merged = parseDecodeLines(pending->lines);
+    self.slotTiming.delay.addDecodes(slotStart, decodeDts(merged));
     self.pendingSlots.erase(pending);
     self.completedSlots.insert(slotStart, merged);
     self.deliverCompletedSlots();

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVector>
+#include <QtGlobal>
+
+// A receiver whose audio marks every UTC quarter minute with a short tone
+// burst, sent in frames of 2048 samples at its true rate over a network
+// with jitter. The receiver's clock is UTC; a frame leaves when its last
+// sample has been taken, and arrives in order, at whole milliseconds.
+class MarkedReceiver
+{
+public:
+    static constexpr int frameSamples = 2048;
+    static constexpr qint64 burstMs = 50;
+
+    MarkedReceiver(double trueRate, qint64 firstSampleUtcMs, qint64 networkDelayMs = 0);
+
+    // The next frame's samples and when it arrives.
+    QVector<qint16> nextFrame();
+    qint64 arrivalMs() const { return lastArrivalMs; }
+
+private:
+    double rate;
+    qint64 originMs;
+    qint64 delayMs;
+    qint64 sent = 0;
+    qint64 lastArrivalMs = 0;
+    quint32 noise = 12345;
+};
+
+// How late a slot starts against the quarter-minute mark it holds, in ms
+// (negative: early), read from where the burst ends. A slot that is off by
+// more than half a slot shows the nearest mark. False when it holds none.
+bool slotStartErrorMs(const QByteArray &slotAudio, double *errorMs);
