@@ -1,5 +1,12 @@
 #include "app/mainwindow.h"
 
+#include "decode/capture.h"
+#include "decode/slot.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
@@ -9,6 +16,11 @@ MainWindow::MainWindow(QWidget *parent)
 
     buildStatusBar();
     updateStatusLine();
+
+    capture = new KiwiAudioCapture(this);
+    capture->captureDir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../capture"));
+    capture->decodeDepth = decodeDepthFromSetting(
+        QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).value(QStringLiteral("decoder/depth"), 2));
 
     loadStartupProfile();
     readFrequencyFile();
