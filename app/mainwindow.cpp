@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
+#include <QTimer>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -22,8 +23,17 @@ MainWindow::MainWindow(QWidget *parent)
     capture->decodeDepth = decodeDepthFromSetting(
         QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).value(QStringLiteral("decoder/depth"), 2));
 
+    probeTimer = new QTimer(this);
+    probeTimer->setSingleShot(true);
+    connect(probeTimer, &QTimer::timeout, this, [this] { onProbeTimeout(); });
+    sndEndpointPaths = QStringList{QStringLiteral("/kiwi/0/SND"), QStringLiteral("/kiwi/1/SND"),
+                                   QStringLiteral("/kiwi/2/SND"), QStringLiteral("/kiwi/3/SND")};
+
     loadStartupProfile();
     readFrequencyFile();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    disconnectReceiver(false);
+}
