@@ -157,8 +157,15 @@ void MainWindow::onSocketDisconnected(QWebSocket *socket)
     }
     probeTimer->stop();
     if (probing && !sndVerified) {
-        dropSocket(socket);
-        QTimer::singleShot(0, this, [this] { probeNextEndpoint(); });
+        // A refused connection reports its error just after the close; the
+        // socket stays current until the next turn so that its error is
+        // logged.
+        QTimer::singleShot(0, this, [this, socket] {
+            if (socket != kiwiSocket)
+                return;
+            dropSocket(socket);
+            probeNextEndpoint();
+        });
         return;
     }
     if (probing)

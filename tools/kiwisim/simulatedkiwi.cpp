@@ -238,6 +238,12 @@ void SimulatedKiwi::stopAudio(const QByteArray &message)
     }
 }
 
+void SimulatedKiwi::sendText(const QString &text)
+{
+    for (const auto &client : clients)
+        client->socket->sendTextMessage(text);
+}
+
 void SimulatedKiwi::removeClient(QWebSocket *socket)
 {
     for (auto it = clients.begin(); it != clients.end(); ++it) {

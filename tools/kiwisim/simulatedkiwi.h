@@ -66,6 +66,9 @@ public:
     // Stops every stream's audio with the message (a kick, an inactivity or
     // a time limit) and keeps its socket open, as a real receiver does.
     void stopAudio(const QByteArray &message = "MSG kiwi_kick=1,You%20were%20kicked%21");
+    // Sends a text frame to every client, which a real receiver never does;
+    // for seeing that a client does not take text for audio.
+    void sendText(const QString &text);
 
     // The paths of the upgrade requests, in the order they came in.
     QStringList requestedPaths() const { return requests; }
