@@ -345,6 +345,7 @@ private Q_SLOTS:
         window.kiwiPort = 8074;
         window.frequencyMhz = 7.074;
         window.beginReceiverSession();
+        QVERIFY(window.statusLogView->toPlainText().contains(QStringLiteral("\nElapsed: 00:00:00\n")));
         window.sessionDecodes = 4;
         now = startMs + 3725400;
         window.refreshStatusLogView();

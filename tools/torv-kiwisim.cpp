@@ -49,10 +49,10 @@ int main(int argc, char *argv[])
         QStringLiteral("path=behaviour"));
     const QCommandLineOption stopOption(
         QStringLiteral("kick-after"),
-        QStringLiteral("Stop the audio after this many seconds and keep the socket open."),
+        QStringLiteral("Stop the audio this many seconds after the start and keep the socket open."),
         QStringLiteral("seconds"));
     const QCommandLineOption closeOption(QStringLiteral("close-after"),
-                                         QStringLiteral("Close the stream after this many seconds."),
+                                         QStringLiteral("Close the stream this many seconds after the start."),
                                          QStringLiteral("seconds"));
     parser.addOptions({portOption, rateOption, delayOption, pathOption, stopOption, closeOption});
     parser.addPositionalArgument(QStringLiteral("wav"),
