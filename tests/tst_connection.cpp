@@ -6,6 +6,7 @@
 #include "support/activitycapture.h"
 #include "support/simulatedstream.h"
 #include "support/testenv.h"
+#include "support/windowprofile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -64,6 +65,7 @@ private Q_SLOTS:
         LinkTimings::current() = LinkTimings();
         Clock::setSource({});
         QDir(MainWindow::dataFolder()).removeRecursively();
+        writeProfileWithFreeBridgePort();
     }
 
     void cleanup() { init(); }

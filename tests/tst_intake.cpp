@@ -8,6 +8,7 @@
 #include "support/activitycapture.h"
 #include "support/simulatedstream.h"
 #include "support/testenv.h"
+#include "support/windowprofile.h"
 
 #include <QCryptographicHash>
 #include <QLabel>
@@ -101,6 +102,7 @@ private Q_SLOTS:
         LinkTimings::current() = LinkTimings();
         qunsetenv("TORV_KIWI_STAGE_CAPTURE_DIR");
         QDir(MainWindow::dataFolder()).removeRecursively();
+        writeProfileWithFreeBridgePort();
     }
 
     void cleanup()

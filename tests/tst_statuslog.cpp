@@ -4,6 +4,7 @@
 #include "store/sessionrecord.h"
 #include "support/activitycapture.h"
 #include "support/testenv.h"
+#include "support/windowprofile.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void init()
     {
         QDir(MainWindow::dataFolder()).removeRecursively();
+        writeProfileWithFreeBridgePort();
         now = startMs;
     }
 
