@@ -153,6 +153,7 @@ private Q_SLOTS:
         QCOMPARE(window.probeTimer->interval(), 5000);
         QVERIFY(window.probeTimer->isActive());
         QCOMPARE(window.statusLabel->text(), statusDisconnected);
+        QTRY_COMPARE(kiwi.requestedPaths().size(), 1);
         // Idle.
         window.disconnectReceiver(true);
         QCOMPARE(label.text(), QStringLiteral("Disconnected"));
