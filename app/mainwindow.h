@@ -5,9 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
 class QDialog;
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QTableWidget;
 class QTcpServer;
 class QTcpSocket;
@@ -30,6 +32,9 @@ public:
     void addSessionDecodes(qint64 count);
     void buildStatusBar();
 
+    // app/helpabout.cpp
+    void showHelpAbout();
+
     // store/paths.cpp
     static QString dataFolder();
     static QString defaultProfilePath();
@@ -49,6 +54,13 @@ public:
     // store/frequencyfile.cpp
     void readFrequencyFile();
     void writeFrequencyFile();
+
+    // kiwi/goodreceivers.cpp
+    void recordGoodReceiver(int decodeCount);
+    void fillGoodReceiverList(QComboBox *list);
+    // Works on the receiver dialog's list and its "Remove Selected" button;
+    // messages go to receiverStatusLabel.
+    void removeSelectedGoodReceiver(QComboBox *list, QPushButton *removeButton);
 
     // Members, in declaration order.
     QString kiwiSerial = QStringLiteral("20417");
