@@ -4,11 +4,14 @@
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
 
+#include "kiwisim/simulatedkiwi.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGridLayout>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -96,6 +99,17 @@ void runReceiverDialog(MainWindow &window, const std::function<void(const Dialog
     window.showReceiverDialog();
     QVERIFY(ran);
     QCOMPARE(window.receiverStatusLabel, static_cast<QLabel *>(nullptr));
+}
+
+// Waits while the dialog runs for the connection label to start with text.
+bool labelReaches(const DialogView &view, const QString &text, int timeoutMs = 10000)
+{
+    return QTest::qWaitFor([&] { return view.connection()->text().startsWith(text); }, timeoutMs);
+}
+
+QString connectedText(const QString &mhz)
+{
+    return QStringLiteral("Connected \u2014 %1 MHz\nEndpoint: /kiwi/0/SND\nSND: ").arg(mhz);
 }
 
 } // namespace
@@ -334,6 +348,81 @@ private Q_SLOTS:
         QCOMPARE(readFile(MainWindow::frequencyFilePath()), QByteArray("3000.000000"));
         // Closing the dialog leaves the connection attempt running.
         QVERIFY(window.probing);
+    }
+    void labelFollowsTheConnection()
+    {
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        MainWindow window;
+        ActivityCapture activity;
+        QStringList seen;
+        runReceiverDialog(window, [&](const DialogView &view) {
+            view.fill(QStringLiteral("127.0.0.1"), QString::number(kiwi.port()),
+                      QStringLiteral("14.074"));
+            view.apply();
+            seen << view.connection()->text();
+            QVERIFY(labelReaches(view, QStringLiteral("Connecting \u2014 trying /kiwi/0/SND")));
+            seen << view.connection()->text();
+            QVERIFY(labelReaches(view, connectedText(QStringLiteral("14.074000"))));
+            const QString first = view.connection()->text();
+            // Every frame refreshes the counts.
+            QVERIFY(QTest::qWaitFor([&] { return view.connection()->text() != first; }, 5000));
+            QCOMPARE(view.connection()->text(), window.receiverStatusText());
+
+            view.button(QStringLiteral("Disconnect"))->click();
+            QCOMPARE(view.connection()->text(), QStringLiteral("Disconnected"));
+            QVERIFY(activity.contains(QStringLiteral("Kiwi receiver disconnected.")));
+            QVERIFY(!window.kiwiSocket);
+
+            view.apply();
+            QVERIFY(labelReaches(view, connectedText(QStringLiteral("14.074000"))));
+        });
+        QCOMPARE(seen, (QStringList{QStringLiteral("Connecting \u2014 14.074000 MHz"),
+                                    QStringLiteral("Connecting \u2014 trying /kiwi/0/SND")}));
+
+        // Closing the dialog leaves the stream running, now without a label.
+        QVERIFY(window.sndVerified);
+        const qint64 frames = window.sndFrames;
+        QTRY_VERIFY(window.sndFrames > frames);
+        QVERIFY(window.sndVerified);
+        QCOMPARE(activity.count(QStringLiteral("Kiwi receiver disconnected.")), 1);
+    }
+
+    void applyingWhileStreamingStartsAnew()
+    {
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        MainWindow window;
+        runReceiverDialog(window, [&](const DialogView &view) {
+            view.fill(QStringLiteral("127.0.0.1"), QString::number(kiwi.port()),
+                      QStringLiteral("14.074"));
+            view.apply();
+            QVERIFY(labelReaches(view, connectedText(QStringLiteral("14.074000"))));
+            QVERIFY(window.sessionActive);
+            QVERIFY(!QFile::exists(MainWindow::statusLogPath()));
+
+            view.bands()->setCurrentIndex(3);
+            view.apply();
+            QCOMPARE(view.connection()->text(), QStringLiteral("Connecting \u2014 7.074000 MHz"));
+            QVERIFY(labelReaches(view, connectedText(QStringLiteral("7.074000"))));
+        });
+
+        const QJsonArray sessions = QJsonDocument::fromJson(readFile(MainWindow::statusLogPath()))
+                                        .object()
+                                        .value(QStringLiteral("Sessions"))
+                                        .toArray();
+        QCOMPARE(sessions.size(), 1);
+        const QJsonObject old = sessions.first().toObject();
+        QCOMPARE(old.value(QStringLiteral("Host")).toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(old.value(QStringLiteral("Port")).toInt(), int(kiwi.port()));
+        QCOMPARE(old.value(QStringLiteral("FrequencyMhz")).toDouble(), 14.074);
+
+        QCOMPARE(kiwi.requestedPaths(),
+                 (QStringList{QStringLiteral("/kiwi/0/SND"), QStringLiteral("/kiwi/0/SND")}));
+        QVERIFY(window.sessionActive);
+        QCOMPARE(window.sessionFrequencyMhz, 7.074);
+        QTRY_COMPARE(kiwi.openClients(), 1);
+        QVERIFY(kiwi.commandTexts().filter(QStringLiteral("freq=7074.000")).size() == 1);
     }
 };
 
