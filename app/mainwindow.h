@@ -57,12 +57,46 @@ public:
     void readFrequencyFile();
     void writeFrequencyFile();
 
+    // bridge/server.cpp
+    bool bridgeListening() const;
+    void startBridge();
+    void stopBridge();
+    void startBridgeCommand();
+    void stopBridgeCommand();
+    void onBridgeConnection();
+    void onBridgeClientGone(QTcpSocket *socket);
+    void handleSliceDecoded(const QString &label, const QStringList &lines);
+    void sendBridgeDecodes(const QString &label, const QStringList &lines);
+
+    // bridge/statusdialog.cpp
+    void showBridgeStatus();
+    void refreshBridgeStatus();
+    void testWsjtAttachment();
+
     // kiwi/goodreceivers.cpp
     void recordGoodReceiver(int decodeCount);
     void fillGoodReceiverList(QComboBox *list);
     // Works on the receiver dialog's list and its "Remove Selected" button;
     // messages go to receiverStatusLabel.
     void removeSelectedGoodReceiver(QComboBox *list, QPushButton *removeButton);
+
+    // app/decodetable.cpp
+    void buildDecodeTable();
+    void buildClearButton();
+    void showDecodeBatch(const QString &label, const QStringList &lines);
+    void clearDecodeTable();
+
+    // app/highlight.cpp
+    void loadHighlightCalls();
+    void saveHighlightCalls();
+    void editHighlightCalls();
+    bool messageHasHighlightedCall(const QString &text) const;
+    void highlightRow(int row);
+    void rehighlightAllRows();
+
+    // app/stationdisplay.cpp
+    void showStationDisplay();
+    void refreshStationDisplay();
 
     // kiwi/connection.cpp
     void connectReceiver();

@@ -4,6 +4,7 @@
 #include "store/settingsstore.h"
 #include "support/activitycapture.h"
 #include "support/testenv.h"
+#include "support/windowprofile.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -59,6 +60,12 @@ class GoodReceiversTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every window of this program runs its bridge on a port of its own.
+    void initTestCase()
+    {
+        writeProfileWithFreeBridgePort();
+    }
+
     void init()
     {
         QFile::remove(MainWindow::goodReceiversPath());

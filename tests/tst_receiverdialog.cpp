@@ -3,6 +3,7 @@
 #include "support/activitycapture.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
+#include "support/windowprofile.h"
 
 #include "kiwisim/simulatedkiwi.h"
 
@@ -122,6 +123,7 @@ private Q_SLOTS:
     void init()
     {
         QDir(MainWindow::dataFolder()).removeRecursively();
+        writeProfileWithFreeBridgePort();
         writeSetting(removedKeys, QStringList());
     }
 
