@@ -17,6 +17,7 @@ class QTimer;
 class QWebSocket;
 class KiwiAudioCapture;
 struct ReceiverSession;
+struct ReceiverDialogWidgets;
 
 // The program's one top-level window. Its members are the program's shared
 // state; each subsystem's operations are defined in the source file named
@@ -129,6 +130,12 @@ public:
     // store/statuslogwindow.cpp
     void showStatusLog();
     void refreshStatusLogView();
+
+    // kiwi/receiverdialog.cpp
+    void showReceiverDialog();
+    void applyReceiverSettings(const ReceiverDialogWidgets &widgets);
+    void onBandChosen(const ReceiverDialogWidgets &widgets, int index);
+    void onGoodReceiverChosen(const ReceiverDialogWidgets &widgets, int index);
 
     // Members, in declaration order.
     QString kiwiSerial = QStringLiteral("20417");
