@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
+#include <QTimer>
 
 namespace {
 
@@ -45,6 +46,12 @@ MainWindow::MainWindow(QWidget *parent)
     capture->onSliceDecoded = postedTo(this, &MainWindow::handleSliceDecoded);
     capture->onSlotDecoded = postedTo(this, &MainWindow::showDecodeBatch);
 
+    probeTimer = new QTimer(this);
+    probeTimer->setSingleShot(true);
+    connect(probeTimer, &QTimer::timeout, this, [this] { onProbeTimeout(); });
+    sndEndpointPaths = QStringList{QStringLiteral("/kiwi/0/SND"), QStringLiteral("/kiwi/1/SND"),
+                                   QStringLiteral("/kiwi/2/SND"), QStringLiteral("/kiwi/3/SND")};
+
     loadStartupProfile();
     readFrequencyFile();
 
@@ -54,4 +61,5 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     stopBridge();
+    disconnectReceiver(false);
 }

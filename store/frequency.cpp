@@ -4,7 +4,9 @@ std::optional<double> parseFrequencyMhz(const QString &text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    if (!ok || value < 0.001 || value > 3000.0)
+    // Written as a range test so that "nan", which compares false with
+    // everything, is refused too.
+    if (!ok || !(value >= 0.001 && value <= 3000.0))
         return std::nullopt;
     return value;
 }

@@ -184,6 +184,8 @@ private Q_SLOTS:
         QTest::newRow("text") << "fourteen" << 0.0;
         QTest::newRow("comma") << "14,074" << 0.0;
         QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("not a number") << "nan" << 0.0;
+        QTest::newRow("infinity") << "inf" << 0.0;
     }
 
     void frequencyText()

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// One FT8 dial frequency offered in the band list.
+struct BandPreset
+{
+    QString band;
+    double mhz = 0;
+
+    // "20 m FT8 — 14.074000"
+    QString text() const;
+};
+
+// The presets in list order; the band list ends with one more item,
+// "Custom frequency", that carries no frequency.
+const QVector<BandPreset> &bandPresets();
+QString customFrequencyText();
+
+// Frequencies typed or stored with six decimals must find their preset
+// despite binary rounding.
+bool frequenciesMatch(double a, double b);
+
+// The band list index for a frequency: the first matching preset, else the
+// "Custom frequency" item after the presets.
+int bandListIndex(double mhz);
+
+// A receiver and dial frequency as the user applies them.
+struct ReceiverSettings
+{
+    QString host;
+    int port = 0;
+    double frequencyMhz = 0;
+};
+
+// The outcome of checking the dialog's three fields: the message to show,
+// or an empty message and the settings.
+struct ReceiverSettingsCheck
+{
+    QString message;
+    ReceiverSettings settings;
+};
+
+// Checks host, port and frequency in that order; only the first fault is
+// reported. Surrounding white space is ignored in all three.
+ReceiverSettingsCheck checkReceiverSettings(const QString &host, const QString &port,
+                                            const QString &mhz);
+
+// The removed receivers list once a receiver is applied again: every entry
+// equal to key without regard to letter case is gone, the rest keep their
+// order.
+QStringList withoutReceiverKey(const QStringList &keys, const QString &key);
