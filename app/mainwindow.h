@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class QComboBox;
 class QDialog;
@@ -118,6 +119,8 @@ public:
     void onBinaryFrame(QWebSocket *socket, const QByteArray &message);
     void onTextFrame(QWebSocket *socket, const QString &text);
     void feedCapture(const QByteArray &sndFrame);
+    QVector<qint16> decodeSndAudio(const QByteArray &sndFrame);
+    void takeReceiverMessage(const QByteArray &message);
 
     // kiwi/evidence.cpp
     void writeSndEvidence();

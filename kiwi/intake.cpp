@@ -3,6 +3,7 @@
 #include "decode/capture.h"
 #include "kiwi/framerules.h"
 #include "kiwi/linkstate.h"
+#include "kiwi/receivermessage.h"
 #include "kiwi/receivercommands.h"
 
 #include <QTimer>
@@ -36,6 +37,7 @@ void MainWindow::onBinaryFrame(QWebSocket *socket, const QByteArray &message)
             writeSndEvidence();
     } else {
         ++otherFrames;
+        takeReceiverMessage(message);
     }
 
     if (FrameRules::logsBinaryMessage(rxFrames))
@@ -73,21 +75,31 @@ void MainWindow::feedCapture(const QByteArray &sndFrame)
             return;
         }
     }
-    capture->checkAlignment();
-    // The decoder runs over every code, kept or not, to stay in step.
-    const bool keep = capture->armed && capture->aligned;
+    const QStringList corrections = capture->feedFrame(Clock::nowMs(), decodeSndAudio(sndFrame));
+    for (const QString &text : corrections)
+        logActivity(text);
+}
+
+QVector<qint16> MainWindow::decodeSndAudio(const QByteArray &sndFrame)
+{
+    QVector<qint16> samples;
     const auto *bytes = reinterpret_cast<const uchar *>(sndFrame.constData());
     if (FrameRules::isCompressed(sndFrame)) {
+        samples.reserve(2 * (sndFrame.size() - FrameRules::sndHeaderSize));
         for (int i = FrameRules::sndHeaderSize; i < sndFrame.size(); ++i) {
-            const qint16 first = capture->decodeAdpcmNibble(bytes[i]);
-            const qint16 second = capture->decodeAdpcmNibble(bytes[i] >> 4);
-            if (keep) {
-                capture->appendSample(first);
-                capture->appendSample(second);
-            }
+            samples.append(capture->decodeAdpcmNibble(bytes[i]));
+            samples.append(capture->decodeAdpcmNibble(bytes[i] >> 4));
         }
-    } else if (keep) {
+    } else {
         for (int i = FrameRules::sndHeaderSize; i + 1 < sndFrame.size(); i += 2)
-            capture->appendSample(qint16(bytes[i] | (bytes[i + 1] << 8)));
+            samples.append(qint16(bytes[i] | (bytes[i + 1] << 8)));
     }
+    return samples;
+}
+
+void MainWindow::takeReceiverMessage(const QByteArray &message)
+{
+    if (capture->slotTiming.takeMessage(parseReceiverMessage(message)))
+        logActivity(QStringLiteral("Receiver audio rate %1: converted to 12000 samples/s.")
+                        .arg(trueRateText(capture->slotTiming.rate())));
 }

@@ -133,9 +133,10 @@ private Q_SLOTS:
         window.onBinaryFrame(window.kiwiSocket, frame);
         QVERIFY(window.capture->armed);
         QCOMPARE(window.capture->slotSamples, 0);
-        fakeNow = window.capture->slotStartMs;
+        QCOMPARE(window.capture->slotTiming.nextIndex(), qint64(samples));
+        fakeNow += 1000;
         window.onBinaryFrame(window.kiwiSocket, frame);
-        QCOMPARE(window.capture->slotSamples, samples);
+        QCOMPARE(window.capture->slotTiming.nextIndex(), qint64(2 * samples));
         QCOMPARE(window.sndFrames, qint64(2));
         QVERIFY(window.sndVerified);
     }
@@ -146,10 +147,9 @@ private Q_SLOTS:
         MainWindow window;
         openSilent(window, kiwi);
         const QByteArray frame = sndHeader(0x00) + QByteArray("\x01\x00\xff\xff\x00\x80\x34\x12", 8);
+        QCOMPARE(window.decodeSndAudio(frame), (QVector<qint16>{1, -1, -32768, 0x1234}));
         window.onBinaryFrame(window.kiwiSocket, frame);
-        fakeNow = window.capture->slotStartMs;
-        window.onBinaryFrame(window.kiwiSocket, frame);
-        QCOMPARE(window.capture->slotPcm, frame.mid(10));
+        QCOMPARE(window.capture->slotTiming.nextIndex(), qint64(4));
         QCOMPARE(window.capture->adpcmPredictor, 0);
     }
 
@@ -265,32 +265,30 @@ private Q_SLOTS:
         QVERIFY(runStreamUntil(kiwi, window, fakeNow, boundary + 4000));
         QVERIFY(window.capture->aligned);
 
+        // The slot begins with the sample taken at its quarter minute by the
+        // stream's lag, which the frames' arrival (at most 50 ms late) shows.
         const qint64 kept = window.capture->slotSamples;
-        QCOMPARE(kept % 2048, 0);
-        const qint64 firstKeptFrame = window.sndFrames - kept / 2048;
-        const double firstKeptMs = streamStart + firstKeptFrame * 2048 / 12.0;
-        QVERIFY(firstKeptMs < boundary && firstKeptMs > boundary - 2048 / 12.0 - 50);
+        const qint64 firstKept = window.capture->slotTiming.nextIndex() - kept;
+        QVERIFY2(qAbs(streamStart + firstKept / 12.0 - boundary) <= 10, qPrintable(QString::number(firstKept)));
 
         SndProducer replay({}, kiwi.audio(), streamStart);
         const QList<QByteArray> frames = replay.framesDue(fakeNow);
         QCOMPARE(frames.size(), int(window.sndFrames));
         int stepIndex = 0;
         int predictor = 0;
-        QVector<qint16> expected;
-        for (int frame = 0; frame < frames.size(); ++frame) {
-            for (int i = 10; i < frames.at(frame).size(); ++i) {
-                const auto byte = quint8(frames.at(frame).at(i));
-                const qint16 first = ImaAdpcm::decodeStep(byte, stepIndex, predictor);
-                const qint16 second = ImaAdpcm::decodeStep(byte >> 4, stepIndex, predictor);
-                if (frame >= firstKeptFrame)
-                    expected << first << second;
+        QVector<qint16> decoded;
+        for (const QByteArray &frame : frames) {
+            for (int i = 10; i < frame.size(); ++i) {
+                const auto byte = quint8(frame.at(i));
+                decoded << ImaAdpcm::decodeStep(byte, stepIndex, predictor);
+                decoded << ImaAdpcm::decodeStep(byte >> 4, stepIndex, predictor);
             }
         }
         const auto *slot = reinterpret_cast<const qint16 *>(window.capture->slotPcm.constData());
-        QCOMPARE(QVector<qint16>(slot, slot + kept), expected);
-        const QVector<qint16> source = replay.frameSamples(firstKeptFrame);
-        for (int i = 0; i < source.size(); ++i)
-            QVERIFY2(qAbs(slot[i] - source.at(i)) < 1000, qPrintable(QString::number(i)));
+        QCOMPARE(QVector<qint16>(slot, slot + kept), decoded.mid(int(firstKept)));
+        const QVector<qint16> source = replay.frameSamples(firstKept / 2048) + replay.frameSamples(firstKept / 2048 + 1);
+        for (int i = 0; i < 2048; ++i)
+            QVERIFY2(qAbs(slot[i] - source.at(int(firstKept % 2048) + i)) < 1000, qPrintable(QString::number(i)));
         QCOMPARE(window.capture->adpcmPredictor, predictor);
     }
 
