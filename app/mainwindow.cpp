@@ -2,6 +2,7 @@
 
 #include "decode/capture.h"
 #include "decode/slot.h"
+#include "store/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,6 +46,8 @@ MainWindow::MainWindow(QWidget *parent)
         QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).value(QStringLiteral("decoder/depth"), 2));
     capture->onSliceDecoded = postedTo(this, &MainWindow::handleSliceDecoded);
     capture->onSlotDecoded = postedTo(this, &MainWindow::showDecodeBatch);
+    capture->slotTiming.delay.setEnabled(
+        delayCorrectionFromSetting(readSetting(QStringLiteral("decoder/delayCorrection"), true)));
 
     probeTimer = new QTimer(this);
     probeTimer->setSingleShot(true);

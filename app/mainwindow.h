@@ -140,6 +140,12 @@ public:
     void onBandChosen(const ReceiverDialogWidgets &widgets, int index);
     void onGoodReceiverChosen(const ReceiverDialogWidgets &widgets, int index);
 
+    // decode/delaysetting.cpp
+    // "Correct Receiver Delay": stored under decoder/delayCorrection at once;
+    // a change applies from the next slot boundary on.
+    void setDelayCorrection(bool enabled);
+    bool delayCorrectionEnabled() const;
+
     // Members, in declaration order.
     QString kiwiSerial = QStringLiteral("20417");
     QString kiwiHost = QStringLiteral("20417.proxy.kiwisdr.com");

@@ -2,6 +2,7 @@
 #include "app/decodecolumns.h"
 #include "app/mainwindow.h"
 #include "app/stationsummary.h"
+#include "decode/capture.h"
 #include "store/duration.h"
 
 #include <QDialog>
@@ -127,6 +128,7 @@ void MainWindow::refreshStationDisplay()
     state.sessionHost = sessionHost;
     state.sessionPort = sessionPort;
     state.sessionFrequencyMhz = sessionFrequencyMhz;
+    state.audioTiming = audioTimingText(capture->slotTiming.rate(), capture->slotTiming.delay);
     state.connectedSeconds = elapsedSeconds(sessionStartMs, Clock::nowMs());
     state.sessionDecodes = sessionDecodes;
     state.bridgeListening = bridgeListening();

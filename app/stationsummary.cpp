@@ -29,6 +29,7 @@ QString stationSummaryText(const StationState &state)
     return QStringList{
         QStringLiteral("Receiver: %1").arg(receiver),
         QStringLiteral("Frequency: %1").arg(frequency),
+        QStringLiteral("Audio rate: %1").arg(session ? state.audioTiming : none),
         QStringLiteral("Connected time: %1").arg(connected),
         QStringLiteral("Session decodes: %1").arg(state.sessionDecodes),
         QStringLiteral("Latest FT8 period: %1").arg(latest.label.isEmpty() ? none : latest.label),

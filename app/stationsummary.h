@@ -11,6 +11,8 @@ struct StationState
     QString sessionHost;
     int sessionPort = 0;
     double sessionFrequencyMhz = 0;
+    // The receiver's true audio rate and the delay correction in force.
+    QString audioTiming;
     qint64 connectedSeconds = 0;
     qint64 sessionDecodes = 0;
     bool bridgeListening = false;
@@ -18,5 +20,5 @@ struct StationState
     LatestPeriod latest;
 };
 
-// The display's eight summary lines, joined with line feeds.
+// The display's nine summary lines, joined with line feeds.
 QString stationSummaryText(const StationState &state);

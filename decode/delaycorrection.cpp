@@ -56,3 +56,9 @@ void DelayCorrection::reset()
     sinceSlotMs = 0;
     dts.clear();
 }
+
+bool delayCorrectionFromSetting(const QVariant &stored)
+{
+    const QString text = stored.toString().trimmed().toLower();
+    return text != QLatin1String("false") && text != QLatin1String("0");
+}

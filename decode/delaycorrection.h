@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVariant>
 #include <QVector>
 #include <QtGlobal>
 
@@ -54,3 +55,6 @@ private:
     qint64 sinceSlotMs = 0;
     QVector<double> dts;
 };
+
+// The stored "decoder/delayCorrection": on unless it says false.
+bool delayCorrectionFromSetting(const QVariant &stored);

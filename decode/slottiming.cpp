@@ -115,9 +115,9 @@ QString trueRateText(const ReceiverRate &rate)
                : QStringLiteral("%1 samples/s (nominal)").arg(rate.samplesPerSecond(), 0, 'f', 0);
 }
 
-QString audioTimingLine(const ReceiverRate &rate, const DelayCorrection &delay)
+QString audioTimingText(const ReceiverRate &rate, const DelayCorrection &delay)
 {
     const QString correction =
         seconds(delay.correctionMs()) + (delay.enabled() ? QStringLiteral(" s") : QStringLiteral(" s (off)"));
-    return QStringLiteral("Audio rate: %1, delay correction %2").arg(trueRateText(rate), correction);
+    return QStringLiteral("%1, delay correction %2").arg(trueRateText(rate), correction);
 }

@@ -65,5 +65,6 @@ QString realignmentText(const SlotAlignment::Boundary &boundary);
 QString delayChangeText(int fromMs, int toMs, int decodes, double medianDt, bool enabled);
 QString trueRateText(const ReceiverRate &rate);
 
-// The one line the station display and the status log window show.
-QString audioTimingLine(const ReceiverRate &rate, const DelayCorrection &delay);
+// The true rate and the delay correction in force, as the station display
+// and the status log window show them.
+QString audioTimingText(const ReceiverRate &rate, const DelayCorrection &delay);

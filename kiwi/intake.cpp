@@ -82,17 +82,21 @@ void MainWindow::feedCapture(const QByteArray &sndFrame)
 
 QVector<qint16> MainWindow::decodeSndAudio(const QByteArray &sndFrame)
 {
-    QVector<qint16> samples;
     const auto *bytes = reinterpret_cast<const uchar *>(sndFrame.constData());
-    if (FrameRules::isCompressed(sndFrame)) {
-        samples.reserve(2 * (sndFrame.size() - FrameRules::sndHeaderSize));
-        for (int i = FrameRules::sndHeaderSize; i < sndFrame.size(); ++i) {
-            samples.append(capture->decodeAdpcmNibble(bytes[i]));
-            samples.append(capture->decodeAdpcmNibble(bytes[i] >> 4));
+    const int audioBytes = sndFrame.size() - FrameRules::sndHeaderSize;
+    if (!FrameRules::isCompressed(sndFrame)) {
+        QVector<qint16> samples(audioBytes / 2);
+        for (int i = 0; i < samples.size(); ++i) {
+            const int at = FrameRules::sndHeaderSize + 2 * i;
+            samples[i] = qint16(bytes[at] | (bytes[at + 1] << 8));
         }
-    } else {
-        for (int i = FrameRules::sndHeaderSize; i + 1 < sndFrame.size(); i += 2)
-            samples.append(qint16(bytes[i] | (bytes[i + 1] << 8)));
+        return samples;
+    }
+    QVector<qint16> samples(2 * audioBytes);
+    for (int i = 0; i < audioBytes; ++i) {
+        const uchar byte = bytes[FrameRules::sndHeaderSize + i];
+        samples[2 * i] = capture->decodeAdpcmNibble(byte);
+        samples[2 * i + 1] = capture->decodeAdpcmNibble(byte >> 4);
     }
     return samples;
 }

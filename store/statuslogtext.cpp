@@ -6,7 +6,7 @@
 #include <QStringList>
 
 QString statusLogWindowText(const QString &dataFile, const std::optional<ReceiverSession> &current,
-                            qint64 nowMs, const QString &historyText)
+                            const QString &audioTiming, qint64 nowMs, const QString &historyText)
 {
     QStringList lines{
         QStringLiteral("TORV FARLISTEN STATUS LOG"),
@@ -17,6 +17,7 @@ QString statusLogWindowText(const QString &dataFile, const std::optional<Receive
     if (current) {
         lines << QStringLiteral("Receiver: %1:%2").arg(current->host, QString::number(current->port))
               << QStringLiteral("Frequency: %1 MHz").arg(formatFrequencyMhz(current->frequencyMhz))
+              << QStringLiteral("Audio rate: ") + audioTiming
               << QStringLiteral("Connected since UTC: ") + utcIsoText(current->startMs)
               << QStringLiteral("Elapsed: ")
                      + formatDuration(elapsedSeconds(current->startMs, nowMs))

@@ -1,5 +1,6 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
+#include "decode/capture.h"
 #include "store/statuslogtext.h"
 
 #include <QDialog>
@@ -52,6 +53,7 @@ void MainWindow::refreshStatusLogView()
     std::optional<ReceiverSession> current;
     if (sessionActive)
         current = recordedSession();
+    const QString audioTiming = audioTimingText(capture->slotTiming.rate(), capture->slotTiming.delay);
     statusLogView->setPlainText(
-        statusLogWindowText(statusLogPath(), current, Clock::nowMs(), statusHistoryText));
+        statusLogWindowText(statusLogPath(), current, audioTiming, Clock::nowMs(), statusHistoryText));
 }

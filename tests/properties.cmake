@@ -2,3 +2,7 @@
 add_dependencies(tst_bridge farlisten-bridge-client)
 target_compile_definitions(tst_bridge PRIVATE
     BRIDGE_CLIENT_TOOL="$<TARGET_FILE:farlisten-bridge-client>")
+
+# Two simulated hours on each receiver rate, and real jt9 runs behind a
+# delayed receiver.
+set_tests_properties(tst_receivertiming PROPERTIES TIMEOUT 900)

@@ -58,6 +58,7 @@ private Q_SLOTS:
         QCOMPARE(summaryLines(window), (QStringList{
                                            "Receiver: Disconnected",
                                            "Frequency: --",
+                                           "Audio rate: --",
                                            "Connected time: --",
                                            "Session decodes: 0",
                                            "Latest FT8 period: --",
@@ -91,7 +92,8 @@ private Q_SLOTS:
         window.sessionDecodes = 42;
         window.showStationDisplay();
         const QStringList lines = summaryLines(window);
-        QCOMPARE(lines.mid(0, 4), (QStringList{"Receiver: h:8073", "Frequency: 14.074000 MHz",
+        QCOMPARE(lines.mid(0, 5), (QStringList{"Receiver: h:8073", "Frequency: 14.074000 MHz",
+                                               "Audio rate: 12000 samples/s (nominal), delay correction 0.00 s",
                                                "Connected time: " + connected, "Session decodes: 42"}));
     }
 
@@ -102,12 +104,12 @@ private Q_SLOTS:
         window.showDecodeBatch(QStringLiteral("12:00:15"), {decodeLine("-3", 400), decodeLine("-17", 500),
                                                             decodeLine("5", 600), decodeLine("x5", 700)});
         window.showStationDisplay();
-        QCOMPARE(summaryLines(window).mid(4, 3),
+        QCOMPARE(summaryLines(window).mid(5, 3),
                  (QStringList{"Latest FT8 period: 12:00:15", "Latest-period decodes: 4",
                               "Strongest / weakest SNR: 5 / -17 dB"}));
 
         window.showDecodeBatch(QStringLiteral("12:00:30"), {decodeLine("+x", 400)});
-        QCOMPARE(summaryLines(window).mid(4, 3),
+        QCOMPARE(summaryLines(window).mid(5, 3),
                  (QStringList{"Latest FT8 period: 12:00:30", "Latest-period decodes: 1",
                               "Strongest / weakest SNR: -- / -- dB"}));
     }
@@ -195,7 +197,7 @@ private Q_SLOTS:
         window.showStationDisplay();
         QCOMPARE(window.stationDialog, first.data());
         QCOMPARE(window.findChildren<QDialog *>().size(), 1);
-        QCOMPARE(summaryLines(window).at(3), QStringLiteral("Session decodes: 7"));
+        QCOMPARE(summaryLines(window).at(4), QStringLiteral("Session decodes: 7"));
 
         first->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
         QTRY_VERIFY(!first);

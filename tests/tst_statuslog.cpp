@@ -354,6 +354,7 @@ private Q_SLOTS:
         QCOMPARE(window.statusLogView->toPlainText(),
                  header
                      + QStringLiteral("Receiver: rx.example.org:8074\nFrequency: 7.074000 MHz\n"
+                                      "Audio rate: 12000 samples/s (nominal), delay correction 0.00 s\n"
                                       "Connected since UTC: 2026-12-18T10:15:00Z\nElapsed: 01:02:05\n"
                                       "Session decodes: 4\n\nRECEIVER TOTALS\nNo completed receiver "
                                       "sessions yet."));

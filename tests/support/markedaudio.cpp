@@ -11,6 +11,11 @@ constexpr int loud = 2000;
 constexpr int sampleRate = 12000;
 constexpr qint64 quarterMs = 15000;
 
+qint16 burstSample(double sinceMarkMs)
+{
+    return qint16(std::lround(burstLevel * std::sin(2 * M_PI * burstHz * sinceMarkMs / 1000.0)));
+}
+
 } // namespace
 
 MarkedReceiver::MarkedReceiver(double trueRate, qint64 firstSampleUtcMs, qint64 networkDelayMs)
@@ -33,8 +38,7 @@ QVector<qint16> MarkedReceiver::nextFrame()
             if (sinceMark >= burstMs)
                 break;
             if (sinceMark >= 0)
-                samples[int(i - sent)] =
-                    qint16(std::lround(burstLevel * std::sin(2 * M_PI * burstHz * sinceMark / 1000.0)));
+                samples[int(i - sent)] = burstSample(sinceMark);
         }
     }
     sent += frameSamples;
@@ -45,6 +49,14 @@ QVector<qint16> MarkedReceiver::nextFrame()
     const qint64 jitter = draw % 50 == 0 ? qint64(draw % 400) : qint64(draw % 30);
     const qint64 ready = originMs + qint64(std::ceil(sent * 1000.0 / rate));
     lastArrivalMs = std::max(lastArrivalMs, ready + delayMs + jitter);
+    return samples;
+}
+
+QVector<qint16> markedRecording()
+{
+    QVector<qint16> samples(int(quarterMs * sampleRate / 1000), 0);
+    for (int i = 0; i < MarkedReceiver::burstMs * sampleRate / 1000; ++i)
+        samples[i] = burstSample(i * 1000.0 / sampleRate);
     return samples;
 }
 

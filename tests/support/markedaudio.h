@@ -29,6 +29,10 @@ private:
     quint32 noise = 12345;
 };
 
+// 15 seconds at 12000 samples/s that begin with the burst, for a simulated
+// receiver that plays a recording from each quarter minute on.
+QVector<qint16> markedRecording();
+
 // How late a slot starts against the quarter-minute mark it holds, in ms
 // (negative: early), read from where the burst ends. A slot that is off by
 // more than half a slot shows the nearest mark. False when it holds none.

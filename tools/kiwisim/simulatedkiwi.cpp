@@ -110,6 +110,9 @@ void SimulatedKiwi::onNewTcpConnection()
     while (tcpServer.hasPendingConnections()) {
         QTcpSocket *socket = tcpServer.nextPendingConnection();
         socket->setParent(nullptr);
+        // Frames go out at once, as a receiver streams them, rather than
+        // waiting for the client's acknowledgement of the one before.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { routeRequest(socket); });
         routeRequest(socket);
     }

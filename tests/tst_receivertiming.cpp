@@ -1,0 +1,256 @@
+#include "app/clock.h"
+#include "app/mainwindow.h"
+#include "decode/capture.h"
+#include "decode/decodelines.h"
+#include "decode/slot.h"
+#include "kiwisim/simulatedkiwi.h"
+#include "store/settingsstore.h"
+#include "support/activitycapture.h"
+#include "support/ft8audio.h"
+#include "support/markedaudio.h"
+#include "support/simulatedstream.h"
+#include "support/testenv.h"
+#include "support/windowprofile.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+// 2026-12-18 10:15:00 UTC, a quarter minute.
+constexpr qint64 quarterMinuteMs = 1797588900000;
+constexpr qint64 hourMs = 3600000;
+
+struct SlotErrors
+{
+    int slots = 0;
+    int unmarked = 0;
+    double worstMs = 0;
+
+    void add(const QByteArray &audio)
+    {
+        ++slots;
+        double error = 0;
+        if (slotStartErrorMs(audio, &error))
+            worstMs = std::max(worstMs, std::abs(error));
+        else
+            ++unmarked;
+    }
+};
+
+SndProducer::Settings stream(double rate, int networkDelayMs = 0)
+{
+    SndProducer::Settings settings;
+    settings.sampleRate = rate;
+    settings.networkDelayMs = networkDelayMs;
+    return settings;
+}
+
+QStringList sortedMessages(const QList<Ft8Signal> &band)
+{
+    QStringList messages;
+    for (const Ft8Signal &signal : band)
+        messages << signal.message;
+    messages.sort();
+    return messages;
+}
+
+QStringList decodedMessages(const QStringList &lines)
+{
+    QStringList messages;
+    for (const QString &line : lines) {
+        const Ft8Decode decode = parseDecodeLine(line);
+        if (decode.valid)
+            messages << decode.messageKey;
+    }
+    messages.sort();
+    return messages;
+}
+
+} // namespace
+
+class ReceiverTimingTest : public QObject
+{
+    Q_OBJECT
+
+    qint64 fakeNow = quarterMinuteMs;
+    QTemporaryDir folder;
+
+    // The window on a simulated receiver that streams on the program clock.
+    void connectTo(MainWindow &window, SimulatedKiwi &kiwi)
+    {
+        kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
+        QVERIFY(kiwi.listen());
+        window.kiwiHost = QStringLiteral("127.0.0.1");
+        window.kiwiPort = kiwi.port();
+        window.capture->captureDir = folder.filePath(QStringLiteral("capture"));
+        window.connectReceiver();
+        QTRY_COMPARE(kiwi.commandTexts().size(), 7);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fakeNow = quarterMinuteMs + 3700;
+        Clock::setSource([this] { return fakeNow; });
+        QDir(MainWindow::dataFolder()).removeRecursively();
+        writeProfileWithFreeBridgePort();
+    }
+
+    void cleanup()
+    {
+        Clock::setSource({});
+    }
+
+    void rates_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::newRow("current firmware") << 11999.028;
+        QTest::newRow("older firmware") << 12001.188;
+        QTest::newRow("wide") << 20251.094;
+    }
+
+    // Two hours on each receiver rate: the slots handed to the decoder all
+    // start within 25 ms of their quarter minutes, which the receiver marks
+    // in its audio.
+    void slotsStayOnQuarterMinutes_data() { rates_data(); }
+
+    void slotsStayOnQuarterMinutes()
+    {
+        QFETCH(double, rate);
+        SimulatedKiwi kiwi;
+        kiwi.setStreamSettings(stream(rate));
+        kiwi.audio().addRecording(markedRecording());
+        MainWindow window;
+        SlotErrors errors;
+        window.capture->onSlotCut = [&errors](qint64, const QByteArray &audio) { errors.add(audio); };
+        ActivityCapture activity;
+        connectTo(window, kiwi);
+        QVERIFY(runStreamUntil(kiwi, window, fakeNow, quarterMinuteMs + 2 * hourMs, 500));
+
+        QCOMPARE(errors.slots, 478);
+        QCOMPARE(errors.unmarked, 0);
+        QVERIFY2(errors.worstMs <= 25, qPrintable(QString::number(errors.worstMs)));
+        QVERIFY(activity.contains(QStringLiteral("Receiver audio rate %1 samples/s: converted to 12000 samples/s.")
+                                      .arg(rate, 0, 'f', 3)));
+        window.showStationDisplay();
+        window.showStatusLog();
+        const QString timing = QStringLiteral("Audio rate: %1 samples/s, delay correction 0.00 s").arg(rate, 0, 'f', 3);
+        QVERIFY(window.stationSummaryLabel->text().split(QLatin1Char('\n')).contains(timing));
+        QVERIFY(window.statusLogView->toPlainText().split(QLatin1Char('\n')).contains(timing));
+    }
+
+    // The same receivers with the slots counted in samples from the first
+    // boundary on, as without the true rate: they drift off.
+    void countedSlotsDrift_data() { rates_data(); }
+
+    void countedSlotsDrift()
+    {
+        QFETCH(double, rate);
+        AudioLoop audio;
+        audio.addRecording(markedRecording());
+        SndProducer receiver(stream(rate), audio, fakeNow);
+        KiwiAudioCapture capture;
+        capture.captureDir = folder.filePath(QStringLiteral("capture"));
+        SlotErrors errors;
+        capture.onSlotCut = [&errors](qint64, const QByteArray &audio) { errors.add(audio); };
+        for (; fakeNow < quarterMinuteMs + 2 * hourMs; fakeNow += 100) {
+            for (const QByteArray &frame : receiver.framesDue(fakeNow)) {
+                if (!capture.armed)
+                    QVERIFY(capture.arm());
+                capture.checkAlignment();
+                for (int i = 10; i < frame.size(); ++i) {
+                    const qint16 first = capture.decodeAdpcmNibble(quint8(frame.at(i)));
+                    const qint16 second = capture.decodeAdpcmNibble(quint8(frame.at(i)) >> 4);
+                    if (capture.aligned) {
+                        capture.appendSample(first);
+                        capture.appendSample(second);
+                    }
+                }
+            }
+        }
+        QVERIFY(errors.slots > 0);
+        QVERIFY2(errors.worstMs > 300 || errors.unmarked > 0, qPrintable(QString::number(errors.worstMs)));
+    }
+
+    // Behind 1.5 s of network delay the real jt9 first reports DT near 1.5;
+    // the correction climbs in steps of 0.5 s until DT is near 0 again, and
+    // every slot decodes every message sent in it.
+    void delayCorrectionBringsDtBack()
+    {
+        qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
+        const QList<QList<Ft8Signal>> bands{busyBand(12), busyBand(24).mid(12)};
+        SimulatedKiwi kiwi;
+        kiwi.setStreamSettings(stream(11999.028, 1500));
+        for (const QList<Ft8Signal> &band : bands) {
+            const QByteArray audio = ft8SlotAudio(band);
+            QCOMPARE(audio.size(), Slot::byteCount);
+            const auto *samples = reinterpret_cast<const qint16 *>(audio.constData());
+            kiwi.audio().addRecording(QVector<qint16>(samples, samples + Slot::sampleCount));
+        }
+        MainWindow window;
+        QList<QPair<qint64, QStringList>> decoded;
+        window.capture->onSlotDecoded = [&](const QString &label, const QStringList &lines) {
+            const qint64 day = fakeNow - fakeNow % 86400000;
+            decoded.append({day + QTime::fromString(label, QStringLiteral("HH:mm:ss")).msecsSinceStartOfDay(), lines});
+        };
+        ActivityCapture activity;
+        connectTo(window, kiwi);
+        // jt9 takes real seconds; the program's clock waits for it at each
+        // second, as a slot's decodes are in long before the next boundary.
+        while (fakeNow < quarterMinuteMs + 11 * Slot::lengthMs + 2000) {
+            QVERIFY(runStreamUntil(kiwi, window, fakeNow, fakeNow + 1000, 100));
+            QTRY_VERIFY_WITH_TIMEOUT(window.capture->slotOrder.isEmpty(), 120000);
+        }
+
+        QCOMPARE(window.capture->slotTiming.delay.correctionMs(), 1500);
+        const QStringList changes = activity.lines().filter(QStringLiteral("Receiver delay correction"));
+        QCOMPARE(changes, (QStringList{
+                              "Receiver delay correction 0.50 s (was 0.00 s): median DT 1.50 s of 12 decodes.",
+                              "Receiver delay correction 1.00 s (was 0.50 s): median DT 1.00 s of 12 decodes.",
+                              "Receiver delay correction 1.50 s (was 1.00 s): median DT 0.50 s of 12 decodes.",
+                          }));
+        // The slot that followed the last change is the first cut under 1.5 s.
+        const QString lastMove = activity.lines().filter(QStringLiteral(" realigned to its quarter minute: ")).last();
+        const QString settledLabel = lastMove.section(QLatin1Char(' '), 1, 1);
+        QVERIFY(decoded.size() >= 9);
+        QVector<double> settled;
+        bool settling = true;
+        for (const auto &slot : decoded) {
+            const QList<Ft8Signal> &band = bands.at(int(slot.first / Slot::lengthMs % bands.size()));
+            QCOMPARE(decodedMessages(slot.second), sortedMessages(band));
+            settling = settling && slotLabel(slot.first) != settledLabel;
+            if (!settling)
+                for (const double dt : decodeDts(slot.second))
+                    settled << std::abs(dt);
+        }
+        QVERIFY(settled.size() >= 3 * 12);
+        QVERIFY2(DelayRule::median(settled) <= 0.2, qPrintable(QString::number(DelayRule::median(settled))));
+    }
+
+    void delayCorrectionSetting()
+    {
+        QVERIFY(delayCorrectionFromSetting(QVariant()));
+        QVERIFY(delayCorrectionFromSetting(true));
+        QVERIFY(!delayCorrectionFromSetting(false));
+        QVERIFY(!delayCorrectionFromSetting(QStringLiteral("false")));
+        QVERIFY(delayCorrectionFromSetting(QStringLiteral("maybe")));
+        {
+            MainWindow window;
+            QVERIFY(window.delayCorrectionEnabled());
+            window.setDelayCorrection(false);
+            QVERIFY(!window.capture->slotTiming.delay.enabled());
+            QCOMPARE(readSetting(QStringLiteral("decoder/delayCorrection")).toBool(), false);
+        }
+        MainWindow restarted;
+        QVERIFY(!restarted.delayCorrectionEnabled());
+        restarted.setDelayCorrection(true);
+        QCOMPARE(readSetting(QStringLiteral("decoder/delayCorrection")).toBool(), true);
+    }
+};
+
+FARLISTEN_TEST_MAIN(ReceiverTimingTest)
+#include "tst_receivertiming.moc"
