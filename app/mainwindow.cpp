@@ -12,6 +12,11 @@ MainWindow::MainWindow(QWidget *parent)
 
     loadStartupProfile();
     readFrequencyFile();
+
+    startWsjtxOutput();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    stopWsjtxOutput();
+}

@@ -14,6 +14,8 @@ class QTcpSocket;
 class QTimer;
 class QWebSocket;
 class KiwiAudioCapture;
+class WsjtxUdpOutput;
+struct WsjtxUdpSettings;
 
 // The program's one top-level window. Its members are the program's shared
 // state; each subsystem's operations are defined in the source file named
@@ -52,6 +54,16 @@ public:
     // store/frequencyfile.cpp
     void readFrequencyFile();
     void writeFrequencyFile();
+
+    // bridge/wsjtxoutput.cpp
+    void startWsjtxOutput();
+    void stopWsjtxOutput();
+    void applyWsjtxUdpSettings(const WsjtxUdpSettings &settings);
+    void sendWsjtxStatus();
+    void answerWsjtxReplay();
+
+    // bridge/wsjtxdialog.cpp
+    void showWsjtxUdpSettings();
 
     // Members, in declaration order.
     QString kiwiSerial = QStringLiteral("20417");
@@ -104,4 +116,6 @@ public:
     int lastFrameSize = 0;
     qint64 lastKeepaliveMs = 0;
     QString evidencePath;
+    // The WSJT-X UDP output while it is switched on, null otherwise.
+    WsjtxUdpOutput *wsjtxOutput = nullptr;
 };

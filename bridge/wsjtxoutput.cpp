@@ -1,0 +1,63 @@
+#include "app/mainwindow.h"
+#include "app/revision.h"
+#include "bridge/wsjtxudpoutput.h"
+
+#include <QSettings>
+
+void MainWindow::startWsjtxOutput()
+{
+    const WsjtxUdpSettings settings =
+        WsjtxUdpSettings::read(QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")));
+    if (!settings.enabled || wsjtxOutput)
+        return;
+    auto *output = new WsjtxUdpOutput(
+        settings, buildRevision(), [this](const QString &text) { logActivity(text); }, this);
+    if (!output->open()) {
+        delete output;
+        return;
+    }
+    output->onReplay = [this] { answerWsjtxReplay(); };
+    wsjtxOutput = output;
+    logActivity(QStringLiteral("WSJT-X UDP output to %1:%2 as \"%3\"")
+                    .arg(settings.address)
+                    .arg(settings.port)
+                    .arg(settings.id));
+    sendWsjtxStatus();
+}
+
+void MainWindow::stopWsjtxOutput()
+{
+    if (!wsjtxOutput)
+        return;
+    wsjtxOutput->close();
+    wsjtxOutput->deleteLater();
+    wsjtxOutput = nullptr;
+}
+
+void MainWindow::applyWsjtxUdpSettings(const WsjtxUdpSettings &settings)
+{
+    QSettings store(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten"));
+    settings.write(store);
+    if (wsjtxOutput && wsjtxOutput->settings().sameStream(settings)) {
+        if (!(wsjtxOutput->settings() == settings)) {
+            wsjtxOutput->setCalls(settings.myCall, settings.myGrid);
+            sendWsjtxStatus();
+        }
+        return;
+    }
+    if (wsjtxOutput && !settings.enabled)
+        logActivity(QStringLiteral("WSJT-X UDP output stopped"));
+    stopWsjtxOutput();
+    startWsjtxOutput();
+}
+
+void MainWindow::sendWsjtxStatus()
+{
+    if (wsjtxOutput)
+        wsjtxOutput->sendStatus(Wsjtx::dialFrequencyHz(frequencyMhz), false);
+}
+
+void MainWindow::answerWsjtxReplay()
+{
+    sendWsjtxStatus();
+}
