@@ -50,6 +50,25 @@ QByteArray message(quint32 schema, Type type, const QString &id,
 
 } // namespace
 
+std::optional<Decode> decodeFromRow(const QStringList &cells, bool isNew)
+{
+    if (cells.size() < 5 || cells.at(4).trimmed().isEmpty())
+        return std::nullopt;
+    Decode decode;
+    decode.isNew = isNew;
+    decode.time = QTime::fromString(cells.at(0).trimmed(), QStringLiteral("HH:mm:ss"));
+    bool snrRead = false;
+    bool dtRead = false;
+    bool dfRead = false;
+    decode.snr = cells.at(1).toInt(&snrRead);
+    decode.dt = cells.at(2).toDouble(&dtRead);
+    decode.df = cells.at(3).toUInt(&dfRead);
+    if (!decode.time.isValid() || !snrRead || !dtRead || !dfRead)
+        return std::nullopt;
+    decode.message = cells.at(4).trimmed();
+    return decode;
+}
+
 QByteArray heartbeatMessage(quint32 schema, const QString &id, const QString &revision)
 {
     return message(schema, Type::Heartbeat, id, [&](QDataStream &out) {

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTime>
+#include <optional>
 
 // The UDP messages WSJT-X exchanges with its companion programs (GridTracker,
 // JTAlert, loggers), written and read exactly as WSJT-X 2.6 does with
@@ -47,6 +49,11 @@ struct Decode
     quint32 df = 0;
     QString message;
 };
+
+// The decode of one decode table row, its cells in column order: the slot
+// label "HH:mm:ss", SNR, DT, DF and the message. Empty when a number does not
+// read as one or the message is missing.
+std::optional<Decode> decodeFromRow(const QStringList &cells, bool isNew);
 
 QByteArray heartbeatMessage(quint32 schema, const QString &id, const QString &revision);
 QByteArray statusMessage(quint32 schema, const QString &id, const Status &status);

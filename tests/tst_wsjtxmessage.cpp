@@ -144,6 +144,40 @@ private Q_SLOTS:
                     .contains(hex("00000005 4351 20 c385")));
     }
 
+    void decodeFromRow_data()
+    {
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("table row") << QStringList{"12:30:15", "-12", "0.3", "1234", "CQ DX QB1CD FN42"}
+                                   << true;
+        QTest::newRow("plus sign") << QStringList{"12:30:15", "+3", "-0.1", "300", "QB1CD QB2EF R-05"}
+                                   << true;
+        QTest::newRow("snr not a number") << QStringList{"12:30:15", "x", "0.3", "1234", "CQ"} << false;
+        QTest::newRow("snr beyond int") << QStringList{"12:30:15", "99999999999", "0.3", "1234", "CQ"}
+                                        << false;
+        QTest::newRow("dt not a number") << QStringList{"12:30:15", "-12", "~", "1234", "CQ"} << false;
+        QTest::newRow("negative df") << QStringList{"12:30:15", "-12", "0.3", "-5", "CQ"} << false;
+        QTest::newRow("no message") << QStringList{"12:30:15", "-12", "0.3", "1234", " "} << false;
+        QTest::newRow("no time") << QStringList{"", "-12", "0.3", "1234", "CQ"} << false;
+        QTest::newRow("short row") << QStringList{"12:30:15", "-12", "0.3", "1234"} << false;
+    }
+
+    void decodeFromRow()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(bool, read);
+        const std::optional<Wsjtx::Decode> decode = Wsjtx::decodeFromRow(cells, false);
+        QCOMPARE(decode.has_value(), read);
+        if (!read)
+            return;
+        QCOMPARE(decode->isNew, false);
+        QCOMPARE(decode->time, QTime::fromString(cells.at(0), QStringLiteral("HH:mm:ss")));
+        QCOMPARE(decode->snr, cells.at(1).toInt());
+        QCOMPARE(decode->dt, cells.at(2).toDouble());
+        QCOMPARE(decode->df, cells.at(3).toUInt());
+        QCOMPARE(decode->message, cells.at(4));
+    }
+
     void readIncoming_data()
     {
         QTest::addColumn<QByteArray>("datagram");
