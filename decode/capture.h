@@ -71,4 +71,10 @@ public:
     qint64 slotSamples = 0;
     int adpcmStepIndex = 0;
     int adpcmPredictor = 0;
+
+private:
+    // Hands out finished slots, oldest first, up to the first unfinished one.
+    void deliverCompletedSlots();
+    // A new, empty slot buffer with room for one whole slot.
+    void emptySlot();
 };

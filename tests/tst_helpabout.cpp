@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
+#include "support/windowprofile.h"
 
 #include <QDialog>
 #include <QPlainTextEdit>
@@ -11,6 +12,12 @@ class HelpAboutTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every window of this program runs its bridge on a port of its own.
+    void initTestCase()
+    {
+        writeProfileWithFreeBridgePort();
+    }
+
     void textHasItsFortyTwoLines()
     {
         const QStringList lines = helpText().split(QLatin1Char('\n'));

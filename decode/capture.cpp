@@ -1,0 +1,136 @@
+#include "decode/capture.h"
+
+#include "app/clock.h"
+#include "app/statusline.h"
+#include "decode/decodejob.h"
+#include "decode/slot.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+bool prepareCaptureFolder(const QString &folder)
+{
+    return QDir().mkpath(folder) && QFileInfo(folder).isWritable();
+}
+
+// An installed program's own folder is often not the user's to write in (an
+// executable in /usr/bin would capture into /usr/capture).
+QString userCaptureFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return cache.isEmpty() ? QString() : QDir::cleanPath(cache + QStringLiteral("/capture"));
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+KiwiAudioCapture::DecodeTask::DecodeTask(std::function<void()> job)
+    : job(std::move(job))
+{
+}
+
+void KiwiAudioCapture::DecodeTask::run()
+{
+    job();
+}
+
+KiwiAudioCapture::DecodeTask::~DecodeTask() = default;
+
+KiwiAudioCapture::KiwiAudioCapture(QObject *parent)
+    : QObject(parent)
+{
+    decodePool.setMaxThreadCount(Slot::sliceCount);
+    decodePool.setExpiryTimeout(-1);
+    slotPcm.reserve(Slot::byteCount);
+}
+
+KiwiAudioCapture::~KiwiAudioCapture()
+{
+    decodePool.clear();
+    decodePool.waitForDone(-1);
+}
+
+bool KiwiAudioCapture::arm(QString *error)
+{
+    if (captureDir.trimmed().isEmpty())
+        return fail(error, QStringLiteral("Capture directory was not configured."));
+    if (!prepareCaptureFolder(captureDir)) {
+        const QString fallback = userCaptureFolder();
+        if (fallback.isEmpty() || QDir::cleanPath(captureDir) == fallback)
+            return fail(error, QStringLiteral("Could not create the capture directory."));
+        qInfo().noquote() << activityLine(
+            Clock::now(), QStringLiteral("Capture folder %1 cannot be used; capturing in %2 instead.")
+                              .arg(QDir::toNativeSeparators(captureDir), QDir::toNativeSeparators(fallback)));
+        captureDir = fallback;
+        if (!prepareCaptureFolder(captureDir))
+            return fail(error, QStringLiteral("Could not create the capture directory."));
+    }
+    emptySlot();
+    adpcmStepIndex = 0;
+    adpcmPredictor = 0;
+    armed = true;
+    aligned = false;
+    slotStartMs = firstSlotStart(Clock::nowMs());
+    return true;
+}
+
+void KiwiAudioCapture::checkAlignment()
+{
+    if (!aligned && Clock::nowMs() >= slotStartMs)
+        aligned = true;
+}
+
+void KiwiAudioCapture::appendSample(qint16 sample)
+{
+    slotPcm.append(char(sample & 0xff));
+    slotPcm.append(char((sample >> 8) & 0xff));
+    if (++slotSamples < Slot::sampleCount)
+        return;
+    const QByteArray audio = slotPcm;
+    const qint64 start = slotStartMs;
+    emptySlot();
+    slotStartMs += Slot::lengthMs;
+    queueDecodeSlices(start, audio);
+}
+
+void KiwiAudioCapture::queueDecodeSlices(qint64 slotStart, const QByteArray &audio)
+{
+    slotOrder.append(slotStart);
+    pendingSlots.insert(slotStart, PendingSlot());
+    DecodeJob job{this, slotStart, captureDir, decodeDepth, audio, 0, Jt9Setup::fromProcess()};
+    for (int slice = 0; slice < Slot::sliceCount; ++slice) {
+        job.slice = slice;
+        decodePool.start(new DecodeTask(job), 0);
+    }
+}
+
+void KiwiAudioCapture::resetCapture()
+{
+    decodePool.clear();
+    slotOrder.clear();
+    pendingSlots.clear();
+    completedSlots.clear();
+    adpcmStepIndex = 0;
+    adpcmPredictor = 0;
+    slotStartMs = 0;
+    armed = false;
+    aligned = false;
+    emptySlot();
+}
+
+void KiwiAudioCapture::emptySlot()
+{
+    slotPcm = QByteArray();
+    slotPcm.reserve(Slot::byteCount);
+    slotSamples = 0;
+}

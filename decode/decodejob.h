@@ -1,0 +1,72 @@
+#pragma once
+
+#include "decode/slot.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+class KiwiAudioCapture;
+
+// How long a jt9 run may take to start, to finish, and to die after a kill.
+struct Jt9TimeLimits
+{
+    int startMs = 5000;
+    int finishMs = 45000;
+    int killWaitMs = 5000;
+};
+
+// The limits the next queued slot's runs get. Only tests change them, to see
+// a hanging decoder killed without waiting 45 s.
+extern Jt9TimeLimits jt9TimeLimits;
+
+// Everything a run of jt9 needs from the process, read on the GUI thread when
+// a slot is queued: the pool threads never read the process environment,
+// which the GUI thread may be changing at the same moment.
+struct Jt9Setup
+{
+    // TORV_JT9_PATH, cleaned.
+    QString program;
+    QProcessEnvironment environment;
+    // Where the FFT plans jt9 works out on its first run are kept, so that
+    // later runs in fresh work folders do not plan them again.
+    QString wisdomCachePath;
+    Jt9TimeLimits limits;
+
+    static Jt9Setup fromProcess();
+};
+
+// One decode slice of one slot. Copies share the texts and the audio.
+struct DecodeJob
+{
+    QPointer<KiwiAudioCapture> capture;
+    qint64 slotStart = 0;
+    QString captureDir;
+    int depth = 2;
+    QByteArray audio;
+    int slice = 0;
+    Jt9Setup decoder;
+
+    // Decodes on the calling pool thread and posts the lines to the capture.
+    void operator()() const;
+};
+
+// Writes the slot as a WAV file in its own work folder, runs jt9 over the
+// range and removes the folder again. Every failure gives an empty list.
+QStringList decodeSlice(const Jt9Setup &decoder, qint64 slotStart, int slice, SliceRange range,
+                        int depth, const QString &captureDir, const QByteArray &audio);
+
+// One jt9 run on the WAV file; the decode lines it printed, or nothing when it
+// could not run, timed out, crashed or failed.
+QStringList runJt9(const Jt9Setup &decoder, const QString &wavPath, const QString &workDir, int low,
+                   int high, int depth);
+
+// jt9's environment: the given one with the decoder's folder first on PATH
+// and the home and application data folders inside the work folder.
+QProcessEnvironment jt9Environment(QProcessEnvironment environment, const QString &decoderFolder,
+                                   const QString &workDir, QChar pathListSeparator);
+
+// The trimmed lines of jt9's output that carry a decode marker "~".
+QStringList decodeOutputLines(const QByteArray &output);

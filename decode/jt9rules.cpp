@@ -1,0 +1,53 @@
+#include "decode/jt9rules.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+bool folderHoldsOneOf(const QDir &folder, const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (QFileInfo::exists(folder.filePath(name)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool hasInstallMarker(const QFileInfo &decoder, const Jt9Platform &platform)
+{
+    if (platform.installMarkers.isEmpty())
+        return decoder.isFile() && decoder.isExecutable();
+    return folderHoldsOneOf(decoder.absoluteDir(), platform.installMarkers);
+}
+
+bool isReleasePath(const QString &lowerPath, const Jt9Platform &platform)
+{
+    for (const QString &prefix : platform.forbiddenPrefixes) {
+        if (lowerPath.startsWith(prefix))
+            return false;
+    }
+    static const QStringList developmentFolders = {
+        QStringLiteral("src"),          QStringLiteral("build"),          QStringLiteral("debug"),
+        QStringLiteral("cmakefiles"),   QStringLiteral("accepted_stage"), QStringLiteral("best_accepted")};
+    const QStringList parts = lowerPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        if (developmentFolders.contains(part) || part.startsWith(QLatin1String("step"))
+            || part.startsWith(QLatin1String("stage")))
+            return false;
+    }
+    return true;
+}
+
+bool isInstalledJt9(const QString &path, const Jt9Platform &platform)
+{
+    const QFileInfo decoder(path);
+    if (!decoder.exists() || !decoder.isFile())
+        return false;
+    if (!isReleasePath(QDir::fromNativeSeparators(decoder.absoluteFilePath()).toLower(), platform))
+        return false;
+    return hasInstallMarker(decoder, platform)
+           && folderHoldsOneOf(decoder.absoluteDir(), platform.guiExecutables);
+}
