@@ -44,6 +44,13 @@ MainWindow::MainWindow(QWidget *parent)
         QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).value(QStringLiteral("decoder/depth"), 2));
     capture->onSliceDecoded = postedTo(this, &MainWindow::handleSliceDecoded);
     capture->onSlotDecoded = postedTo(this, &MainWindow::showDecodeBatch);
+    // Queued like the batches, so a slot's decodes go out before the Status
+    // that ends its decode.
+    capture->onDecodingChanged = [this] {
+        const bool decoding = capture->decoding();
+        QMetaObject::invokeMethod(
+            this, [this, decoding] { sendWsjtxStatus(decoding); }, Qt::QueuedConnection);
+    };
 
     loadStartupProfile();
     readFrequencyFile();

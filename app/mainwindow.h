@@ -102,7 +102,12 @@ public:
     void startWsjtxOutput();
     void stopWsjtxOutput();
     void applyWsjtxUdpSettings(const WsjtxUdpSettings &settings);
+    // With the capture's decoding state, or with the given one.
     void sendWsjtxStatus();
+    void sendWsjtxStatus(bool decoding);
+    // cells: one decode table row in column order.
+    void sendWsjtxDecode(const QStringList &cells, bool isNew);
+    void sendWsjtxClear();
     void answerWsjtxReplay();
 
     // bridge/wsjtxdialog.cpp

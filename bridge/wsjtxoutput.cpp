@@ -1,8 +1,11 @@
+#include "app/decodecolumns.h"
 #include "app/mainwindow.h"
 #include "app/revision.h"
 #include "bridge/wsjtxudpoutput.h"
+#include "decode/capture.h"
 
 #include <QSettings>
+#include <QTableWidget>
 
 void MainWindow::startWsjtxOutput()
 {
@@ -53,11 +56,32 @@ void MainWindow::applyWsjtxUdpSettings(const WsjtxUdpSettings &settings)
 
 void MainWindow::sendWsjtxStatus()
 {
+    sendWsjtxStatus(capture && capture->decoding());
+}
+
+void MainWindow::sendWsjtxStatus(bool decoding)
+{
     if (wsjtxOutput)
-        wsjtxOutput->sendStatus(Wsjtx::dialFrequencyHz(frequencyMhz), false);
+        wsjtxOutput->sendStatus(Wsjtx::dialFrequencyHz(frequencyMhz), decoding);
+}
+
+void MainWindow::sendWsjtxDecode(const QStringList &cells, bool isNew)
+{
+    if (!wsjtxOutput)
+        return;
+    if (const std::optional<Wsjtx::Decode> decode = Wsjtx::decodeFromRow(cells, isNew))
+        wsjtxOutput->sendDecode(*decode);
+}
+
+void MainWindow::sendWsjtxClear()
+{
+    if (wsjtxOutput)
+        wsjtxOutput->sendClear();
 }
 
 void MainWindow::answerWsjtxReplay()
 {
+    for (int row = 0; decodeTable && row < decodeTable->rowCount(); ++row)
+        sendWsjtxDecode(rowTexts(decodeTable, row), false);
     sendWsjtxStatus();
 }

@@ -1,11 +1,17 @@
+#include "app/decodecolumns.h"
 #include "app/mainwindow.h"
 #include "app/revision.h"
 #include "bridge/wsjtxmessage.h"
 #include "bridge/wsjtxsettings.h"
 #include "bridge/wsjtxudpoutput.h"
+#include "decode/capture.h"
 #include "support/activitycapture.h"
+#include "support/ft8audio.h"
+#include "support/manualclock.h"
 #include "support/modalwatcher.h"
+#include "support/slotfeed.h"
 #include "support/testenv.h"
+#include "support/windowprofile.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -17,6 +23,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 #include <memory>
 
@@ -150,19 +158,62 @@ QString instance(const QString &id)
     return id + QStringLiteral("(");
 }
 
+// A decode line as jt9 prints it.
+QString jt9Line(int snr, const QString &dt, int df, const QString &message)
+{
+    return QStringLiteral("120000 %1 %2 %3 ~  %4").arg(snr).arg(dt).arg(df).arg(message);
+}
+
+// Three signals, one of them in the overlap of two decode slices.
+const QStringList slotMessages{QStringLiteral("W9XYZ K1ABC -11"), QStringLiteral("CQ K1ABC FN42"),
+                               QStringLiteral("DL1AA G4ABC JO22")};
+
+const QByteArray &slotAudio()
+{
+    static const QByteArray audio = ft8SlotAudio({{slotMessages.at(0), 775, 0.1, -8},
+                                                  {slotMessages.at(1), 1500, 0.0, -8},
+                                                  {slotMessages.at(2), 2500, -0.1, -8}});
+    return audio;
+}
+
+Wsjtx::Status statusAt(quint64 hz, bool decoding)
+{
+    return {hz, QString(), QString(), decoding};
+}
+
 } // namespace
 
 class WsjtxOutputTest : public QObject
 {
     Q_OBJECT
 
+    ManualClock clock{1'800'000'000'000};
+    QTemporaryDir folder;
+
+    // The window's capture decodes with the real jt9 into a folder of the test's.
+    std::unique_ptr<MainWindow> decodingWindow()
+    {
+        auto window = std::make_unique<MainWindow>();
+        window->capture->captureDir = folder.filePath(QStringLiteral("capture"));
+        return window;
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
+        QVERIFY(!slotAudio().isEmpty());
+    }
+
     void init()
     {
         settingsStore().remove(QStringLiteral("udp"));
+        writeProfileWithFreeBridgePort();
     }
 
-    void udpDaemonSeesTheProgram()
+    // The whole road: a slot of real FT8 audio, decoded by the real jt9 in
+    // four slices, reaches the reference server as one decode per signal.
+    void udpDaemonSeesEveryDecodeOnce()
     {
         const quint16 port = freeUdpPort();
         UdpDaemon daemon(port);
@@ -171,11 +222,8 @@ private Q_SLOTS:
 
         const QString id = QStringLiteral("Farlisten test");
         storeSettings(enabledOn(port, id));
-        auto window = std::make_unique<MainWindow>();
-        window->frequencyMhz = 7.074;
+        auto window = decodingWindow();
         QVERIFY(window->wsjtxOutput);
-        window->sendWsjtxStatus();
-
         QTRY_COMPARE_WITH_TIMEOUT(daemon.count(QStringLiteral("Discovered WSJT-X instance: ") + instance(id),
                                                QString()),
                                   1, 10000);
@@ -184,19 +232,103 @@ private Q_SLOTS:
         if (!buildRevision().isEmpty())
             QVERIFY2(discovered.endsWith(QStringLiteral(" (%1)").arg(buildRevision())),
                      qPrintable(discovered));
-        QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Dial frequency changed to 7074000")), 1);
+        QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Dial frequency changed to 14074000")), 1);
         QCOMPARE(daemon.count(instance(id), QStringLiteral("Mode changed to FT8")), 1);
         QTRY_COMPARE(window->wsjtxOutput->schema(), quint32(3));
 
-        window->wsjtxOutput->sendDecode(
-            {true, QTime(12, 30, 15), -12, 0.3, 1234, QStringLiteral("CQ DX QB1CD FN42")});
-        QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded CQ DX QB1CD FN42")), 1);
-        QVERIFY2(daemon.errors.contains(QStringLiteral("snr: -12 Dt: 0.3 Df: 1234 mode: \"~\"")),
+        QVERIFY(decodeOneSlot(*window->capture, clock, slotAudio()));
+        QCOMPARE(window->decodeTable->rowCount(), slotMessages.size());
+        for (const QString &message : slotMessages)
+            QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded ") + message), 1);
+        QCOMPARE(daemon.outputLines().filter(QStringLiteral("Decoded ")).size(), slotMessages.size());
+        QVERIFY2(daemon.errors.contains(QStringLiteral("Dt: 0.1 Df: 775 mode: \"~\"")),
                  qPrintable(daemon.errors));
+
+        window->frequencyMhz = 7.074;
+        window->sendWsjtxStatus();
+        QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Dial frequency changed to 7074000")), 1);
 
         window.reset();
         QTRY_COMPARE(daemon.count(QStringLiteral("Removed WSJT-X instance: ") + instance(id), QString()),
                      1);
+        QCOMPARE(daemon.outputLines().filter(QStringLiteral("Decoded ")).size(), slotMessages.size());
+    }
+
+    // Status says decoding while the slot is out to jt9; the slot's decodes
+    // come before the Status that ends it.
+    void slotDecodeIsFramedByStatus()
+    {
+        Listener listener;
+        storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
+        auto window = decodingWindow();
+        QTRY_COMPARE(listener.received.size(), 2);
+        QVERIFY(decodeOneSlot(*window->capture, clock, slotAudio()));
+        QTRY_COMPARE(listener.received.size(), 2 + 1 + slotMessages.size() + 1);
+
+        const auto received = [&](int index) { return listener.received.at(index).data(); };
+        QCOMPARE(received(2), Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, true)));
+        const QString slotLabel = cellText(window->decodeTable, 0, TimeColumn);
+        for (int row = 0; row < slotMessages.size(); ++row) {
+            const QStringList cells = rowTexts(window->decodeTable, row);
+            QCOMPARE(cells.at(TimeColumn), slotLabel);
+            QCOMPARE(cells.at(MessageColumn), slotMessages.at(row));
+            const std::optional<Wsjtx::Decode> decode = Wsjtx::decodeFromRow(cells, true);
+            QVERIFY(decode && decode->time.isValid());
+            QCOMPARE(received(3 + row), Wsjtx::decodeMessage(2, QStringLiteral("T"), *decode));
+        }
+        QCOMPARE(received(3 + slotMessages.size()),
+                 Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
+    }
+
+    void resetEndsTheDecodingStatus()
+    {
+        Listener listener;
+        storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
+        auto window = decodingWindow();
+        QTRY_COMPARE(listener.received.size(), 2);
+        window->capture->queueDecodeSlices(clock.nowMs() / 15000 * 15000, QByteArray(360000, 0));
+        window->capture->resetCapture();
+        QTRY_COMPARE(listener.received.size(), 4);
+        QCOMPARE(listener.received.at(2).data(),
+                 Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, true)));
+        QCOMPARE(listener.received.at(3).data(),
+                 Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
+        window->capture->resetCapture();
+        QTest::qWait(200);
+        QCOMPARE(listener.received.size(), 4);
+    }
+
+    void replayResendsTheTableThenClearEmptiesIt()
+    {
+        Listener listener;
+        storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
+        MainWindow window;
+        QTRY_COMPARE(listener.received.size(), 2);
+        window.showDecodeBatch(QStringLiteral("12:30:00"), {jt9Line(-12, "0.3", 1234, "CQ DX QB1CD FN42")});
+        window.showDecodeBatch(QStringLiteral("12:30:15"),
+                               {jt9Line(-3, "-0.2", 600, "QB1CD  QB2EF  R-05"), QStringLiteral("not a decode")});
+        QTRY_COMPARE(listener.received.size(), 4);
+        QCOMPARE(listener.received.at(3).data(),
+                 Wsjtx::decodeMessage(2, QStringLiteral("T"),
+                                      {true, QTime(12, 30, 15), -3, -0.2, 600, QStringLiteral("QB1CD QB2EF R-05")}));
+
+        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 54"));
+        QTRY_COMPARE(listener.received.size(), 7);
+        QCOMPARE(listener.received.at(4).data(),
+                 Wsjtx::decodeMessage(2, QStringLiteral("T"),
+                                      {false, QTime(12, 30, 0), -12, 0.3, 1234, QStringLiteral("CQ DX QB1CD FN42")}));
+        QCOMPARE(listener.received.at(5).data(),
+                 Wsjtx::decodeMessage(2, QStringLiteral("T"),
+                                      {false, QTime(12, 30, 15), -3, -0.2, 600, QStringLiteral("QB1CD QB2EF R-05")}));
+        QCOMPARE(listener.received.at(6).data(),
+                 Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
+
+        window.clearDecodeTable();
+        QTRY_COMPARE(listener.received.size(), 8);
+        QCOMPARE(listener.received.at(7).data(), Wsjtx::clearMessage(2, QStringLiteral("T")));
+        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 54"));
+        QTRY_COMPARE(listener.received.size(), 9);
+        QCOMPARE(listener.message(8).type, quint32(Wsjtx::Type::Status));
     }
 
     void firstDatagramIsHeartbeatThenStatus()
@@ -209,7 +341,7 @@ private Q_SLOTS:
         QCOMPARE(listener.schema(0), Wsjtx::initialSchema);
         QCOMPARE(listener.message(1).type, quint32(Wsjtx::Type::Status));
         QCOMPARE(listener.received.at(1).data(),
-                 Wsjtx::statusMessage(2, QStringLiteral("T"), {14074000, QString(), QString(), false}));
+                 Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
 
         window.reset();
         QTRY_COMPARE(listener.received.size(), 3);
@@ -234,7 +366,7 @@ private Q_SLOTS:
         listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 54"));
         QTRY_COMPARE(listener.received.size(), 3);
         QCOMPARE(listener.received.at(2).data(),
-                 Wsjtx::statusMessage(3, QStringLiteral("T"), {14074000, QString(), QString(), false}));
+                 Wsjtx::statusMessage(3, QStringLiteral("T"), statusAt(14074000, false)));
     }
 
     void heartbeatRepeatsEvery15Seconds()
