@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
+#include <QTimer>
 
 namespace {
 
@@ -52,6 +53,12 @@ MainWindow::MainWindow(QWidget *parent)
             this, [this, decoding] { sendWsjtxStatus(decoding); }, Qt::QueuedConnection);
     };
 
+    probeTimer = new QTimer(this);
+    probeTimer->setSingleShot(true);
+    connect(probeTimer, &QTimer::timeout, this, [this] { onProbeTimeout(); });
+    sndEndpointPaths = QStringList{QStringLiteral("/kiwi/0/SND"), QStringLiteral("/kiwi/1/SND"),
+                                   QStringLiteral("/kiwi/2/SND"), QStringLiteral("/kiwi/3/SND")};
+
     loadStartupProfile();
     readFrequencyFile();
 
@@ -62,5 +69,6 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     stopBridge();
+    disconnectReceiver(false);
     stopWsjtxOutput();
 }

@@ -16,6 +16,7 @@ class QTcpSocket;
 class QTimer;
 class QWebSocket;
 class KiwiAudioCapture;
+struct ReceiverSession;
 class WsjtxUdpOutput;
 struct WsjtxUdpSettings;
 
@@ -97,6 +98,39 @@ public:
     // app/stationdisplay.cpp
     void showStationDisplay();
     void refreshStationDisplay();
+
+    // kiwi/connection.cpp
+    void connectReceiver();
+    void disconnectReceiver(bool announce);
+    void showReceiverStatus(const QString &text);
+    QString receiverStatusText() const;
+    void beginReceiverSession();
+    void probeNextEndpoint();
+    void onProbeTimeout();
+    void onSocketConnected(QWebSocket *socket);
+    void sendReceiverCommands(QWebSocket *socket);
+    void onSocketError(QWebSocket *socket);
+    void onSocketDisconnected(QWebSocket *socket);
+    void endVerifiedStream(QWebSocket *socket);
+    void dropSocket(QWebSocket *socket);
+    void resetLinkCounters();
+
+    // kiwi/intake.cpp
+    void onBinaryFrame(QWebSocket *socket, const QByteArray &message);
+    void onTextFrame(QWebSocket *socket, const QString &text);
+    void feedCapture(const QByteArray &sndFrame);
+
+    // kiwi/evidence.cpp
+    void writeSndEvidence();
+
+    // store/statuslog.cpp
+    void recordCompletedSession();
+    void buildStatusHistory();
+    ReceiverSession recordedSession() const;
+
+    // store/statuslogwindow.cpp
+    void showStatusLog();
+    void refreshStatusLogView();
 
     // bridge/wsjtxoutput.cpp
     void startWsjtxOutput();

@@ -244,8 +244,10 @@ private Q_SLOTS:
         QVERIFY2(daemon.errors.contains(QStringLiteral("Dt: 0.1 Df: 775 mode: \"~\"")),
                  qPrintable(daemon.errors));
 
+        window->kiwiHost = QStringLiteral("127.0.0.1");
+        window->kiwiPort = freeLoopbackPort();
         window->frequencyMhz = 7.074;
-        window->sendWsjtxStatus();
+        window->connectReceiver();
         QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Dial frequency changed to 7074000")), 1);
 
         window.reset();

@@ -1,0 +1,212 @@
+#include "app/clock.h"
+#include "app/mainwindow.h"
+#include "decode/capture.h"
+#include "kiwi/evidencereport.h"
+#include "kiwi/linkstate.h"
+#include "kiwi/receivercommands.h"
+#include "store/frequency.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+
+void MainWindow::connectReceiver()
+{
+    disconnectReceiver(false);
+    resetLinkCounters();
+    probing = true;
+    endpointIndex = 0;
+    evidencePath = evidenceReportPath(qEnvironmentVariable("TORV_KIWI_STAGE_CAPTURE_DIR"),
+                                      Clock::now());
+    const QString frequency = formatFrequencyMhz(frequencyMhz);
+    showReceiverStatus(QStringLiteral("Connecting — %1 MHz").arg(frequency));
+    logActivity(QStringLiteral("Native Kiwi connection requested: %1:%2, %3 MHz.")
+                    .arg(kiwiHost, QString::number(kiwiPort), frequency));
+    // A connection request settles the dial frequency of the decodes to come.
+    sendWsjtxStatus();
+    QTimer::singleShot(0, this, [this] { probeNextEndpoint(); });
+}
+
+void MainWindow::disconnectReceiver(bool announce)
+{
+    recordCompletedSession();
+    probing = false;
+    probeTimer->stop();
+    if (kiwiSocket)
+        dropSocket(kiwiSocket);
+    capture->resetCapture();
+    sndVerified = false;
+    if (announce) {
+        showReceiverStatus(QStringLiteral("Disconnected"));
+        logActivity(QStringLiteral("Kiwi receiver disconnected."));
+    }
+}
+
+void MainWindow::showReceiverStatus(const QString &text)
+{
+    if (receiverStatusLabel)
+        receiverStatusLabel->setText(text.isEmpty() ? receiverStatusText() : text);
+    updateStatusLine();
+}
+
+QString MainWindow::receiverStatusText() const
+{
+    return connectionText({sndVerified, probing, frequencyMhz, currentEndpointPath, sndFrames,
+                           rxBytes, otherFrames, lastFrameSize});
+}
+
+void MainWindow::beginReceiverSession()
+{
+    const QString host = kiwiHost.trimmed();
+    if (sessionActive || host.isEmpty())
+        return;
+    sessionActive = true;
+    sessionHost = host;
+    sessionPort = kiwiPort;
+    sessionFrequencyMhz = frequencyMhz;
+    sessionStartMs = Clock::nowMs();
+    sessionDecodes = 0;
+    updateStatusLine();
+    refreshStatusLogView();
+}
+
+void MainWindow::probeNextEndpoint()
+{
+    // A socket already exists when two connection requests came in the same
+    // turn of the event loop; the first one's attempt goes on.
+    if (!probing || kiwiSocket)
+        return;
+    if (endpointIndex >= sndEndpointPaths.size()) {
+        probing = false;
+        showReceiverStatus(QStringLiteral("Failed — no Kiwi SND endpoint produced data"));
+        logActivity(QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints."));
+        return;
+    }
+    currentEndpointPath = sndEndpointPaths.at(endpointIndex++);
+    const QUrl url(QStringLiteral("ws://%1:%2%3")
+                       .arg(kiwiHost, QString::number(kiwiPort), currentEndpointPath),
+                   QUrl::TolerantMode);
+
+    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
+    connect(socket, &QWebSocket::connected, this, [this, socket] { onSocketConnected(socket); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this,
+            [this, socket](const QByteArray &message) { onBinaryFrame(socket, message); });
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString &text) { onTextFrame(socket, text); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { onSocketDisconnected(socket); });
+    connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+            [this, socket] { onSocketError(socket); });
+    kiwiSocket = socket;
+
+    logActivity(QStringLiteral("Kiwi WebSocket probe trying: %1").arg(url.toString()));
+    showReceiverStatus(QStringLiteral("Connecting — trying %1").arg(currentEndpointPath));
+    probeTimer->start(LinkTimings::current().openTimeoutMs);
+    socket->open(url);
+}
+
+void MainWindow::onProbeTimeout()
+{
+    if (!probing || !kiwiSocket)
+        return;
+    if (sndVerified) {
+        // A receiver that kicks a client stops the audio but keeps the
+        // socket open; without this the stream would never end.
+        logActivity(QStringLiteral("Kiwi SND stream stalled: no audio for 20 s."));
+        endVerifiedStream(kiwiSocket);
+        return;
+    }
+    logActivity(QStringLiteral("No verified SND data at %1; trying next endpoint.")
+                    .arg(currentEndpointPath));
+    dropSocket(kiwiSocket);
+    probeNextEndpoint();
+}
+
+void MainWindow::onSocketConnected(QWebSocket *socket)
+{
+    if (socket != kiwiSocket)
+        return;
+    logActivity(QStringLiteral("Kiwi WebSocket open: %1. Waiting for real SND data.")
+                    .arg(currentEndpointPath));
+    sendReceiverCommands(socket);
+    probeTimer->start(LinkTimings::current().firstSndTimeoutMs);
+    showReceiverStatus(QStringLiteral("WebSocket open — waiting for SND at %1").arg(currentEndpointPath));
+}
+
+void MainWindow::sendReceiverCommands(QWebSocket *socket)
+{
+    if (!socket || socket != kiwiSocket)
+        return;
+    for (const QString &command : ReceiverCommands::opening(frequencyMhz)) {
+        socket->sendTextMessage(command);
+        logActivity(QStringLiteral("Kiwi WS sent: %1").arg(command));
+    }
+}
+
+void MainWindow::onSocketError(QWebSocket *socket)
+{
+    if (socket != kiwiSocket)
+        return;
+    logActivity(QStringLiteral("Kiwi WebSocket error at %1: %2")
+                    .arg(currentEndpointPath, socket->errorString()));
+}
+
+void MainWindow::onSocketDisconnected(QWebSocket *socket)
+{
+    if (socket != kiwiSocket) {
+        socket->deleteLater();
+        return;
+    }
+    probeTimer->stop();
+    if (probing && !sndVerified) {
+        // A refused connection reports its error just after the close; the
+        // socket stays current until the next turn so that its error is
+        // logged.
+        QTimer::singleShot(0, this, [this, socket] {
+            if (socket != kiwiSocket)
+                return;
+            dropSocket(socket);
+            probeNextEndpoint();
+        });
+        return;
+    }
+    if (probing)
+        endVerifiedStream(socket);
+    else
+        dropSocket(socket);
+}
+
+void MainWindow::endVerifiedStream(QWebSocket *socket)
+{
+    dropSocket(socket);
+    recordCompletedSession();
+    probing = false;
+    sndVerified = false;
+    showReceiverStatus(QStringLiteral("Disconnected — verified SND stream ended"));
+    logActivity(QStringLiteral("Verified Kiwi SND stream ended."));
+}
+
+void MainWindow::dropSocket(QWebSocket *socket)
+{
+    if (!socket)
+        return;
+    if (socket == kiwiSocket)
+        kiwiSocket = nullptr;
+    // Nothing the socket says from now on, the disconnection the abort
+    // causes included, reaches the window.
+    disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void MainWindow::resetLinkCounters()
+{
+    rxFrames = 0;
+    rxBytes = 0;
+    sndFrames = 0;
+    otherFrames = 0;
+    lastFrameSize = 0;
+    lastKeepaliveMs = 0;
+    sndVerified = false;
+    currentEndpointPath.clear();
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QtGlobal>
+
+class MainWindow;
+class SimulatedKiwi;
+
+// Runs a simulated receiver on the program clock: moves clockMs on to
+// untilMs in steps, and after each step lets the window take every SND
+// frame the receiver sent in it before going on. False when the window
+// stops taking frames.
+bool runStreamUntil(SimulatedKiwi &kiwi, const MainWindow &window, qint64 &clockMs, qint64 untilMs,
+                    int stepMs = 50);

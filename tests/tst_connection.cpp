@@ -1,0 +1,340 @@
+#include "app/clock.h"
+#include "app/mainwindow.h"
+#include "decode/capture.h"
+#include "kiwi/linkstate.h"
+#include "kiwisim/simulatedkiwi.h"
+#include "support/activitycapture.h"
+#include "support/simulatedstream.h"
+#include "support/testenv.h"
+#include "support/windowprofile.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+using Path = SimulatedKiwi::PathBehaviour;
+
+const QString statusConnected = QStringLiteral("Kiwi Connected | Bridge Disconnected | TDecodes 0");
+const QString statusDisconnected = QStringLiteral("Kiwi Disconnected | Bridge Disconnected | TDecodes 0");
+
+QString endpoint(int number)
+{
+    return QStringLiteral("/kiwi/%1/SND").arg(number);
+}
+
+void pointAt(MainWindow &window, quint16 port)
+{
+    window.kiwiHost = QStringLiteral("127.0.0.1");
+    window.kiwiPort = port;
+}
+
+int recordedSessions()
+{
+    QFile file(MainWindow::statusLogPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("Sessions")).toArray().size();
+}
+
+// The activity lines that tell how the probe went.
+QStringList probeLines(const ActivityCapture &activity)
+{
+    QStringList lines;
+    for (const QString &line : activity.lines())
+        if (line.startsWith(QLatin1String("Kiwi WebSocket probe")) || line.startsWith(QLatin1String("No verified"))
+            || line.startsWith(QLatin1String("REAL KIWI")))
+            lines << line;
+    return lines;
+}
+
+} // namespace
+
+class ConnectionTest : public QObject
+{
+    Q_OBJECT
+
+    qint64 fakeNow = 0;
+
+private Q_SLOTS:
+    void init()
+    {
+        LinkTimings::current() = LinkTimings();
+        Clock::setSource({});
+        QDir(MainWindow::dataFolder()).removeRecursively();
+        writeProfileWithFreeBridgePort();
+    }
+
+    void cleanup() { init(); }
+
+    void constructorPreparesTheProbe()
+    {
+        MainWindow window;
+        QVERIFY(window.probeTimer->isSingleShot());
+        QVERIFY(!window.probeTimer->isActive());
+        QCOMPARE(window.sndEndpointPaths, (QStringList{endpoint(0), endpoint(1), endpoint(2), endpoint(3)}));
+        QCOMPARE(window.receiverStatusText(), QStringLiteral("Disconnected"));
+    }
+
+    void probeMovesPastClosedUnansweredAndSilentPaths()
+    {
+        LinkTimings::current().openTimeoutMs = 300;
+        LinkTimings::current().firstSndTimeoutMs = 400;
+        SimulatedKiwi kiwi;
+        kiwi.setPathBehaviour(endpoint(0), Path::CloseAtOnce);
+        kiwi.setPathBehaviour(endpoint(1), Path::NeverAnswer);
+        kiwi.setPathBehaviour(endpoint(2), Path::StaySilent);
+        QVERIFY(kiwi.listen());
+        QLabel label;
+        MainWindow window;
+        pointAt(window, kiwi.port());
+        window.receiverStatusLabel = &label;
+        ActivityCapture activity;
+
+        window.connectReceiver();
+        QTRY_VERIFY_WITH_TIMEOUT(window.sndVerified, 10000);
+        const QString url = QStringLiteral("Kiwi WebSocket probe trying: ws://127.0.0.1:%1").arg(kiwi.port());
+        QCOMPARE(probeLines(activity),
+                 (QStringList{url + endpoint(0), url + endpoint(1),
+                              QStringLiteral("No verified SND data at /kiwi/1/SND; trying next endpoint."),
+                              url + endpoint(2),
+                              QStringLiteral("No verified SND data at /kiwi/2/SND; trying next endpoint."),
+                              url + endpoint(3), QStringLiteral("REAL KIWI SND DATA VERIFIED at /kiwi/3/SND.")}));
+        QCOMPARE(kiwi.requestedPaths(), (QStringList{endpoint(0), endpoint(1), endpoint(2), endpoint(3)}));
+        QCOMPARE(window.currentEndpointPath, endpoint(3));
+        QCOMPARE(window.statusLabel->text(), statusConnected);
+        QVERIFY(label.text().startsWith(QStringLiteral("Connected — 14.074000 MHz\nEndpoint: /kiwi/3/SND\nSND: ")));
+    }
+
+    void probeFailsAfterTheFourthPath()
+    {
+        LinkTimings::current().openTimeoutMs = 300;
+        const quint16 nobody = freeLoopbackPort();
+        QLabel label;
+        MainWindow window;
+        pointAt(window, nobody);
+        window.receiverStatusLabel = &label;
+        ActivityCapture activity;
+        window.connectReceiver();
+        QTRY_COMPARE_WITH_TIMEOUT(label.text(), QStringLiteral("Failed — no Kiwi SND endpoint produced data"), 10000);
+        QVERIFY(activity.contains(QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints.")));
+        QCOMPARE(activity.lines().filter(QStringLiteral("Kiwi WebSocket probe trying")).size(), 4);
+        for (int path = 0; path < 4; ++path)
+            QVERIFY(!activity.lines().filter(QStringLiteral("Kiwi WebSocket error at %1: ").arg(endpoint(path))).isEmpty());
+        QVERIFY(!window.probing);
+        QVERIFY(!window.kiwiSocket);
+        QVERIFY(!window.probeTimer->isActive());
+        QCOMPARE(window.receiverStatusText(), QStringLiteral("Disconnected"));
+        QCOMPARE(window.statusLabel->text(), statusDisconnected);
+    }
+
+    void connectionTextsFollowTheStates()
+    {
+        SimulatedKiwi kiwi;
+        kiwi.setPathBehaviour(endpoint(0), Path::NeverAnswer);
+        QVERIFY(kiwi.listen());
+        QLabel label;
+        MainWindow window;
+        pointAt(window, kiwi.port());
+        window.receiverStatusLabel = &label;
+        ActivityCapture activity;
+
+        // Requested.
+        window.connectReceiver();
+        QCOMPARE(label.text(), QStringLiteral("Connecting — 14.074000 MHz"));
+        QCOMPARE(window.receiverStatusText(),
+                 QStringLiteral("Connecting — 14.074000 MHz\nEndpoint: --\nNo verified SND data yet."));
+        QVERIFY(window.probing && !window.kiwiSocket && !window.probeTimer->isActive());
+        // Opening.
+        QTRY_COMPARE(label.text(), QStringLiteral("Connecting — trying /kiwi/0/SND"));
+        QCOMPARE(window.probeTimer->interval(), 5000);
+        QVERIFY(window.probeTimer->isActive());
+        QCOMPARE(window.statusLabel->text(), statusDisconnected);
+        QTRY_COMPARE(kiwi.requestedPaths().size(), 1);
+        // Idle.
+        window.disconnectReceiver(true);
+        QCOMPARE(label.text(), QStringLiteral("Disconnected"));
+        QVERIFY(activity.contains(QStringLiteral("Kiwi receiver disconnected.")));
+        QVERIFY(!window.probing && !window.kiwiSocket && !window.probeTimer->isActive());
+
+        // Awaiting SND.
+        kiwi.setPathBehaviour(endpoint(0), Path::StaySilent);
+        window.connectReceiver();
+        QTRY_COMPARE(label.text(), QStringLiteral("WebSocket open — waiting for SND at /kiwi/0/SND"));
+        QCOMPARE(window.probeTimer->interval(), 6000);
+        QVERIFY(window.probeTimer->isActive());
+        QCOMPARE(window.statusLabel->text(), statusDisconnected);
+        window.disconnectReceiver(false);
+        QCOMPARE(recordedSessions(), 0);
+
+        // Streaming: the timer now watches for audio that stops.
+        kiwi.setPathBehaviour(endpoint(0), Path::Answer);
+        window.connectReceiver();
+        QTRY_VERIFY(window.sndVerified);
+        QCOMPARE(window.probeTimer->interval(), 20000);
+        QVERIFY(window.probeTimer->isActive());
+        QVERIFY(label.text().startsWith(QStringLiteral("Connected — 14.074000 MHz\nEndpoint: /kiwi/0/SND\n")));
+        QCOMPARE(window.statusLabel->text(), statusConnected);
+
+        // Ended by the receiver.
+        activity.clear();
+        kiwi.closeStreams();
+        QTRY_COMPARE(label.text(), QStringLiteral("Disconnected — verified SND stream ended"));
+        QVERIFY(activity.contains(QStringLiteral("Verified Kiwi SND stream ended.")));
+        QCOMPARE(recordedSessions(), 1);
+        QVERIFY(!window.probing && !window.sndVerified && !window.kiwiSocket);
+        QCOMPARE(window.statusLabel->text(), statusDisconnected);
+        QTest::qWait(300);
+        QCOMPARE(kiwi.requestedPaths().size(), 3);
+    }
+
+    void sevenCommandsInOrder()
+    {
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        MainWindow window;
+        pointAt(window, kiwi.port());
+        window.frequencyMhz = 7.074;
+        ActivityCapture activity;
+        window.connectReceiver();
+        QTRY_VERIFY(window.sndVerified);
+        const QStringList expected{
+            QStringLiteral("SET auth t=kiwi p="),
+            QStringLiteral("SET ident_user=TORV_Farlisten"),
+            QStringLiteral("SET keepalive"),
+            QStringLiteral("SET AR OK in=12000 out=12000"),
+            QStringLiteral("SET compression=1"),
+            QStringLiteral("SET mod=usb low_cut=300 high_cut=3000 freq=7074.000"),
+            QStringLiteral("SET agc=1 hang=0 thresh=-100 slope=6 decay=1000 manGain=50"),
+        };
+        QCOMPARE(kiwi.commandTexts(endpoint(0)).mid(0, 7), expected);
+        QStringList sent;
+        for (const QString &command : expected)
+            sent << QStringLiteral("Kiwi WS sent: ") + command;
+        QCOMPARE(activity.lines().filter(QStringLiteral("Kiwi WS sent: ")), sent);
+        QCOMPARE(activity.lines().first(),
+                 QStringLiteral("Native Kiwi connection requested: 127.0.0.1:%1, 7.074000 MHz.").arg(kiwi.port()));
+        QVERIFY(activity.contains(QStringLiteral("Kiwi WebSocket open: /kiwi/0/SND. Waiting for real SND data.")));
+    }
+
+    void keepaliveAtMostOncePerFiveSeconds()
+    {
+        fakeNow = 1797588901000;
+        Clock::setSource([this] { return fakeNow; });
+        SimulatedKiwi kiwi;
+        kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
+        QVERIFY(kiwi.listen());
+        MainWindow window;
+        pointAt(window, kiwi.port());
+        window.connectReceiver();
+        QTRY_COMPARE(kiwi.commandTexts().size(), 7);
+        const qint64 start = fakeNow;
+        QVERIFY(runStreamUntil(kiwi, window, fakeNow, start + 12000, 250));
+        // The first SND frame (at 250 ms) always sends one, then one each
+        // time more than 4999 ms have passed.
+        QCOMPARE(window.lastKeepaliveMs, start + 10250);
+        QTRY_COMPARE(kiwi.commandTexts().count(QStringLiteral("SET keepalive")), 1 + 3);
+    }
+
+    void newRequestRecordsTheRunningSession()
+    {
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        MainWindow window;
+        pointAt(window, kiwi.port());
+        window.connectReceiver();
+        QTRY_VERIFY(window.sndVerified && window.capture->armed);
+        QVERIFY(window.sessionActive);
+
+        ActivityCapture activity;
+        window.connectReceiver();
+        QCOMPARE(recordedSessions(), 1);
+        QVERIFY(!window.sessionActive);
+        QVERIFY(!window.capture->armed);
+        QCOMPARE(window.rxFrames + window.rxBytes + window.sndFrames + window.lastKeepaliveMs, qint64(0));
+        QVERIFY(window.currentEndpointPath.isEmpty());
+        QVERIFY(!activity.contains(QStringLiteral("Kiwi receiver disconnected.")));
+        QTRY_VERIFY(window.sndVerified);
+        QCOMPARE(kiwi.requestedPaths(), (QStringList{endpoint(0), endpoint(0)}));
+    }
+
+    void disconnectBeforeTheFirstAttempt()
+    {
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        MainWindow window;
+        pointAt(window, kiwi.port());
+        ActivityCapture activity;
+        window.connectReceiver();
+        window.disconnectReceiver(true);
+        QTest::qWait(200);
+        QVERIFY(kiwi.requestedPaths().isEmpty());
+        QVERIFY(activity.lines().filter(QStringLiteral("probe trying")).isEmpty());
+        QVERIFY(!window.kiwiSocket);
+    }
+
+    void twoRequestsInOneTurnMakeOneAttempt()
+    {
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        MainWindow window;
+        pointAt(window, kiwi.port());
+        window.connectReceiver();
+        window.connectReceiver();
+        QTRY_VERIFY(window.sndVerified);
+        QTest::qWait(200);
+        QCOMPARE(kiwi.requestedPaths(), QStringList{endpoint(0)});
+        QCOMPARE(window.currentEndpointPath, endpoint(0));
+    }
+
+    void stalledStreamEnds()
+    {
+        LinkTimings::current().stallTimeoutMs = 1500;
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        QLabel label;
+        MainWindow window;
+        pointAt(window, kiwi.port());
+        window.receiverStatusLabel = &label;
+        window.connectReceiver();
+        QTRY_VERIFY(window.sndVerified);
+        // Audio that keeps coming keeps the stream.
+        QTest::qWait(2500);
+        QVERIFY(window.sndVerified);
+
+        ActivityCapture activity;
+        kiwi.stopAudio();
+        QTRY_VERIFY_WITH_TIMEOUT(activity.contains(QStringLiteral("Kiwi SND stream stalled: no audio for 20 s.")), 5000);
+        QCOMPARE(activity.lines().filter(QStringLiteral("Kiwi SND stream stalled")).size(), 1);
+        QVERIFY(activity.contains(QStringLiteral("Verified Kiwi SND stream ended.")));
+        QCOMPARE(label.text(), QStringLiteral("Disconnected — verified SND stream ended"));
+        QCOMPARE(recordedSessions(), 1);
+        QVERIFY(!window.probing && !window.sndVerified && !window.kiwiSocket);
+        QCOMPARE(window.statusLabel->text(), statusDisconnected);
+        QTRY_COMPARE(kiwi.openClients(), 0);
+        QTest::qWait(300);
+        QCOMPARE(kiwi.requestedPaths(), QStringList{endpoint(0)});
+    }
+
+    void closingTheWindowRecordsTheSession()
+    {
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        ActivityCapture activity;
+        {
+            MainWindow window;
+            pointAt(window, kiwi.port());
+            window.connectReceiver();
+            QTRY_VERIFY(window.sessionActive);
+        }
+        QCOMPARE(recordedSessions(), 1);
+        QVERIFY(!activity.contains(QStringLiteral("Kiwi receiver disconnected.")));
+        QTRY_COMPARE(kiwi.openClients(), 0);
+    }
+};
+
+FARLISTEN_TEST_MAIN(ConnectionTest)
+#include "tst_connection.moc"

@@ -1,0 +1,362 @@
+#include "app/clock.h"
+#include "kiwi/adpcmstep.h"
+#include "kiwisim/simulatedkiwi.h"
+#include "support/testenv.h"
+
+#include <QSignalSpy>
+#include <QWebSocket>
+#include <QtEndian>
+
+namespace {
+
+// 2026-12-18 10:15:00 UTC, a quarter minute.
+constexpr qint64 quarterMinuteMs = 1797588900000;
+
+// A recording whose sample values count their own position.
+QVector<qint16> rampRecording(int offset)
+{
+    QVector<qint16> samples(AudioLoop::periodSamples);
+    for (int i = 0; i < samples.size(); ++i)
+        samples[i] = qint16((i + offset) % 30000);
+    return samples;
+}
+
+QVector<qint16> decodeFrame(const QByteArray &frame, int &stepIndex, int &predictor)
+{
+    QVector<qint16> samples;
+    for (int i = 10; i < frame.size(); ++i) {
+        samples << ImaAdpcm::decodeStep(frame.at(i), stepIndex, predictor);
+        samples << ImaAdpcm::decodeStep(frame.at(i) >> 4, stepIndex, predictor);
+    }
+    return samples;
+}
+
+// A test client of the simulated receiver.
+struct Listener
+{
+    QWebSocket socket;
+    QList<QByteArray> binary;
+    int textFrames = 0;
+
+    explicit Listener(quint16 port, const QString &path = QStringLiteral("/kiwi/0/SND"))
+    {
+        QObject::connect(&socket, &QWebSocket::binaryMessageReceived,
+                         [this](const QByteArray &message) { binary << message; });
+        QObject::connect(&socket, &QWebSocket::textMessageReceived,
+                         [this](const QString &) { ++textFrames; });
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(port).arg(path)));
+    }
+
+    QList<QByteArray> sndFrames() const
+    {
+        QList<QByteArray> frames;
+        for (const QByteArray &message : binary)
+            if (message.startsWith("SND"))
+                frames << message;
+        return frames;
+    }
+
+    void sendStartCommands()
+    {
+        for (const char *command : {"SET auth t=kiwi p=", "SET AR OK in=12000 out=12000",
+                                    "SET mod=usb low_cut=300 high_cut=3000 freq=14074.000",
+                                    "SET agc=1 hang=0 thresh=-100 slope=6 decay=1000 manGain=50"})
+            socket.sendTextMessage(QString::fromLatin1(command));
+    }
+};
+
+// Opens the client's socket and sends what starts the audio.
+void startStream(SimulatedKiwi &kiwi, Listener &client)
+{
+    QVERIFY(QSignalSpy(&client.socket, &QWebSocket::connected).wait());
+    client.sendStartCommands();
+    QTRY_COMPARE(kiwi.commandTexts().size(), 4);
+}
+
+} // namespace
+
+class KiwiSimTest : public QObject
+{
+    Q_OBJECT
+
+    qint64 fakeNow = quarterMinuteMs;
+
+private Q_SLOTS:
+    void init()
+    {
+        fakeNow = quarterMinuteMs;
+        Clock::setSource([this] { return fakeNow; });
+    }
+
+    void cleanup()
+    {
+        Clock::setSource({});
+    }
+
+    void encoderRoundTrip()
+    {
+        ImaAdpcmEncoder encoder;
+        int stepIndex = 0;
+        int predictor = 0;
+        for (int i = 0; i < 24000; ++i) {
+            const qint16 source = qint16(12000 * std::sin(i * 2 * M_PI * 1500 / 12000.0)
+                                         + 3000 * std::sin(i * 2 * M_PI * 440 / 12000.0));
+            const qint16 decoded = ImaAdpcm::decodeStep(encoder.encode(source), stepIndex, predictor);
+            QCOMPARE(predictor, encoder.predictor());
+            QCOMPARE(stepIndex, encoder.stepIndex());
+            if (i > 200)
+                QVERIFY2(qAbs(decoded - source) < 1500, qPrintable(QString::number(i)));
+        }
+    }
+
+    void frameLayout()
+    {
+        AudioLoop audio;
+        SndProducer producer({}, audio, quarterMinuteMs);
+        QVERIFY(producer.framesDue(quarterMinuteMs + 170).isEmpty());
+        const QList<QByteArray> frames = producer.framesDue(quarterMinuteMs + 1000);
+        QCOMPARE(frames.size(), 5); // 12000 / 2048 frames per second
+        for (int i = 0; i < frames.size(); ++i) {
+            const QByteArray &frame = frames.at(i);
+            QCOMPARE(frame.size(), 1034);
+            QVERIFY(frame.startsWith("SND"));
+            QCOMPARE(int(quint8(frame.at(3))), i == 0 ? 0x15 : 0x10);
+            QCOMPARE(qFromLittleEndian<quint32>(frame.constData() + 4), quint32(i + 1));
+            QCOMPARE(qFromBigEndian<quint16>(frame.constData() + 8), quint16((-73 + 127) * 10));
+        }
+        QCOMPARE(producer.framesDue(quarterMinuteMs + 1000).size(), 0);
+        QCOMPARE(producer.framesDue(quarterMinuteMs + 60000).size(), 351 - 5);
+    }
+
+    // The stream carries the recording's sample for each moment's place
+    // after its quarter minute, later by the network delay.
+    void recordingsFollowQuarterMinutes_data()
+    {
+        QTest::addColumn<qint64>("startMs");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("expectedFirst");
+        QTest::newRow("on the quarter") << quarterMinuteMs << 0 << 0;
+        QTest::newRow("half a second in") << quarterMinuteMs + 500 << 0 << 6000;
+        QTest::newRow("delayed") << quarterMinuteMs + 500 << 200 << 3600;
+        QTest::newRow("second recording") << quarterMinuteMs + 15000 + 250 << 0 << 10000 + 3000;
+        QTest::newRow("looped back") << quarterMinuteMs + 30000 << 0 << 0;
+        QTest::newRow("delay reaches back") << quarterMinuteMs + 15000 << 100 << 178800;
+    }
+
+    void recordingsFollowQuarterMinutes()
+    {
+        QFETCH(qint64, startMs);
+        QFETCH(int, delayMs);
+        QFETCH(int, expectedFirst);
+        AudioLoop audio;
+        audio.addRecording(rampRecording(0));
+        audio.addRecording(rampRecording(10000));
+        SndProducer::Settings settings;
+        settings.networkDelayMs = delayMs;
+        SndProducer producer(settings, audio, startMs);
+        const QVector<qint16> samples = producer.frameSamples(0);
+        QCOMPARE(int(samples.first()), expectedFirst % 30000);
+        QCOMPARE(int(samples.at(100)), (expectedFirst + 100) % 30000);
+    }
+
+    // A receiver clock that is a little slow or fast drops or repeats
+    // samples of the 12 kHz recordings.
+    void trueRateDropsOrRepeats_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("expected");
+        // Over 10 s of stream: 120000 × |12000 / rate − 1| samples.
+        QTest::newRow("slow clock drops") << 11999.028 << 2 << 9;
+        QTest::newRow("fast clock repeats") << 12001.188 << 0 << 11;
+        QTest::newRow("exact clock") << 12000.0 << 2 << 0;
+    }
+
+    void trueRateDropsOrRepeats()
+    {
+        QFETCH(double, rate);
+        QFETCH(int, step);
+        QFETCH(int, expected);
+        AudioLoop audio;
+        audio.addRecording(rampRecording(0));
+        SndProducer::Settings settings;
+        settings.sampleRate = rate;
+        SndProducer producer(settings, audio, quarterMinuteMs);
+        QVector<qint16> stream;
+        for (int frame = 0; stream.size() < 120000; ++frame)
+            stream += producer.frameSamples(frame);
+        int count = 0;
+        for (int i = 1; i < 120000; ++i) {
+            const int difference = stream.at(i) - stream.at(i - 1);
+            if (difference < 0)
+                continue; // the ramp starts again
+            QVERIFY(difference <= 2);
+            count += difference == step ? 1 : 0;
+        }
+        QVERIFY2(qAbs(count - expected) <= 1, qPrintable(QString::number(count)));
+    }
+
+    void wavFilesAreRead()
+    {
+        QTemporaryDir dir;
+        QByteArray wav = "RIFF....WAVEfmt ";
+        const char format[] = {16, 0, 0, 0, 1, 0, 1, 0, char(0xe0), 0x2e, 0, 0,
+                               char(0xc0), 0x5d, 0, 0, 2, 0, 16, 0};
+        wav.append(format, sizeof format);
+        wav.append("LIST\2\0\0\0xydata\6\0\0\0", 18);
+        wav.append("\1\0\2\0\xff\xff", 6);
+        const QString path = dir.filePath(QStringLiteral("short.wav"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(wav);
+        file.close();
+
+        AudioLoop audio;
+        QString error;
+        QVERIFY2(audio.addWavFile(path, &error), qPrintable(error));
+        QCOMPARE(audio.sampleAt(0), qint16(1));
+        QCOMPARE(audio.sampleAt(2), qint16(-1));
+        QCOMPARE(audio.sampleAt(3), qint16(0));
+        QCOMPARE(audio.sampleAt(AudioLoop::periodSamples + 1), qint16(2));
+        QVERIFY(!audio.addWavFile(dir.filePath(QStringLiteral("none.wav")), &error));
+    }
+
+    void silentUntilFirstFrameThenMessagesAreBinary()
+    {
+        SimulatedKiwi kiwi;
+        kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
+        SndProducer::Settings settings;
+        settings.sampleRate = 11999.028;
+        kiwi.setStreamSettings(settings);
+        QVERIFY(kiwi.listen());
+        Listener client(kiwi.port());
+        QSignalSpy opened(&client.socket, &QWebSocket::connected);
+        QVERIFY(opened.wait());
+        QTest::qWait(100);
+        QVERIFY(client.binary.isEmpty());
+
+        client.socket.sendTextMessage(QStringLiteral("SET auth t=kiwi p="));
+        QTRY_COMPARE(client.binary.size(), 6);
+        QCOMPARE(client.binary.first(), QByteArray("MSG sample_rate=11999.028000"));
+        QVERIFY(client.binary.contains("MSG badp=0"));
+        QCOMPARE(client.binary.last(), QByteArray("MSG audio_init=0 audio_rate=12000"));
+
+        // No audio until the mode, the AGC and the audio rate are set.
+        client.socket.sendTextMessage(QStringLiteral("SET mod=usb low_cut=300 high_cut=3000 freq=7074.000"));
+        client.socket.sendTextMessage(QStringLiteral("SET agc=1"));
+        QTRY_COMPARE(kiwi.commandTexts().size(), 3);
+        fakeNow += 2000;
+        kiwi.pump();
+        QTest::qWait(100);
+        QVERIFY(client.sndFrames().isEmpty());
+        client.socket.sendTextMessage(QStringLiteral("SET AR OK in=12000 out=12000"));
+        QTRY_COMPARE(kiwi.commandTexts().size(), 4);
+        fakeNow += 2000;
+        kiwi.pump();
+        QTRY_COMPARE(client.sndFrames().size(), 11);
+        QCOMPARE(client.textFrames, 0);
+        QCOMPARE(kiwi.commandTexts(QStringLiteral("/kiwi/0/SND")).first(),
+                 QStringLiteral("SET auth t=kiwi p="));
+    }
+
+    void streamDecodesToTheRecording()
+    {
+        SimulatedKiwi kiwi;
+        kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
+        QVector<qint16> tone(AudioLoop::periodSamples);
+        for (int i = 0; i < tone.size(); ++i)
+            tone[i] = qint16(8000 * std::sin(i * 2 * M_PI * 1000 / 12000.0));
+        kiwi.audio().addRecording(tone);
+        QVERIFY(kiwi.listen());
+        Listener client(kiwi.port());
+        startStream(kiwi, client);
+        fakeNow += 3000;
+        kiwi.pump();
+        QTRY_COMPARE(client.sndFrames().size(), 17);
+
+        int stepIndex = 0;
+        int predictor = 0;
+        QVector<qint16> decoded;
+        for (const QByteArray &frame : client.sndFrames())
+            decoded += decodeFrame(frame, stepIndex, predictor);
+        QCOMPARE(decoded.size(), 17 * 2048);
+        for (int i = 500; i < decoded.size(); ++i)
+            QVERIFY2(qAbs(decoded.at(i) - tone.at(i)) < 800, qPrintable(QString::number(i)));
+    }
+
+    void pathBehaviours()
+    {
+        SimulatedKiwi kiwi;
+        kiwi.setPathBehaviour(QStringLiteral("/kiwi/0/SND"), SimulatedKiwi::PathBehaviour::CloseAtOnce);
+        kiwi.setPathBehaviour(QStringLiteral("/kiwi/1/SND"), SimulatedKiwi::PathBehaviour::NeverAnswer);
+        kiwi.setPathBehaviour(QStringLiteral("/kiwi/2/SND"), SimulatedKiwi::PathBehaviour::StaySilent);
+        QVERIFY(kiwi.listen());
+
+        Listener closed(kiwi.port(), QStringLiteral("/kiwi/0/SND"));
+        QVERIFY(QSignalSpy(&closed.socket, &QWebSocket::disconnected).wait());
+
+        Listener never(kiwi.port(), QStringLiteral("/kiwi/1/SND"));
+        QSignalSpy neverOpened(&never.socket, &QWebSocket::connected);
+        QTRY_COMPARE(kiwi.requestedPaths().size(), 2);
+        QVERIFY(!neverOpened.wait(300));
+
+        Listener silent(kiwi.port(), QStringLiteral("/kiwi/2/SND"));
+        QVERIFY(QSignalSpy(&silent.socket, &QWebSocket::connected).wait());
+        silent.sendStartCommands();
+        QTRY_COMPARE(kiwi.commandTexts(QStringLiteral("/kiwi/2/SND")).size(), 4);
+        QTest::qWait(300);
+        QVERIFY(silent.binary.isEmpty());
+
+        QCOMPARE(kiwi.requestedPaths(),
+                 (QStringList{QStringLiteral("/kiwi/0/SND"), QStringLiteral("/kiwi/1/SND"),
+                              QStringLiteral("/kiwi/2/SND")}));
+    }
+
+    void streamsEndByCloseOrByKick()
+    {
+        SimulatedKiwi kiwi;
+        kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
+        QVERIFY(kiwi.listen());
+        Listener kicked(kiwi.port());
+        startStream(kiwi, kicked);
+        fakeNow += 1000;
+        kiwi.pump();
+        QTRY_COMPARE(kicked.sndFrames().size(), 5);
+
+        kiwi.stopAudio();
+        QTRY_VERIFY(kicked.binary.last().startsWith("MSG kiwi_kick=1"));
+        fakeNow += 5000;
+        kiwi.pump();
+        QTest::qWait(100);
+        QCOMPARE(kicked.sndFrames().size(), 5);
+        QCOMPARE(kicked.socket.state(), QAbstractSocket::ConnectedState);
+
+        QSignalSpy closed(&kicked.socket, &QWebSocket::disconnected);
+        kiwi.closeStreams();
+        QVERIFY(closed.wait());
+        QTRY_COMPARE(kiwi.openClients(), 0);
+    }
+
+    void clientWithoutKeepaliveIsDropped()
+    {
+        SimulatedKiwi kiwi;
+        kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
+        QVERIFY(kiwi.listen());
+        Listener client(kiwi.port());
+        startStream(kiwi, client);
+        QSignalSpy closed(&client.socket, &QWebSocket::disconnected);
+        fakeNow += 59000;
+        kiwi.pump();
+        client.socket.sendTextMessage(QStringLiteral("SET keepalive"));
+        QTRY_COMPARE(kiwi.commandTexts().size(), 5);
+        fakeNow += 59000;
+        kiwi.pump();
+        QVERIFY(!closed.wait(200));
+        fakeNow += 2000;
+        kiwi.pump();
+        QVERIFY(closed.wait());
+    }
+};
+
+FARLISTEN_TEST_MAIN(KiwiSimTest)
+#include "tst_kiwisim.moc"

@@ -1,0 +1,247 @@
+#include "kiwi/adpcmstep.h"
+#include "kiwi/evidencereport.h"
+#include "kiwi/framerules.h"
+#include "kiwi/linkstate.h"
+#include "kiwi/receivercommands.h"
+#include "support/testenv.h"
+
+#include <QTemporaryDir>
+
+class LinkRulesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void openingCommands()
+    {
+        QCOMPARE(ReceiverCommands::opening(14.074),
+                 (QStringList{
+                     QStringLiteral("SET auth t=kiwi p="),
+                     QStringLiteral("SET ident_user=TORV_Farlisten"),
+                     QStringLiteral("SET keepalive"),
+                     QStringLiteral("SET AR OK in=12000 out=12000"),
+                     QStringLiteral("SET compression=1"),
+                     QStringLiteral("SET mod=usb low_cut=300 high_cut=3000 freq=14074.000"),
+                     QStringLiteral("SET agc=1 hang=0 thresh=-100 slope=6 decay=1000 manGain=50"),
+                 }));
+    }
+
+    void tuningFrequencyInKhz_data()
+    {
+        QTest::addColumn<double>("mhz");
+        QTest::addColumn<QString>("khz");
+        QTest::newRow("40 m") << 7.074 << "7074.000";
+        QTest::newRow("half kHz") << 10.1365 << "10136.500";
+        QTest::newRow("6 m") << 50.313 << "50313.000";
+        QTest::newRow("long wave") << 0.1375 << "137.500";
+    }
+
+    void tuningFrequencyInKhz()
+    {
+        QFETCH(double, mhz);
+        QFETCH(QString, khz);
+        QCOMPARE(ReceiverCommands::opening(mhz).at(5),
+                 QStringLiteral("SET mod=usb low_cut=300 high_cut=3000 freq=") + khz);
+    }
+
+    void connectionTexts_data()
+    {
+        QTest::addColumn<bool>("verified");
+        QTest::addColumn<bool>("probing");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("streaming")
+            << true << true << "/kiwi/2/SND"
+            << "Connected — 14.074000 MHz\nEndpoint: /kiwi/2/SND\nSND: 1500 frames   1.50 MB\n"
+               "Other: 7   Last: 1034 bytes";
+        QTest::newRow("probing, no path yet")
+            << false << true << ""
+            << "Connecting — 14.074000 MHz\nEndpoint: --\nNo verified SND data yet.";
+        QTest::newRow("probing") << false << true << "/kiwi/1/SND"
+                                 << "Connecting — 14.074000 MHz\nEndpoint: /kiwi/1/SND\nNo verified "
+                                    "SND data yet.";
+        QTest::newRow("idle") << false << false << "/kiwi/1/SND" << "Disconnected";
+    }
+
+    void connectionTexts()
+    {
+        QFETCH(bool, verified);
+        QFETCH(bool, probing);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(connectionText({verified, probing, 14.074, path, 1500, 1572864, 7, 1034}), expected);
+    }
+
+    void binaryLogLines()
+    {
+        QList<qint64> logged;
+        for (qint64 number = 1; number <= 210; ++number)
+            if (FrameRules::logsBinaryMessage(number))
+                logged << number;
+        QCOMPARE(logged, (QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 50, 100, 150, 200}));
+    }
+
+    void evidenceWrites()
+    {
+        QList<qint64> written;
+        for (qint64 frames = -1; frames <= 61; ++frames)
+            if (FrameRules::writesEvidence(frames))
+                written << frames;
+        QCOMPARE(written, (QList<qint64>{1, 20, 40, 60}));
+    }
+
+    void keepaliveAtMostEveryFiveSeconds_data()
+    {
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<qint64>("last");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("first frame") << qint64(1797588900000) << qint64(0) << true;
+        QTest::newRow("4999 ms later") << qint64(10999) << qint64(6000) << false;
+        QTest::newRow("5000 ms later") << qint64(11000) << qint64(6000) << true;
+    }
+
+    void keepaliveAtMostEveryFiveSeconds()
+    {
+        QFETCH(qint64, now);
+        QFETCH(qint64, last);
+        QFETCH(bool, due);
+        QCOMPARE(FrameRules::keepaliveDue(now, last), due);
+    }
+
+    void asciiPreview_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("preview");
+        QTest::newRow("snd frame") << QByteArray("SND\x10\x01\x00\x00\x00\x02\x1c", 10) << "SND\x10\x01";
+        QTest::newRow("escaped") << QByteArray("<a&\"b\">zzz") << "&lt;a&amp;&quot;b&quot;&gt;z";
+        QTest::newRow("latin-1") << QByteArray("MSG \xe9t\xe9") << QString::fromLatin1("MSG \xe9t\xe9");
+        QTest::newRow("zero first") << QByteArray("\0SND", 4) << "";
+    }
+
+    void asciiPreview()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(QString, preview);
+        QCOMPARE(FrameRules::asciiPreview(message), preview);
+    }
+
+    void textShortening()
+    {
+        const QString longest(180, QLatin1Char('a'));
+        QCOMPARE(FrameRules::shortenedText(longest), longest);
+        QCOMPARE(FrameRules::shortenedText(longest + QLatin1Char('b')), longest + QStringLiteral("..."));
+    }
+
+    void adpcmVectors()
+    {
+        int index = 0;
+        int predictor = 0;
+        QCOMPARE(int(ImaAdpcm::decodeStep(0x87, index, predictor)), 11); // low nibble 7
+        QCOMPARE(index, 8);
+        QCOMPARE(int(ImaAdpcm::decodeStep(0x87 >> 4, index, predictor)), 9); // code 8: step 16
+        QCOMPARE(index, 7);
+        QCOMPARE(int(ImaAdpcm::decodeStep(0x10, index, predictor)), 9 + 1); // high bits ignored
+    }
+
+    void adpcmSaturates_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("large positive") << 0x7 << 32767;
+        QTest::newRow("large negative") << 0xf << -32768;
+    }
+
+    void adpcmSaturates()
+    {
+        QFETCH(int, code);
+        QFETCH(int, limit);
+        int index = 0;
+        int predictor = 0;
+        for (int i = 0; i < 200; ++i)
+            ImaAdpcm::decodeStep(code, index, predictor);
+        QCOMPARE(predictor, limit);
+        QCOMPARE(index, 88);
+        QCOMPARE(int(ImaAdpcm::decodeStep(code, index, predictor)), limit);
+        QCOMPARE(int(ImaAdpcm::decodeStep(0x0, index, predictor)), limit + (limit > 0 ? 0 : 4095));
+    }
+
+    void evidenceReport()
+    {
+        const EvidenceFacts facts{QDateTime(QDate(2026, 12, 18), QTime(11, 2, 3)),
+                                  QStringLiteral("Rx.Example.org"),
+                                  8073,
+                                  QStringLiteral("/kiwi/0/SND"),
+                                  14.074,
+                                  1234567,
+                                  1200000,
+                                  11,
+                                  1240800000,
+                                  1034,
+                                  QStringLiteral("/opt/torv/bin/torv-farlisten"),
+                                  QStringLiteral("UNAVAILABLE")};
+        const QString text = evidenceReportText(facts);
+        QVERIFY(text.endsWith(QStringLiteral("\n")) && !text.endsWith(QStringLiteral("\n\n")));
+        const QStringList lines = text.chopped(1).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 47);
+        const QMap<int, QString> expected = {
+            {1, "TORV KIWI STAGE17C LIVE SND EVIDENCE"},
+            {3, "RESULT: LIVE SND VERIFIED"},
+            {5, "Captured local: 2026-12-18 11:02:03"},
+            {7, "Host:"},
+            {8, "Rx.Example.org"},
+            {11, "8073"},
+            {14, "/kiwi/0/SND"},
+            {16, "Frequency MHz:"},
+            {17, "14.074000"},
+            {19, "RX frames:"},
+            {20, "1234567"},
+            {22, "SND frames:"},
+            {23, "1200000"},
+            {25, "Other binary frames:"},
+            {26, "11"},
+            {28, "RX bytes:"},
+            {29, "1240800000"},
+            {31, "Last frame size:"},
+            {32, "1034"},
+            {34, "Executable:"},
+            {35, "/opt/torv/bin/torv-farlisten"},
+            {37, "Executable SHA-256:"},
+            {38, "UNAVAILABLE"},
+            {41, "NOT USED"},
+            {43, "Audio decoding:"},
+            {44, "NOT STARTED IN STAGE17C"},
+            {46, "Next step:"},
+        };
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QCOMPARE(lines.at(it.key() - 1), it.value());
+        QList<int> emptyLines{2, 4, 6};
+        for (int empty = 9; empty <= 45; empty += 3)
+            emptyLines << empty;
+        for (int number = 1; number <= 47; ++number)
+            QCOMPARE(lines.at(number - 1).isEmpty(), emptyLines.contains(number));
+    }
+
+    void evidencePath()
+    {
+        const QDateTime requested(QDate(2026, 12, 18), QTime(9, 8, 7));
+        QCOMPARE(evidenceReportPath(QStringLiteral("/tmp/ev"), requested),
+                 QStringLiteral("/tmp/ev/TORV_KIWI_STAGE17C_LIVE_SND_EVIDENCE_20261218_090807.txt"));
+        QVERIFY(evidenceReportPath(QString(), requested).isEmpty());
+    }
+
+    void fileDigest()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("program"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("abc");
+        file.close();
+        QCOMPARE(fileDigestText(path),
+                 QStringLiteral("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"));
+        QCOMPARE(fileDigestText(dir.filePath(QStringLiteral("none"))), QStringLiteral("UNAVAILABLE"));
+    }
+};
+
+FARLISTEN_TEST_MAIN(LinkRulesTest)
+#include "tst_linkrules.moc"

@@ -1,0 +1,394 @@
+#include "app/clock.h"
+#include "app/mainwindow.h"
+#include "store/duration.h"
+#include "store/sessionrecord.h"
+#include "support/activitycapture.h"
+#include "support/testenv.h"
+#include "support/windowprofile.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// 2026-12-18 10:15:00 UTC.
+constexpr qint64 startMs = 1797588900000;
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QJsonObject statusLog()
+{
+    return QJsonDocument::fromJson(readFile(MainWindow::statusLogPath())).object();
+}
+
+ReceiverSession session(const QString &host, int port, qint64 decodes = 0)
+{
+    return {host, port, 14.074, startMs, decodes};
+}
+
+} // namespace
+
+class StatusLogTest : public QObject
+{
+    Q_OBJECT
+
+    qint64 now = startMs;
+
+    // Opens the session on the window as the first SND frame does, and
+    // records it after lengthMs.
+    void recordSession(MainWindow &window, const QString &host, int port, qint64 lengthMs,
+                       qint64 decodes = 0)
+    {
+        window.kiwiHost = host;
+        window.kiwiPort = port;
+        now = startMs;
+        window.beginReceiverSession();
+        window.sessionDecodes = decodes;
+        now = startMs + lengthMs;
+        window.recordCompletedSession();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Clock::setSource([this] { return now; });
+    }
+
+    void cleanupTestCase()
+    {
+        Clock::setSource({});
+    }
+
+    void init()
+    {
+        QDir(MainWindow::dataFolder()).removeRecursively();
+        writeProfileWithFreeBridgePort();
+        now = startMs;
+    }
+
+    void formatDurations_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "00:00:00";
+        QTest::newRow("hour minute second") << qint64(3725) << "01:02:05";
+        QTest::newRow("last of a day") << qint64(86399) << "23:59:59";
+        QTest::newRow("one day") << qint64(86400) << "1d 00:00:00";
+        QTest::newRow("day and more") << qint64(93784) << "1d 02:03:04";
+        QTest::newRow("negative") << qint64(-5) << "00:00:00";
+    }
+
+    void formatDurations()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(formatDuration(seconds), text);
+    }
+
+    void sessionDurations_data()
+    {
+        QTest::addColumn<qint64>("lengthMs");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("under a second") << qint64(999) << 0;
+        QTest::newRow("1999 ms") << qint64(1999) << 1;
+        QTest::newRow("an hour") << qint64(3600000) << 3600;
+    }
+
+    void sessionDurations()
+    {
+        QFETCH(qint64, lengthMs);
+        QFETCH(int, seconds);
+        const QJsonObject root =
+            withCompletedSession(QJsonObject(), session(QStringLiteral("rx"), 8073), startMs + lengthMs);
+        QCOMPARE(root.value(QLatin1String("Sessions")).toArray().at(0)[QLatin1String("DurationSeconds")]
+                     .toInt(),
+                 seconds);
+        QCOMPARE(root.value(QLatin1String("Receivers")).toArray().at(0)[QLatin1String("TotalSeconds")]
+                     .toInt(),
+                 seconds);
+    }
+
+    void recordedFileLayout()
+    {
+        MainWindow window;
+        recordSession(window, QStringLiteral("  Rx.Example.org "), 8073, 65000, 12);
+        QCOMPARE(QString::fromUtf8(readFile(MainWindow::statusLogPath())),
+                 QStringLiteral(R"({
+    "FormatVersion": 1,
+    "Receivers": [
+        {
+            "Host": "Rx.Example.org",
+            "LastConnectedUtc": "2026-12-18T10:16:05Z",
+            "LastFrequencyMhz": 14.074,
+            "Port": 8073,
+            "Sessions": 1,
+            "TotalDecodes": 12,
+            "TotalSeconds": 65
+        }
+    ],
+    "Sessions": [
+        {
+            "Decodes": 12,
+            "DurationSeconds": 65,
+            "EndUtc": "2026-12-18T10:16:05Z",
+            "FrequencyMhz": 14.074,
+            "Host": "Rx.Example.org",
+            "Port": 8073,
+            "StartUtc": "2026-12-18T10:15:00Z"
+        }
+    ]
+}
+)"));
+        QVERIFY(!window.sessionActive);
+        QVERIFY(window.sessionHost.isEmpty());
+        QCOMPARE(window.sessionPort, 0);
+        QCOMPARE(window.sessionDecodes, qint64(0));
+    }
+
+    void receiversMatchWithoutLetterCase()
+    {
+        QJsonObject root = withCompletedSession(QJsonObject(), session(QStringLiteral("rx.example.org"), 8073, 3),
+                                                startMs + 10000);
+        root = withCompletedSession(root, session(QStringLiteral("RX.Example.ORG"), 8073, 4), startMs + 20000);
+        root = withCompletedSession(root, session(QStringLiteral("rx.example.org"), 8074), startMs + 5000);
+        const QJsonArray receivers = root.value(QLatin1String("Receivers")).toArray();
+        QCOMPARE(receivers.size(), 2);
+        const QJsonObject first = receivers.at(0).toObject();
+        QCOMPARE(first.value(QLatin1String("Host")).toString(), QStringLiteral("RX.Example.ORG"));
+        QCOMPARE(first.value(QLatin1String("Sessions")).toInt(), 2);
+        QCOMPARE(first.value(QLatin1String("TotalSeconds")).toInt(), 30);
+        QCOMPARE(first.value(QLatin1String("TotalDecodes")).toInt(), 7);
+        QCOMPARE(first.value(QLatin1String("LastConnectedUtc")).toString(),
+                 QStringLiteral("2026-12-18T10:15:20Z"));
+        QCOMPARE(receivers.at(1)[QLatin1String("Port")].toInt(), 8074);
+        QCOMPARE(root.value(QLatin1String("Sessions")).toArray().size(), 3);
+    }
+
+    void otherKeysAreCarriedOver()
+    {
+        const QJsonObject old = QJsonDocument::fromJson(R"({
+            "FormatVersion": 7, "Note": "mine",
+            "Receivers": [{"Host": "rx", "Port": 8073, "Sessions": 2, "TotalSeconds": 10.9,
+                           "TotalDecodes": 5, "Antenna": "loop"}],
+            "Sessions": [{"Host": "rx", "Odd": true}]})").object();
+        const QJsonObject root = withCompletedSession(old, session(QStringLiteral("RX"), 8073, 1), startMs + 2000);
+        QCOMPARE(root.value(QLatin1String("FormatVersion")).toInt(), 1);
+        QCOMPARE(root.value(QLatin1String("Note")).toString(), QStringLiteral("mine"));
+        const QJsonObject receiver = root.value(QLatin1String("Receivers")).toArray().at(0).toObject();
+        QCOMPARE(receiver.value(QLatin1String("Antenna")).toString(), QStringLiteral("loop"));
+        QCOMPARE(receiver.value(QLatin1String("Sessions")).toInt(), 3);
+        QCOMPARE(receiver.value(QLatin1String("TotalSeconds")).toInt(), 12);
+        QCOMPARE(receiver.value(QLatin1String("TotalDecodes")).toInt(), 6);
+        const QJsonArray sessions = root.value(QLatin1String("Sessions")).toArray();
+        QCOMPARE(sessions.size(), 2);
+        QCOMPARE(sessions.at(0).toObject(), (QJsonObject{{"Host", "rx"}, {"Odd", true}}));
+    }
+
+    void historyTexts_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("history");
+        QTest::newRow("absent") << false << QByteArray()
+                                << "RECEIVER TOTALS\nNo completed receiver sessions yet.";
+        QTest::newRow("zero bytes") << true << QByteArray()
+                                    << "RECEIVER TOTALS\nStatus data file is not valid JSON.";
+        QTest::newRow("array") << true << QByteArray("[]")
+                               << "RECEIVER TOTALS\nStatus data file is not valid JSON.";
+        QTest::newRow("empty object")
+            << true << QByteArray("{}")
+            << "RECEIVER TOTALS\nNo completed receiver sessions yet.\n\nRECENT COMPLETED "
+               "SESSIONS\nNo completed sessions.";
+        QTest::newRow("wrong types")
+            << true
+            << QByteArray(R"({"Receivers": [{"Host": 5, "Port": "x", "TotalSeconds": 90061.7}],
+                              "Sessions": [{"Host": "rx", "FrequencyMhz": "7"}]})")
+            << "RECEIVER TOTALS\n:0 | Sessions: 0 | Time: 1d 01:01:01 | Decodes: 0 | Last UTC: \n\n"
+               "RECENT COMPLETED SESSIONS\n | rx:0 | 0.000000 MHz | 00:00:00 | 0 decodes";
+    }
+
+    void historyTexts()
+    {
+        QFETCH(bool, present);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, history);
+        QDir().mkpath(MainWindow::dataFolder());
+        if (present)
+            writeFile(MainWindow::statusLogPath(), content);
+        MainWindow window;
+        window.buildStatusHistory();
+        QCOMPARE(window.statusHistoryText, history);
+    }
+
+    void historyShowsLastTwentySessions()
+    {
+        MainWindow window;
+        for (int i = 1; i <= 25; ++i)
+            recordSession(window, QStringLiteral("rx%1.example.org").arg(i % 3), 8073, i * 1000, i);
+        const QStringList lines = window.statusHistoryText.split(QLatin1Char('\n'));
+        QCOMPARE(lines.mid(0, 4),
+                 (QStringList{
+                     QStringLiteral("RECEIVER TOTALS"),
+                     QStringLiteral("rx1.example.org:8073 | Sessions: 9 | Time: 00:01:57 | Decodes: 117 | "
+                                    "Last UTC: 2026-12-18T10:15:25Z"),
+                     QStringLiteral("rx2.example.org:8073 | Sessions: 8 | Time: 00:01:40 | Decodes: 100 | "
+                                    "Last UTC: 2026-12-18T10:15:23Z"),
+                     QStringLiteral("rx0.example.org:8073 | Sessions: 8 | Time: 00:01:48 | Decodes: 108 | "
+                                    "Last UTC: 2026-12-18T10:15:24Z"),
+                 }));
+        QCOMPARE(lines.at(4), QString());
+        QCOMPARE(lines.at(5), QStringLiteral("RECENT COMPLETED SESSIONS"));
+        QCOMPARE(lines.size(), 6 + 20);
+        QCOMPARE(lines.at(6), QStringLiteral("2026-12-18T10:15:00Z | rx1.example.org:8073 | 14.074000 MHz | "
+                                             "00:00:25 | 25 decodes"));
+        QCOMPARE(lines.last(), QStringLiteral("2026-12-18T10:15:00Z | rx0.example.org:8073 | 14.074000 MHz | "
+                                              "00:00:06 | 6 decodes"));
+    }
+
+    void nothingRecordedWithoutSession()
+    {
+        MainWindow window;
+        window.recordCompletedSession();
+        window.kiwiHost = QStringLiteral("   ");
+        window.beginReceiverSession();
+        QVERIFY(!window.sessionActive);
+        window.recordCompletedSession();
+        QVERIFY(!QFile::exists(MainWindow::statusLogPath()));
+    }
+
+    // A status log that cannot be read as a JSON object is kept under a new
+    // name before the new log replaces it.
+    void damagedFileIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("zero bytes") << QByteArray();
+        QTest::newRow("cut short") << QByteArray(R"({"Receivers": [{"Host": "rx")");
+        QTest::newRow("not an object") << QByteArray("[1, 2, 3]");
+    }
+
+    void damagedFileIsKept()
+    {
+        QFETCH(QByteArray, content);
+        QDir().mkpath(MainWindow::dataFolder());
+        writeFile(MainWindow::statusLogPath(), content);
+        MainWindow window;
+        ActivityCapture activity;
+        recordSession(window, QStringLiteral("rx"), 8073, 3000);
+
+        const QString copy = MainWindow::statusLogPath() + QStringLiteral(".damaged-20261218T101503Z");
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(readFile(copy), content);
+        QCOMPARE(activity.lines(),
+                 QStringList{QStringLiteral("The damaged status log was kept as %1.").arg(copy)});
+        QCOMPARE(statusLog().value(QLatin1String("Sessions")).toArray().size(), 1);
+    }
+
+    void damagedFileIsLeftWhenItCannotBeKept()
+    {
+        QDir().mkpath(MainWindow::dataFolder());
+        writeFile(MainWindow::statusLogPath(), "not json");
+        // The copy's name is taken by a folder, so the copy cannot be made.
+        QDir().mkpath(MainWindow::statusLogPath() + QStringLiteral(".damaged-20261218T101503Z"));
+        MainWindow window;
+        ActivityCapture activity;
+        recordSession(window, QStringLiteral("rx"), 8073, 3000);
+        QCOMPARE(readFile(MainWindow::statusLogPath()), QByteArray("not json"));
+        QCOMPARE(activity.lines().size(), 1);
+        QVERIFY(activity.lines().first().startsWith(QStringLiteral("Status log save failed: ")));
+        QVERIFY(!window.sessionActive);
+    }
+
+    void failedSaveIsLoggedAndSessionCleared()
+    {
+        QDir().mkpath(MainWindow::statusLogPath()); // a folder where the file should be
+        MainWindow window;
+        ActivityCapture activity;
+        recordSession(window, QStringLiteral("rx"), 8073, 3000);
+        QVERIFY(!window.sessionActive);
+        QVERIFY(!activity.lines().isEmpty());
+        QVERIFY(activity.lines().last().startsWith(QStringLiteral("Status log save failed: ")));
+    }
+
+    void windowShowsConnectionAndHistory()
+    {
+        MainWindow window;
+        window.showStatusLog();
+        QDialog *dialog = window.statusLogDialog;
+        QVERIFY(dialog && window.statusLogView && window.statusLogTimer);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("TORV Farlisten Status Log"));
+        QCOMPARE(dialog->size(), QSize(760, 500));
+        QVERIFY(window.statusLogView->isReadOnly());
+        QCOMPARE(window.statusLogView->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(window.statusLogTimer->interval(), 5000);
+        QVERIFY(window.statusLogTimer->isActive());
+        const QString header = QStringLiteral("TORV FARLISTEN STATUS LOG\nData file: %1\n\nCURRENT CONNECTION\n")
+                                   .arg(QDir::toNativeSeparators(MainWindow::statusLogPath()));
+        QCOMPARE(window.statusLogView->toPlainText(),
+                 header + QStringLiteral("Disconnected\n\nRECEIVER TOTALS\nNo completed receiver sessions yet."));
+
+        window.kiwiHost = QStringLiteral("rx.example.org");
+        window.kiwiPort = 8074;
+        window.frequencyMhz = 7.074;
+        window.beginReceiverSession();
+        QVERIFY(window.statusLogView->toPlainText().contains(QStringLiteral("\nElapsed: 00:00:00\n")));
+        window.sessionDecodes = 4;
+        now = startMs + 3725400;
+        window.refreshStatusLogView();
+        QCOMPARE(window.statusLogView->toPlainText(),
+                 header
+                     + QStringLiteral("Receiver: rx.example.org:8074\nFrequency: 7.074000 MHz\n"
+                                      "Connected since UTC: 2026-12-18T10:15:00Z\nElapsed: 01:02:05\n"
+                                      "Session decodes: 4\n\nRECEIVER TOTALS\nNo completed receiver "
+                                      "sessions yet."));
+
+        // Recording the session shows the new history at once.
+        window.recordCompletedSession();
+        QCOMPARE(window.statusLogView->toPlainText(),
+                 header
+                     + QStringLiteral("Disconnected\n\nRECEIVER TOTALS\nrx.example.org:8074 | Sessions: 1 | "
+                                      "Time: 01:02:05 | Decodes: 4 | Last UTC: 2026-12-18T11:17:05Z\n\n"
+                                      "RECENT COMPLETED SESSIONS\n2026-12-18T10:15:00Z | rx.example.org:8074 | "
+                                      "7.074000 MHz | 01:02:05 | 4 decodes"));
+    }
+
+    void windowOpensOnceAndForgetsItselfWhenClosed()
+    {
+        MainWindow window;
+        window.showStatusLog();
+        QPointer<QDialog> dialog = window.statusLogDialog;
+        window.statusLogView->setPlainText(QStringLiteral("as it was"));
+        QDir().mkpath(MainWindow::dataFolder());
+        writeFile(MainWindow::statusLogPath(), "{}");
+        window.showStatusLog();
+        QCOMPARE(window.statusLogDialog, dialog.data());
+        QCOMPARE(window.statusLogView->toPlainText(), QStringLiteral("as it was"));
+
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
+        QTRY_VERIFY(dialog.isNull());
+        QVERIFY(!window.statusLogDialog && !window.statusLogView && !window.statusLogTimer);
+        window.refreshStatusLogView();
+
+        window.showStatusLog();
+        QVERIFY(window.statusLogView->toPlainText().endsWith(QStringLiteral("No completed sessions.")));
+    }
+};
+
+FARLISTEN_TEST_MAIN(StatusLogTest)
+#include "tst_statuslog.moc"

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "kiwisim/audioloop.h"
+#include "kiwisim/sndproducer.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTimer>
+#include <QWebSocketServer>
+#include <memory>
+#include <vector>
+
+class QWebSocket;
+
+// A KiwiSDR audio server on 127.0.0.1, as a real receiver behaves towards a
+// client: it answers the WebSocket upgrade on its SND paths, says nothing
+// before the client's first frame, sends its messages as binary "MSG"
+// frames, and streams compressed SND frames once the client has set the
+// mode, the AGC and the audio rate.
+class SimulatedKiwi : public QObject
+{
+public:
+    // What happens to a connection on a path.
+    enum class PathBehaviour {
+        Answer,      // a working receiver
+        CloseAtOnce, // accepts the WebSocket and closes it without a word
+        NeverAnswer, // never answers the upgrade request
+        StaySilent,  // accepts the WebSocket and never sends anything
+    };
+
+    // Where the stream's time comes from: the wall clock, paced in real
+    // time, or the program's injectable clock, so that in-process tests get
+    // the frames of any stretch of time at once.
+    enum class TimeSource { WallClock, ProgramClock };
+
+    struct ReceivedCommand
+    {
+        QString path;
+        QString text;
+        qint64 atMs = 0;
+    };
+
+    explicit SimulatedKiwi(QObject *parent = nullptr);
+    ~SimulatedKiwi() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+
+    void setPathBehaviour(const QString &path, PathBehaviour behaviour);
+    void setStreamSettings(const SndProducer::Settings &settings);
+    void setTimeSource(TimeSource source);
+    // A client that sends no "SET keepalive" for this long is dropped; 0
+    // never drops one.
+    void setKeepaliveTimeoutMs(int timeoutMs);
+    AudioLoop &audio() { return loop; }
+
+    // Sends every frame due by now to each streaming client. The pacing
+    // timer calls it; tests on the program clock may call it themselves.
+    void pump();
+
+    // Ends every stream by closing its socket.
+    void closeStreams();
+    // Stops every stream's audio with the message (a kick, an inactivity or
+    // a time limit) and keeps its socket open, as a real receiver does.
+    void stopAudio(const QByteArray &message = "MSG kiwi_kick=1,You%20were%20kicked%21");
+    // Sends a text frame to every client, which a real receiver never does;
+    // for seeing that a client does not take text for audio.
+    void sendText(const QString &text);
+
+    // The paths of the upgrade requests, in the order they came in.
+    QStringList requestedPaths() const { return requests; }
+    // The text commands received, on one path or on all of them.
+    QList<ReceivedCommand> receivedCommands() const { return commands; }
+    QStringList commandTexts(const QString &path = QString()) const;
+    qint64 sndFramesSent() const { return framesSent; }
+    int openClients() const { return int(clients.size()); }
+
+private:
+    struct Client;
+
+    qint64 nowMs() const;
+    void onNewTcpConnection();
+    void routeRequest(QTcpSocket *socket);
+    void onWebSocket(QWebSocket *socket);
+    void onClientFrame(Client *client);
+    void onCommand(Client *client, const QString &text);
+    void removeClient(QWebSocket *socket);
+    PathBehaviour behaviourFor(const QString &path) const;
+
+    QTcpServer tcpServer;
+    QWebSocketServer webSocketServer;
+    QTimer pacing;
+    AudioLoop loop;
+    SndProducer::Settings streamSettings;
+    TimeSource timeSource = TimeSource::WallClock;
+    int keepaliveTimeoutMs = 60000;
+    QHash<QString, PathBehaviour> behaviours;
+    std::vector<std::unique_ptr<Client>> clients;
+    QList<QTcpSocket *> unanswered;
+    QStringList requests;
+    QList<ReceivedCommand> commands;
+    qint64 framesSent = 0;
+};
