@@ -45,6 +45,13 @@ MainWindow::MainWindow(QWidget *parent)
         QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).value(QStringLiteral("decoder/depth"), 2));
     capture->onSliceDecoded = postedTo(this, &MainWindow::handleSliceDecoded);
     capture->onSlotDecoded = postedTo(this, &MainWindow::showDecodeBatch);
+    // Queued like the batches, so a slot's decodes go out before the Status
+    // that ends its decode.
+    capture->onDecodingChanged = [this] {
+        const bool decoding = capture->decoding();
+        QMetaObject::invokeMethod(
+            this, [this, decoding] { sendWsjtxStatus(decoding); }, Qt::QueuedConnection);
+    };
 
     probeTimer = new QTimer(this);
     probeTimer->setSingleShot(true);
@@ -56,10 +63,12 @@ MainWindow::MainWindow(QWidget *parent)
     readFrequencyFile();
 
     startBridge();
+    startWsjtxOutput();
 }
 
 MainWindow::~MainWindow()
 {
     stopBridge();
     disconnectReceiver(false);
+    stopWsjtxOutput();
 }

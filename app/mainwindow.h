@@ -18,6 +18,8 @@ class QWebSocket;
 class KiwiAudioCapture;
 struct ReceiverSession;
 struct ReceiverDialogWidgets;
+class WsjtxUdpOutput;
+struct WsjtxUdpSettings;
 
 // The program's one top-level window. Its members are the program's shared
 // state; each subsystem's operations are defined in the source file named
@@ -137,6 +139,21 @@ public:
     void onBandChosen(const ReceiverDialogWidgets &widgets, int index);
     void onGoodReceiverChosen(const ReceiverDialogWidgets &widgets, int index);
 
+    // bridge/wsjtxoutput.cpp
+    void startWsjtxOutput();
+    void stopWsjtxOutput();
+    void applyWsjtxUdpSettings(const WsjtxUdpSettings &settings);
+    // With the capture's decoding state, or with the given one.
+    void sendWsjtxStatus();
+    void sendWsjtxStatus(bool decoding);
+    // cells: one decode table row in column order.
+    void sendWsjtxDecode(const QStringList &cells, bool isNew);
+    void sendWsjtxClear();
+    void answerWsjtxReplay();
+
+    // bridge/wsjtxdialog.cpp
+    void showWsjtxUdpSettings();
+
     // Members, in declaration order.
     QString kiwiSerial = QStringLiteral("20417");
     QString kiwiHost = QStringLiteral("20417.proxy.kiwisdr.com");
@@ -188,4 +205,6 @@ public:
     int lastFrameSize = 0;
     qint64 lastKeepaliveMs = 0;
     QString evidencePath;
+    // The WSJT-X UDP output while it is switched on, null otherwise.
+    WsjtxUdpOutput *wsjtxOutput = nullptr;
 };

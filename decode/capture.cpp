@@ -112,10 +112,18 @@ void KiwiAudioCapture::queueDecodeSlices(qint64 slotStart, const QByteArray &aud
         job.slice = slice;
         decodePool.start(new DecodeTask(job), 0);
     }
+    if (onDecodingChanged)
+        onDecodingChanged();
+}
+
+bool KiwiAudioCapture::decoding() const
+{
+    return !pendingSlots.isEmpty();
 }
 
 void KiwiAudioCapture::resetCapture()
 {
+    const bool wasDecoding = decoding();
     decodePool.clear();
     slotOrder.clear();
     pendingSlots.clear();
@@ -126,6 +134,8 @@ void KiwiAudioCapture::resetCapture()
     armed = false;
     aligned = false;
     emptySlot();
+    if (wasDecoding && onDecodingChanged)
+        onDecodingChanged();
 }
 
 void KiwiAudioCapture::emptySlot()
