@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
+#include <QTimer>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -24,6 +25,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     loadStartupProfile();
     readFrequencyFile();
+
+    QTimer::singleShot(0, this, [this] { findJt9(); });
 }
 
 MainWindow::~MainWindow() = default;

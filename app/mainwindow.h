@@ -50,6 +50,11 @@ public:
     void readFrequencyFile();
     void writeFrequencyFile();
 
+    // decode/jt9finder.cpp
+    void findJt9();
+    bool isUsableJt9(const QString &path) const;
+    void selectJt9Manually();
+
     // Members, in declaration order.
     QString kiwiSerial = QStringLiteral("20417");
     QString kiwiHost = QStringLiteral("20417.proxy.kiwisdr.com");

@@ -27,15 +27,17 @@ void seedWisdom(const QString &cachePath, const QString &workDir)
         QFile::copy(cachePath, QDir(workDir).filePath(wisdomFileName));
 }
 
-// Keeps the first complete set of plans a run wrote. QSaveFile renames a
-// finished file into place, so a job that seeds from the cache at the same
-// moment reads either nothing or the whole file.
+// FFTW only ever adds plans to the wisdom a run exports, so a larger file
+// knows more: a first slot on a quiet band never subtracts a signal, and
+// keeping only its plans would make every busy slot plan those again.
+// QSaveFile renames a finished file into place, so a job that seeds from the
+// cache at the same moment reads either the old file or the new one whole.
 void keepWisdom(const QString &cachePath, const QString &workDir)
 {
-    if (cachePath.isEmpty() || QFileInfo::exists(cachePath))
+    if (cachePath.isEmpty())
         return;
     QFile written(QDir(workDir).filePath(wisdomFileName));
-    if (written.size() <= 0 || !written.open(QIODevice::ReadOnly))
+    if (written.size() <= QFileInfo(cachePath).size() || !written.open(QIODevice::ReadOnly))
         return;
     const QByteArray plans = written.readAll();
     QDir().mkpath(QFileInfo(cachePath).absolutePath());

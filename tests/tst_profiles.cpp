@@ -211,6 +211,8 @@ private Q_SLOTS:
     void openProfileCommand()
     {
         MainWindow window;
+        // The decoder search of the first event loop turn logs a line of its own.
+        QCoreApplication::processEvents();
         const QString path = MainWindow::dataFolder() + QStringLiteral("/user.json");
         writeFile(path, R"({"Port": 9001})");
         writeFile(MainWindow::frequencyFilePath(), "21.074000");

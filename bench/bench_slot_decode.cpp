@@ -1,0 +1,170 @@
+// Decodes one dense FT8 slot the way the program does (four slices in
+// parallel on the capture's pool) and the way an installed WSJT-X does (one
+// full-band jt9 run), both with their FFT plans kept, and prints wall time,
+// CPU time and distinct decodes of each.
+//
+//   bench_slot_decode [signals=30] [rounds=3]
+
+#include "decode/capture.h"
+#include "decode/decodejob.h"
+#include "decode/decodelines.h"
+#include "decode/slot.h"
+#include "support/ft8audio.h"
+#include "support/testenv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+const QString jt9 = QStringLiteral("/usr/bin/jt9");
+
+// CPU seconds of this process and of its finished children.
+double cpuSeconds()
+{
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+                 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+struct Run
+{
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    QStringList decodes;
+};
+
+QSet<QString> messageKeys(const QStringList &lines)
+{
+    QSet<QString> keys;
+    for (const QString &line : lines) {
+        const Ft8Decode decode = parseDecodeLine(line);
+        if (decode.valid)
+            keys.insert(decode.messageKey);
+    }
+    return keys;
+}
+
+Run slotDecode(KiwiAudioCapture &capture, const QByteArray &audio, qint64 slotStart)
+{
+    Run run;
+    bool done = false;
+    capture.onSlotDecoded = [&](const QString &, const QStringList &lines) {
+        run.decodes = lines;
+        done = true;
+    };
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    capture.queueDecodeSlices(slotStart, audio);
+    while (!done && capture.slotOrder.contains(slotStart))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    run.wallSeconds = wall.nsecsElapsed() / 1e9;
+    run.cpuSeconds = cpuSeconds() - cpuBefore;
+    return run;
+}
+
+// One jt9 over the whole band in a folder that keeps its plans between runs.
+Run fullBandDecode(const QString &folder, const QString &wavPath)
+{
+    Run run;
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(jt9, {QStringLiteral("--ft8"), QStringLiteral("-d"), QStringLiteral("2"), QStringLiteral("-L"),
+                        QStringLiteral("0"), QStringLiteral("-H"), QStringLiteral("3000"), wavPath});
+    process.waitForFinished(120000);
+    run.decodes = parseDecodeLines(decodeOutputLines(process.readAllStandardOutput()));
+    run.wallSeconds = wall.nsecsElapsed() / 1e9;
+    run.cpuSeconds = cpuSeconds() - cpuBefore;
+    return run;
+}
+
+Run median(QList<Run> runs)
+{
+    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.wallSeconds < b.wallSeconds; });
+    return runs[runs.size() / 2];
+}
+
+void print(const char *name, const Run &run)
+{
+    std::printf("%-28s wall %6.2f s   cpu %6.2f s   decodes %3d\n", name, run.wallSeconds, run.cpuSeconds,
+                int(run.decodes.size()));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    TestEnvironment environment;
+    QCoreApplication app(argc, argv);
+    TestEnvironment::configureApplication();
+    const QStringList args = app.arguments();
+    const int signalCount = args.size() > 1 ? args[1].toInt() : 30;
+    const int rounds = qMax(1, args.size() > 2 ? args[2].toInt() : 3);
+
+    const QByteArray audio = ft8SlotAudio(busyBand(signalCount), 7);
+    if (audio.size() != Slot::byteCount) {
+        std::fprintf(stderr, "ft8sim failed\n");
+        return 1;
+    }
+    QTemporaryDir work;
+    const QString wavPath = work.filePath(QStringLiteral("slot.wav"));
+    QFile wav(wavPath);
+    if (!wav.open(QIODevice::WriteOnly) || wav.write(wavHeader(Slot::byteCount) + audio) != 44 + Slot::byteCount)
+        return 1;
+    wav.close();
+
+    qputenv("TORV_JT9_PATH", jt9.toLocal8Bit());
+    KiwiAudioCapture capture;
+    capture.captureDir = work.filePath(QStringLiteral("capture"));
+    const qint64 slotStart = 1797508800000; // 2026-12-17 12:00:00 UTC
+
+    // The first run of each plans its FFTs and keeps the plans.
+    const Run coldSlot = slotDecode(capture, audio, slotStart);
+    const Run coldFull = fullBandDecode(work.path(), wavPath);
+    QList<Run> slots, fulls;
+    for (int round = 0; round < rounds; ++round) {
+        slots << slotDecode(capture, audio, slotStart + (round + 1) * Slot::lengthMs);
+        fulls << fullBandDecode(work.path(), wavPath);
+    }
+    const Run slot = median(slots);
+    const Run full = median(fulls);
+
+    std::printf("%d signals, %d cores, depth 2, median of %d rounds\n", signalCount, QThread::idealThreadCount(),
+                rounds);
+    print("first slot decode (cold)", coldSlot);
+    print("first full-band run (cold)", coldFull);
+    print("slot decode, 4 slices", slot);
+    print("full-band jt9 run", full);
+    std::printf("wall ratio %.2f   cpu ratio %.2f\n", slot.wallSeconds / full.wallSeconds,
+                slot.cpuSeconds / full.cpuSeconds);
+
+    const QSet<QString> slotKeys = messageKeys(slot.decodes);
+    int missing = 0;
+    for (const QString &key : messageKeys(full.decodes)) {
+        if (!slotKeys.contains(key)) {
+            std::printf("missed by the slot decode: %s\n", qPrintable(key));
+            ++missing;
+        }
+    }
+    std::printf("full-band decodes missed by the slot decode: %d\n", missing);
+    return 0;
+}
