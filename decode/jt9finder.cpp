@@ -21,20 +21,8 @@ QString environmentValue(const QString &name)
 
 void MainWindow::findJt9()
 {
-    const Jt9Platform &platform = currentJt9Platform();
-    QStringList candidates;
-    QSet<QString> seen;
-    addJt9Candidate(candidates, seen, jt9Path);
-    addJt9Candidate(candidates, seen, QDir(QCoreApplication::applicationDirPath()).filePath(platform.decoderName));
-    for (const QString &path : resolvePlacedPaths(platform.fixedCandidates, environmentValue))
-        addJt9Candidate(candidates, seen, path);
-    for (const QString &root : resolvePlacedPaths(platform.searchRoots, environmentValue)) {
-        if (!QFileInfo(root).isDir())
-            continue;
-        for (const QString &path : decodersUnder(root, platform.decoderName))
-            addJt9Candidate(candidates, seen, path);
-    }
-
+    const QStringList candidates = jt9Candidates(currentJt9Platform(), jt9Path,
+                                                 QCoreApplication::applicationDirPath(), environmentValue);
     const auto chosen = std::find_if(candidates.cbegin(), candidates.cend(),
                                      [this](const QString &path) { return isUsableJt9(path); });
     if (chosen == candidates.cend()) {

@@ -84,3 +84,21 @@ QStringList decodersUnder(const QString &root, const QString &name)
         paths << file.absoluteFilePath();
     return paths;
 }
+
+QStringList jt9Candidates(const Jt9Platform &platform, const QString &storedPath, const QString &programFolder,
+                          const std::function<QString(const QString &)> &variable)
+{
+    QStringList candidates;
+    QSet<QString> seen;
+    addJt9Candidate(candidates, seen, storedPath);
+    addJt9Candidate(candidates, seen, QDir(programFolder).filePath(platform.decoderName));
+    for (const QString &path : resolvePlacedPaths(platform.fixedCandidates, variable))
+        addJt9Candidate(candidates, seen, path);
+    for (const QString &root : resolvePlacedPaths(platform.searchRoots, variable)) {
+        if (!QFileInfo(root).isDir())
+            continue;
+        for (const QString &path : decodersUnder(root, platform.decoderName))
+            addJt9Candidate(candidates, seen, path);
+    }
+    return candidates;
+}

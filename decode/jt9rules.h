@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QFileInfo;
 
 // An installation puts its markers beside the decoder; where the platform
@@ -28,3 +30,9 @@ void addJt9Candidate(QStringList &candidates, QSet<QString> &seen, const QString
 // Every file called name (any letter case) in root and its subfolders,
 // newest first. Hidden files and linked folders are left out.
 QStringList decodersUnder(const QString &root, const QString &name);
+
+// The finder's candidates in the order they are tried: the stored path, the
+// decoder beside the program, the platform's fixed places, then whatever the
+// search roots hold, newest first. variable reads an environment variable.
+QStringList jt9Candidates(const Jt9Platform &platform, const QString &storedPath, const QString &programFolder,
+                          const std::function<QString(const QString &)> &variable);

@@ -20,25 +20,6 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
-// Chooses a file in the next file dialog, or cancels it when path is empty.
-ModalWatcher::Handler chooseFile(const QString &path)
-{
-    return [path](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        if (!dialog)
-            return false;
-        if (path.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->selectFile(path);
-            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                name->setText(path);
-            static_cast<QDialog *>(dialog)->accept();
-        }
-        return true;
-    };
-}
-
 } // namespace
 
 class ProfilesTest : public QObject
