@@ -79,6 +79,24 @@ Run slotDecode(KiwiAudioCapture &capture, const QByteArray &audio, qint64 slotSt
     return run;
 }
 
+// The four slices one after another: the same work without the parallel
+// runs competing for caches and memory, to tell the two costs apart.
+Run slicesInTurn(const QString &captureDir, const QByteArray &audio, qint64 slotStart)
+{
+    Run run;
+    const Jt9Setup decoder = Jt9Setup::fromProcess();
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QStringList lines;
+    for (int slice = 0; slice < Slot::sliceCount; ++slice)
+        lines += decodeSlice(decoder, slotStart, slice, sliceRange(slice), 2, captureDir, audio);
+    run.decodes = parseDecodeLines(lines);
+    run.wallSeconds = wall.nsecsElapsed() / 1e9;
+    run.cpuSeconds = cpuSeconds() - cpuBefore;
+    return run;
+}
+
 // One jt9 over the whole band in a folder that keeps its plans between runs.
 Run fullBandDecode(const QString &folder, const QString &wavPath)
 {
@@ -140,10 +158,11 @@ int main(int argc, char *argv[])
     // The first run of each plans its FFTs and keeps the plans.
     const Run coldSlot = slotDecode(capture, audio, slotStart);
     const Run coldFull = fullBandDecode(work.path(), wavPath);
-    QList<Run> slots, fulls;
+    QList<Run> slots, fulls, inTurn;
     for (int round = 0; round < rounds; ++round) {
         slots << slotDecode(capture, audio, slotStart + (round + 1) * Slot::lengthMs);
         fulls << fullBandDecode(work.path(), wavPath);
+        inTurn << slicesInTurn(capture.captureDir, audio, slotStart);
     }
     const Run slot = median(slots);
     const Run full = median(fulls);
@@ -154,8 +173,10 @@ int main(int argc, char *argv[])
     print("first full-band run (cold)", coldFull);
     print("slot decode, 4 slices", slot);
     print("full-band jt9 run", full);
-    std::printf("wall ratio %.2f   cpu ratio %.2f\n", slot.wallSeconds / full.wallSeconds,
-                slot.cpuSeconds / full.cpuSeconds);
+    print("4 slices one after another", median(inTurn));
+    const double wallRatio = slot.wallSeconds / full.wallSeconds;
+    const double cpuRatio = slot.cpuSeconds / full.cpuSeconds;
+    std::printf("slot decode against full band: wall ratio %.2f   cpu ratio %.2f\n", wallRatio, cpuRatio);
 
     const QSet<QString> slotKeys = messageKeys(slot.decodes);
     int missing = 0;
@@ -166,5 +187,14 @@ int main(int argc, char *argv[])
         }
     }
     std::printf("full-band decodes missed by the slot decode: %d\n", missing);
+
+    const int cores = QThread::idealThreadCount();
+    const double wallGoal = cores >= 4 ? 0.6 : 1.0;
+    const bool wallMet = wallRatio <= wallGoal;
+    const bool cpuMet = cores < 4 || cpuRatio <= 1.6;
+    std::printf("goal (%s): wall ratio <= %.1f %s%s, every full-band decode found %s\n",
+                cores >= 4 ? "4 or more cores" : "2 cores", wallGoal, wallMet ? "met" : "NOT met",
+                cores >= 4 ? (cpuMet ? ", cpu ratio <= 1.6 met" : ", cpu ratio <= 1.6 NOT met") : "",
+                missing == 0 ? "met" : "NOT met");
     return 0;
 }

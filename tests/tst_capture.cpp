@@ -45,6 +45,13 @@ QByteArray rampAudio()
     return audio;
 }
 
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content);
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -365,8 +372,8 @@ echo "no decode marker"
         QCOMPARE(messages(slots[1].lines), QStringList{QStringLiteral("SECOND")});
     }
 
-    // A work folder starts with the cached plans; a run that learned more
-    // replaces them, one that learned less does not.
+    // A work folder starts with the cached plans; a run that changed them
+    // replaces them, one that gave them back unchanged or wrote none does not.
     void wisdomIsSeededAndKept()
     {
         const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
@@ -383,10 +390,20 @@ echo "no decode marker"
         QFile::remove(cache);
         QVERIFY(decodeWith("first plans").isEmpty());
         QCOMPARE(readFile(cache), QByteArray("first plans"));
-        QCOMPARE(decodeWith("fewer"), QByteArray("first plans"));
-        QCOMPARE(readFile(cache), QByteArray("first plans"));
+        const QDateTime stored = QFileInfo(cache).lastModified();
+        QTest::qWait(20);
+        QCOMPARE(decodeWith("first plans"), QByteArray("first plans"));
+        QCOMPARE(QFileInfo(cache).lastModified(), stored);
+        writeFile(cache, "(header\n  (plan a)\n  (plan b)\n)\n");
+        QCOMPARE(decodeWith("(header\\n  (plan b)\\n  (plan a)\\n)\\n"), readFile(cache));
+        QCOMPARE(readFile(cache), QByteArray("(header\n  (plan a)\n  (plan b)\n)\n"));
+        writeFile(cache, "first plans");
         QCOMPARE(decodeWith("first plans and more"), QByteArray("first plans"));
         QCOMPARE(readFile(cache), QByteArray("first plans and more"));
+        QCOMPARE(decodeWith(""), QByteArray("first plans and more"));
+        QCOMPARE(readFile(cache), QByteArray("first plans and more"));
+        QCOMPARE(decodeWith("other decoder"), QByteArray("first plans and more"));
+        QCOMPARE(readFile(cache), QByteArray("other decoder"));
         QFile::remove(cache);
         QVERIFY(captureFolderEmpty());
     }
