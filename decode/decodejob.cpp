@@ -14,13 +14,11 @@
 #include <QSet>
 #include <QStandardPaths>
 
-#include <cstring>
-
 Jt9TimeLimits jt9TimeLimits;
 
 namespace {
 
-const QString wisdomFileName = QStringLiteral("jt9_wisdom.dat");
+const QLatin1String wisdomFileName("jt9_wisdom.dat");
 
 QByteArray readWholeFile(const QString &path)
 {
