@@ -8,12 +8,33 @@
 #include <QSettings>
 #include <QTimer>
 
+namespace {
+
+// A capture callback that hands a copy of the batch to the window's handler in
+// a later turn of the event loop, after the capture has finished its own
+// bookkeeping for the slot.
+KiwiAudioCapture::DecodeCallback postedTo(MainWindow *window,
+                                          void (MainWindow::*handler)(const QString &, const QStringList &))
+{
+    return [window, handler](const QString &label, const QStringList &lines) {
+        QMetaObject::invokeMethod(
+            window, [window, handler, label, lines] { (window->*handler)(label, lines); },
+            Qt::QueuedConnection);
+    };
+}
+
+} // namespace
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("TORV Farlisten"));
     resize(345, 245);
     setMinimumSize(345, 175);
+
+    loadHighlightCalls();
+    buildDecodeTable();
+    buildClearButton();
 
     buildStatusBar();
     updateStatusLine();
@@ -22,11 +43,18 @@ MainWindow::MainWindow(QWidget *parent)
     capture->captureDir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../capture"));
     capture->decodeDepth = decodeDepthFromSetting(
         QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).value(QStringLiteral("decoder/depth"), 2));
+    capture->onSliceDecoded = postedTo(this, &MainWindow::handleSliceDecoded);
+    capture->onSlotDecoded = postedTo(this, &MainWindow::showDecodeBatch);
 
     loadStartupProfile();
     readFrequencyFile();
 
     QTimer::singleShot(0, this, [this] { findJt9(); });
+
+    startBridge();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    stopBridge();
+}

@@ -5,9 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
 class QDialog;
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QTableWidget;
 class QTcpServer;
 class QTcpSocket;
@@ -30,6 +32,9 @@ public:
     void addSessionDecodes(qint64 count);
     void buildStatusBar();
 
+    // app/helpabout.cpp
+    void showHelpAbout();
+
     // store/paths.cpp
     static QString dataFolder();
     static QString defaultProfilePath();
@@ -49,6 +54,47 @@ public:
     // store/frequencyfile.cpp
     void readFrequencyFile();
     void writeFrequencyFile();
+
+    // bridge/server.cpp
+    bool bridgeListening() const;
+    void startBridge();
+    void stopBridge();
+    void startBridgeCommand();
+    void stopBridgeCommand();
+    void onBridgeConnection();
+    void onBridgeClientGone(QTcpSocket *socket);
+    void handleSliceDecoded(const QString &label, const QStringList &lines);
+    void sendBridgeDecodes(const QString &label, const QStringList &lines);
+
+    // bridge/statusdialog.cpp
+    void showBridgeStatus();
+    void refreshBridgeStatus();
+    void testWsjtAttachment();
+
+    // kiwi/goodreceivers.cpp
+    void recordGoodReceiver(int decodeCount);
+    void fillGoodReceiverList(QComboBox *list);
+    // Works on the receiver dialog's list and its "Remove Selected" button;
+    // messages go to receiverStatusLabel.
+    void removeSelectedGoodReceiver(QComboBox *list, QPushButton *removeButton);
+
+    // app/decodetable.cpp
+    void buildDecodeTable();
+    void buildClearButton();
+    void showDecodeBatch(const QString &label, const QStringList &lines);
+    void clearDecodeTable();
+
+    // app/highlight.cpp
+    void loadHighlightCalls();
+    void saveHighlightCalls();
+    void editHighlightCalls();
+    bool messageHasHighlightedCall(const QString &text) const;
+    void highlightRow(int row);
+    void rehighlightAllRows();
+
+    // app/stationdisplay.cpp
+    void showStationDisplay();
+    void refreshStationDisplay();
 
     // decode/jt9finder.cpp
     void findJt9();

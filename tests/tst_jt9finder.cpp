@@ -5,6 +5,7 @@
 #include "support/activitycapture.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
+#include "support/windowprofile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -64,9 +65,11 @@ class Jt9FinderTest : public QObject
         return makeTree(name, {QStringLiteral("bin/") + decoder, QStringLiteral("bin/wsjtx")});
     }
 
-    static void writeDefaultProfile(const QJsonObject &profile)
+    // A default profile with the stored decoder and a bridge port of the test's own.
+    static void writeDefaultProfile(const QString &jt9Path)
     {
-        QDir().mkpath(MainWindow::dataFolder());
+        const QJsonObject profile{{QStringLiteral("Jt9Path"), jt9Path},
+                                  {QStringLiteral("BridgePort"), int(freeLoopbackPort())}};
         QFile file(MainWindow::defaultProfilePath());
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(QJsonDocument(profile).toJson());
@@ -76,6 +79,7 @@ private Q_SLOTS:
     void init()
     {
         QDir(MainWindow::dataFolder()).removeRecursively();
+        writeProfileWithFreeBridgePort();
         qunsetenv("TORV_JT9_PATH");
     }
 
@@ -214,7 +218,6 @@ private Q_SLOTS:
         QCOMPARE(window.capture->decodePool.maxThreadCount(), 4);
         QCOMPARE(window.capture->decodePool.expiryTimeout(), -1);
         QCOMPARE(window.capture->decodeDepth, 2);
-        QVERIFY(!window.capture->onSlotDecoded);
     }
 
     void decodeDepthSetting_data()
@@ -260,23 +263,23 @@ private Q_SLOTS:
     void finderTriesStoredPathFirst()
     {
         const QString stored = installedCopy(QStringLiteral("stored"));
-        writeDefaultProfile({{QStringLiteral("Jt9Path"), stored}});
+        writeDefaultProfile(stored);
         ActivityCapture activity;
         MainWindow window;
         window.findJt9();
         QCOMPARE(qEnvironmentVariable("TORV_JT9_PATH"), stored);
         QCOMPARE(window.jt9Path, stored);
         QVERIFY(activity.contains(QStringLiteral("JT9 decoder ready: %1").arg(stored)));
-        // The profile was not written again: it still has only the one key.
+        // The profile was not written again: it still has only its two keys.
         QFile profile(MainWindow::defaultProfilePath());
         QVERIFY(profile.open(QIODevice::ReadOnly));
-        QCOMPARE(QJsonDocument::fromJson(profile.readAll()).object().keys(), QStringList{"Jt9Path"});
+        QCOMPARE(QJsonDocument::fromJson(profile.readAll()).object().keys(), (QStringList{"BridgePort", "Jt9Path"}));
     }
 
     void finderPassesOverUnusableStoredPath()
     {
         const QString stored = makeTree(QStringLiteral("alone"), {"bin/jt9"});
-        writeDefaultProfile({{QStringLiteral("Jt9Path"), stored}});
+        writeDefaultProfile(stored);
         MainWindow window;
         window.findJt9();
         QCOMPARE(window.jt9Path, QStringLiteral("/usr/bin/jt9"));

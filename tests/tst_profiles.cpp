@@ -4,6 +4,7 @@
 #include "support/activitycapture.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
+#include "support/windowprofile.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void init()
     {
         QDir(MainWindow::dataFolder()).removeRecursively();
+        writeProfileWithFreeBridgePort();
     }
 
     void profileTypeRules_data()
@@ -76,6 +78,7 @@ private Q_SLOTS:
         const QString path = MainWindow::dataFolder() + QStringLiteral("/sub/folder/p.json");
         QVERIFY(window.saveProfile(path, true));
 
+        writeProfileWithFreeBridgePort();
         MainWindow other;
         QVERIFY(other.loadProfile(path, true));
         const Profile expected{window.kiwiSerial, window.kiwiHost, window.kiwiPort,

@@ -1,6 +1,7 @@
 #include "app/appfont.h"
 #include "app/mainwindow.h"
 #include "support/testenv.h"
+#include "support/windowprofile.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -21,6 +22,7 @@ private Q_SLOTS:
 
     void windowStartsDisconnected()
     {
+        writeProfileWithFreeBridgePort();
         MainWindow window;
         window.show();
         QCOMPARE(window.windowTitle(), QStringLiteral("TORV Farlisten"));
@@ -37,6 +39,8 @@ private Q_SLOTS:
         QCOMPARE(window.kiwiHost, window.kiwiSerial + QStringLiteral(".proxy.kiwisdr.com"));
     }
 
+    // This test and the damaged profile one need the built-in bridge port, so
+    // their bridge tries 27777; they do not depend on whether it gets it.
     void firstStartWritesDefaultProfile()
     {
         {
@@ -62,7 +66,10 @@ private Q_SLOTS:
         QDir().mkpath(MainWindow::dataFolder());
         QFile profile(MainWindow::defaultProfilePath());
         QVERIFY(profile.open(QIODevice::WriteOnly));
-        profile.write(R"({"Host": "rx.example.org", "Port": 8074, "BridgePort": 27801})");
+        const quint16 bridgePort = freeLoopbackPort();
+        profile.write(QStringLiteral(R"({"Host": "rx.example.org", "Port": 8074, "BridgePort": %1})")
+                          .arg(bridgePort)
+                          .toUtf8());
         profile.close();
         QFile frequency(MainWindow::frequencyFilePath());
         QVERIFY(frequency.open(QIODevice::WriteOnly));
@@ -72,7 +79,7 @@ private Q_SLOTS:
         MainWindow window;
         QCOMPARE(window.kiwiHost, QStringLiteral("rx.example.org"));
         QCOMPARE(window.kiwiPort, 8074);
-        QCOMPARE(window.bridgePort, 27801);
+        QCOMPARE(window.bridgePort, int(bridgePort));
         QCOMPARE(window.frequencyMhz, 7.074);
         QVERIFY(profile.open(QIODevice::ReadOnly));
         QVERIFY(!profile.readAll().contains("Serial"));

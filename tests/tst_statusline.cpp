@@ -3,6 +3,7 @@
 #include "store/duration.h"
 #include "support/activitycapture.h"
 #include "support/testenv.h"
+#include "support/windowprofile.h"
 
 #include <QLabel>
 
@@ -38,6 +39,7 @@ private Q_SLOTS:
 
     void sessionDecodesOnlyWhileRecording()
     {
+        writeProfileWithFreeBridgePort();
         MainWindow window;
         window.addSessionDecodes(5);
         QCOMPARE(window.sessionDecodes, qint64(0));
@@ -58,6 +60,7 @@ private Q_SLOTS:
         const QDateTime time(QDate(2026, 12, 18), QTime(9, 5, 7));
         QCOMPARE(activityLine(time, QStringLiteral("say \"hi\"\nthere")),
                  QStringLiteral("09:05:07 say \"hi\"\nthere"));
+        writeProfileWithFreeBridgePort();
         MainWindow window;
         ActivityCapture activity;
         window.logActivity(QStringLiteral("a \"quoted\" text"));

@@ -38,6 +38,7 @@ QString modalText(QWidget *modal)
 void ModalWatcher::poll()
 {
     QWidget *modal = QApplication::activeModalWidget();
+    handled.removeAll(QPointer<QWidget>());
     if (!modal || !modal->isVisible() || handled.contains(modal))
         return;
     handled << modal;

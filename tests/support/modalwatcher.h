@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -36,7 +37,8 @@ private:
 
     Handler handler;
     QTimer timer;
-    QList<QWidget *> handled;
+    // Guarded, so that a new dialog at the address of a deleted one is seen.
+    QList<QPointer<QWidget>> handled;
 };
 
 // The text a message box, input dialog or labelled dialog shows.

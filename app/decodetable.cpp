@@ -1,0 +1,132 @@
+#include "app/decodecolumns.h"
+#include "app/decoderows.h"
+#include "app/mainwindow.h"
+
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+
+namespace {
+
+void setMessageHeader(QTableWidget *table, int newestPeriodRows)
+{
+    table->setHorizontalHeaderItem(
+        MessageColumn, new QTableWidgetItem(QStringLiteral("Message (%1)").arg(newestPeriodRows)));
+}
+
+// Drops the rows of every period older than the newest three, and rows
+// without a period.
+void trimToNewestPeriods(QTableWidget *table)
+{
+    const QStringList kept = keptPeriods(columnTexts(table, TimeColumn));
+    for (int row = table->rowCount() - 1; row >= 0; --row) {
+        if (!kept.contains(cellText(table, row, TimeColumn).trimmed()))
+            table->removeRow(row);
+    }
+}
+
+int tableWidth(const QTableWidget *table)
+{
+    int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width() + 10;
+    for (int column = 0; column < table->columnCount(); ++column)
+        width += table->columnWidth(column);
+    return width;
+}
+
+} // namespace
+
+void MainWindow::buildDecodeTable()
+{
+    decodeTable = new QTableWidget(this);
+    decodeTable->setColumnCount(DecodeColumnCount);
+    decodeTable->setHorizontalHeaderLabels(decodeHeaderLabels(QStringLiteral("Message (0)")));
+    decodeTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    decodeTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    decodeTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    decodeTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    decodeTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    decodeTable->verticalHeader()->hide();
+    decodeTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    setCentralWidget(decodeTable);
+}
+
+void MainWindow::buildClearButton()
+{
+    auto *clear = new QPushButton(QStringLiteral("Clear"), menuBar());
+    clear->setToolTip(QStringLiteral("Clear the displayed decode list"));
+    clear->setFocusPolicy(Qt::NoFocus);
+    clear->setMinimumWidth(52);
+    clear->setFixedHeight(qMax(20, menuBar()->sizeHint().height() - 2));
+    menuBar()->setCornerWidget(clear, Qt::TopRightCorner);
+    connect(clear, &QPushButton::clicked, this, [this] { clearDecodeTable(); });
+}
+
+void MainWindow::showDecodeBatch(const QString &label, const QStringList &lines)
+{
+    if (!decodeTable) {
+        recordGoodReceiver(0);
+        refreshStationDisplay();
+        updateStatusLine();
+        return;
+    }
+    decodeTable->setUpdatesEnabled(false);
+    decodeTable->setSortingEnabled(false);
+    decodeTable->setColumnCount(DecodeColumnCount);
+    decodeTable->setHorizontalHeaderLabels(decodeHeaderLabels());
+
+    for (const QString &line : lines) {
+        const std::optional<DecodeRow> decode = decodeRowFromLine(line);
+        if (!decode)
+            continue;
+        const int row = decodeTable->rowCount();
+        decodeTable->insertRow(row);
+        const QStringList texts{label, decode->snr, decode->dt, decode->df, decode->message};
+        for (int column = 0; column < DecodeColumnCount; ++column)
+            decodeTable->setItem(row, column, new QTableWidgetItem(texts.at(column)));
+        highlightRow(row);
+    }
+    trimToNewestPeriods(decodeTable);
+
+    const int newestPeriodRows =
+        latestPeriod(columnTexts(decodeTable, TimeColumn), columnTexts(decodeTable, SnrColumn)).decodes;
+    setMessageHeader(decodeTable, newestPeriodRows);
+    addSessionDecodes(newestPeriodRows);
+
+    // The window follows the table's width, narrowing it again after the user widened it.
+    decodeTable->resizeColumnsToContents();
+    decodeTable->resizeRowsToContents();
+    const int width = qMax(tableWidth(decodeTable), menuBar()->sizeHint().width() + 20);
+    setMinimumWidth(width);
+    resize(width, height());
+
+    decodeTable->setVisible(true);
+    decodeTable->setUpdatesEnabled(true);
+    decodeTable->viewport()->update();
+
+    if (const int rows = decodeTable->rowCount()) {
+        decodeTable->scrollToBottom();
+        // A highlighted newest row stays unselected so its colour shows.
+        if (messageHasHighlightedCall(cellText(decodeTable, rows - 1, MessageColumn)))
+            decodeTable->clearSelection();
+        else
+            decodeTable->selectRow(rows - 1);
+    }
+
+    recordGoodReceiver(decodeTable->rowCount());
+    refreshStationDisplay();
+    updateStatusLine();
+}
+
+void MainWindow::clearDecodeTable()
+{
+    if (!decodeTable)
+        return;
+    decodeTable->setUpdatesEnabled(false);
+    decodeTable->setRowCount(0);
+    setMessageHeader(decodeTable, 0);
+    decodeTable->clearSelection();
+    decodeTable->setUpdatesEnabled(true);
+    decodeTable->viewport()->update();
+}

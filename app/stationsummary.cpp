@@ -1,0 +1,41 @@
+#include "app/stationsummary.h"
+
+#include "store/duration.h"
+#include "store/frequency.h"
+
+namespace {
+
+const QString none = QStringLiteral("--");
+
+QString orNone(const std::optional<int> &value)
+{
+    return value ? QString::number(*value) : none;
+}
+
+} // namespace
+
+QString stationSummaryText(const StationState &state)
+{
+    const bool session = state.sessionActive;
+    const QString receiver = session ? QStringLiteral("%1:%2").arg(state.sessionHost).arg(state.sessionPort)
+                                     : QStringLiteral("Disconnected");
+    const QString frequency =
+        session ? QStringLiteral("%1 MHz").arg(formatFrequencyMhz(state.sessionFrequencyMhz)) : none;
+    const QString connected = session ? formatDuration(state.connectedSeconds) : none;
+    const QString bridge = state.bridgeListening
+                               ? QStringLiteral("Listening \u2014 %1 client(s)").arg(state.bridgeClients)
+                               : QStringLiteral("Stopped");
+    const LatestPeriod &latest = state.latest;
+    return QStringList{
+        QStringLiteral("Receiver: %1").arg(receiver),
+        QStringLiteral("Frequency: %1").arg(frequency),
+        QStringLiteral("Connected time: %1").arg(connected),
+        QStringLiteral("Session decodes: %1").arg(state.sessionDecodes),
+        QStringLiteral("Latest FT8 period: %1").arg(latest.label.isEmpty() ? none : latest.label),
+        QStringLiteral("Latest-period decodes: %1").arg(latest.decodes),
+        QStringLiteral("Strongest / weakest SNR: %1 / %2 dB")
+            .arg(orNone(latest.strongestSnr), orNone(latest.weakestSnr)),
+        QStringLiteral("Local WSJT bridge: %1").arg(bridge),
+    }
+        .join(QLatin1Char('\n'));
+}

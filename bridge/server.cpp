@@ -1,0 +1,168 @@
+#include "app/clock.h"
+#include "app/mainwindow.h"
+#include "bridge/decodefields.h"
+#include "bridge/listenport.h"
+#include "bridge/remoteline.h"
+#include "bridge/sentdecodes.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <utility>
+
+namespace {
+
+// Kept for the whole run, across stops and starts of the bridge, so that a
+// restart does not resend what the clients of the last 90 seconds have had.
+SentDecodeTable &sentDecodes()
+{
+    static SentDecodeTable table;
+    return table;
+}
+
+// Writes the line to every connected client; true when at least one took it.
+// Sockets still connecting or already closing are passed over.
+bool writeToConnectedClients(const QList<QTcpSocket *> &clients, const QByteArray &line)
+{
+    bool taken = false;
+    for (QTcpSocket *socket : clients) {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        if (socket->write(line) > 0) {
+            socket->flush();
+            taken = true;
+        }
+    }
+    return taken;
+}
+
+} // namespace
+
+bool MainWindow::bridgeListening() const
+{
+    return bridgeServer && bridgeServer->isListening();
+}
+
+void MainWindow::startBridge()
+{
+    if (bridgeListening()) {
+        logActivity(QStringLiteral("Local WSJT bridge already listening on 127.0.0.1:%1.")
+                        .arg(bridgePort));
+        return;
+    }
+    if (bridgeServer) {
+        bridgeServer->deleteLater();
+        bridgeServer = nullptr;
+    }
+    bridgePort = bridgeListenPort(bridgePort);
+    bridgeServer = new QTcpServer(this);
+    connect(bridgeServer, &QTcpServer::newConnection, this, [this] { onBridgeConnection(); });
+    if (!bridgeServer->listen(QHostAddress::LocalHost, quint16(bridgePort))) {
+        logActivity(QStringLiteral("Local WSJT bridge failed on 127.0.0.1:%1: %2")
+                        .arg(QString::number(bridgePort), bridgeServer->errorString()));
+        bridgeServer->deleteLater();
+        bridgeServer = nullptr;
+        return;
+    }
+    logActivity(QStringLiteral("Local WSJT bridge listening on 127.0.0.1:%1.").arg(bridgePort));
+}
+
+void MainWindow::stopBridge()
+{
+    const QList<QTcpSocket *> clients = std::exchange(bridgeClients, {});
+    for (QTcpSocket *socket : clients) {
+        if (!socket)
+            continue;
+        // Dropped here on purpose: no "client disconnected" line for each one.
+        socket->disconnect(this);
+        socket->disconnectFromHost();
+        socket->close();
+        socket->deleteLater();
+    }
+    if (bridgeServer) {
+        bridgeServer->close();
+        bridgeServer->deleteLater();
+        bridgeServer = nullptr;
+    }
+    logActivity(QStringLiteral("Local WSJT bridge stopped."));
+    updateStatusLine();
+}
+
+void MainWindow::startBridgeCommand()
+{
+    startBridge();
+    if (bridgeListening())
+        lastBridgeError.clear();
+    else if (bridgeServer)
+        lastBridgeError = bridgeServer->errorString();
+    else
+        lastBridgeError = QStringLiteral("Bridge failed to start");
+    refreshBridgeStatus();
+}
+
+void MainWindow::stopBridgeCommand()
+{
+    stopBridge();
+    refreshBridgeStatus();
+}
+
+void MainWindow::onBridgeConnection()
+{
+    if (!bridgeServer)
+        return;
+    while (bridgeServer->hasPendingConnections()) {
+        QTcpSocket *socket = bridgeServer->nextPendingConnection();
+        if (!socket)
+            continue;
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        bridgeClients.append(socket);
+        connect(socket, &QTcpSocket::disconnected, this,
+                [this, socket] { onBridgeClientGone(socket); });
+        socket->write(bridgeReadyLine());
+        socket->flush();
+        logActivity(QStringLiteral("WSJT bridge client connected: %1:%2")
+                        .arg(socket->peerAddress().toString())
+                        .arg(socket->peerPort()));
+    }
+    updateStatusLine();
+}
+
+void MainWindow::onBridgeClientGone(QTcpSocket *socket)
+{
+    if (!socket)
+        return;
+    bridgeClients.removeAll(socket);
+    socket->deleteLater();
+    logActivity(QStringLiteral("WSJT bridge client disconnected; %1 client(s) remain.")
+                    .arg(bridgeClients.size()));
+    updateStatusLine();
+}
+
+void MainWindow::handleSliceDecoded(const QString &label, const QStringList &lines)
+{
+    recordGoodReceiver(lines.size());
+    sendBridgeDecodes(label, lines);
+    if (!lines.isEmpty() && !bridgeClients.isEmpty()) {
+        lastBridgeOutputMs = Clock::nowMs();
+        lastBridgeOutputCount = lines.size();
+    }
+}
+
+void MainWindow::sendBridgeDecodes(const QString &label, const QStringList &lines)
+{
+    // Without a client nothing is parsed or remembered: a client that comes
+    // later must get these decodes when they are reported again.
+    if (lines.isEmpty() || bridgeClients.isEmpty())
+        return;
+    const qint64 now = Clock::nowMs();
+    SentDecodeTable &sent = sentDecodes();
+    sent.prune(now);
+    const QList<QTcpSocket *> clients = bridgeClients;
+    for (const RemoteDecode &decode : bridgeDecodes(label, lines)) {
+        const QString key = sentKey(decode);
+        if (sent.contains(key))
+            continue;
+        if (writeToConnectedClients(clients, remoteLine(decode)))
+            sent.remember(key, now);
+    }
+}

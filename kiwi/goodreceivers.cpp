@@ -1,0 +1,156 @@
+#include "app/clock.h"
+#include "app/mainwindow.h"
+#include "kiwi/goodreceiverfile.h"
+#include "store/settingsstore.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+
+namespace {
+
+const QString removedKeysSetting = QStringLiteral("receivers/removedKeys");
+
+// The good receivers file as read: whether it opened, and its entries when
+// it is a JSON array (error says why not).
+struct GoodReceiversRead
+{
+    bool opened = false;
+    std::optional<QJsonArray> entries;
+    QString error;
+};
+
+GoodReceiversRead readGoodReceivers()
+{
+    GoodReceiversRead result;
+    QFile file(MainWindow::goodReceiversPath());
+    result.opened = file.open(QIODevice::ReadOnly);
+    if (result.opened)
+        result.entries = parseGoodReceivers(file.readAll(), &result.error);
+    return result;
+}
+
+enum class SaveOutcome { Saved, OpenFailed, CommitFailed };
+
+SaveOutcome writeGoodReceivers(const QJsonArray &entries, QString *openError)
+{
+    QSaveFile file(MainWindow::goodReceiversPath());
+    if (!file.open(QIODevice::WriteOnly)) {
+        *openError = file.errorString();
+        return SaveOutcome::OpenFailed;
+    }
+    file.write(goodReceiversJson(entries));
+    return file.commit() ? SaveOutcome::Saved : SaveOutcome::CommitFailed;
+}
+
+QStringList removedReceiverKeys()
+{
+    return readSetting(removedKeysSetting).toStringList();
+}
+
+} // namespace
+
+void MainWindow::recordGoodReceiver(int decodeCount)
+{
+    if (decodeCount <= 0)
+        return;
+    const QString host = kiwiHost.trimmed();
+    if (host.isEmpty() || removedReceiverKeys().contains(receiverKey(host, kiwiPort), Qt::CaseInsensitive))
+        return;
+
+    const GoodReceiversRead read = readGoodReceivers();
+    if (read.opened && !read.entries) {
+        // Starting afresh would throw away every receiver the user collected.
+        logActivity(QStringLiteral("GOOD RECEIVER LIST NOT VALID, LEFT UNCHANGED: %1").arg(read.error));
+        return;
+    }
+    QJsonArray entries = read.entries.value_or(QJsonArray());
+    // A receiver already listed keeps its first recording: rewriting the file
+    // for every slice and table update would only churn the disk.
+    if (containsGoodReceiver(entries, host, kiwiPort))
+        return;
+
+    entries.append(goodReceiverRecord(host, kiwiPort, frequencyMhz, decodeCount, Clock::now()));
+    QString openError;
+    switch (writeGoodReceivers(entries, &openError)) {
+    case SaveOutcome::OpenFailed:
+        logActivity(QStringLiteral("GOOD RECEIVER SAVE FAILED: %1").arg(openError));
+        break;
+    case SaveOutcome::CommitFailed:
+        logActivity(QStringLiteral("GOOD RECEIVER COMMIT FAILED"));
+        break;
+    case SaveOutcome::Saved:
+        logActivity(QStringLiteral("Good receiver recorded: %1:%2").arg(host).arg(kiwiPort));
+        break;
+    }
+}
+
+void MainWindow::fillGoodReceiverList(QComboBox *list)
+{
+    list->clear();
+    list->addItem(QStringLiteral("Select a saved good receiver"));
+    const GoodReceiversRead read = readGoodReceivers();
+    if (!read.entries)
+        return;
+    for (const QJsonValue &element : *read.entries) {
+        if (!element.isObject())
+            continue;
+        const GoodReceiverEntry entry = GoodReceiverEntry::fromJson(element.toObject());
+        if (!entry.host.trimmed().isEmpty())
+            list->addItem(entry.itemText(), entry.itemData());
+    }
+}
+
+void MainWindow::removeSelectedGoodReceiver(QComboBox *list, QPushButton *removeButton)
+{
+    if (list->currentIndex() <= 0)
+        return;
+    const auto show = [this](const QString &text) {
+        if (receiverStatusLabel)
+            receiverStatusLabel->setText(text);
+    };
+    const QVariantMap selected = list->currentData().toMap();
+    const QString host = selected.value(QStringLiteral("Host")).toString().trimmed();
+    const int port = selected.value(QStringLiteral("Port")).toInt();
+
+    const GoodReceiversRead read = readGoodReceivers();
+    if (!read.opened) {
+        show(QStringLiteral("Could not open the saved receiver list."));
+        return;
+    }
+    if (!read.entries) {
+        show(QStringLiteral("The saved receiver list is not valid."));
+        return;
+    }
+    const QJsonArray kept = withoutGoodReceiver(*read.entries, host, port);
+    if (kept.size() == read.entries->size()) {
+        fillGoodReceiverList(list);
+        show(QStringLiteral("That receiver was already absent."));
+        return;
+    }
+    QString openError;
+    switch (writeGoodReceivers(kept, &openError)) {
+    case SaveOutcome::OpenFailed:
+        show(QStringLiteral("Could not update the saved receiver list."));
+        return;
+    case SaveOutcome::CommitFailed:
+        show(QStringLiteral("Could not save the updated receiver list."));
+        return;
+    case SaveOutcome::Saved:
+        break;
+    }
+
+    const QString key = receiverKey(host, port);
+    QStringList removedKeys = removedReceiverKeys();
+    if (!removedKeys.contains(key, Qt::CaseInsensitive)) {
+        removedKeys << key;
+        writeSetting(removedKeysSetting, removedKeys);
+    }
+    fillGoodReceiverList(list);
+    list->setCurrentIndex(0);
+    removeButton->setEnabled(false);
+    show(QStringLiteral("Removed saved receiver: %1:%2").arg(host).arg(port));
+    logActivity(QStringLiteral("Saved receiver removed: %1:%2").arg(host).arg(port));
+}

@@ -1,0 +1,374 @@
+#include "app/clock.h"
+#include "app/mainwindow.h"
+#include "kiwi/goodreceiverfile.h"
+#include "store/settingsstore.h"
+#include "support/activitycapture.h"
+#include "support/testenv.h"
+#include "support/windowprofile.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+
+namespace {
+
+const QString removedKeys = QStringLiteral("receivers/removedKeys");
+
+void writeGoodReceiversFile(const QByteArray &content)
+{
+    QFile file(MainWindow::goodReceiversPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QByteArray goodReceiversFile()
+{
+    QFile file(MainWindow::goodReceiversPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonArray goodReceiversArray()
+{
+    return QJsonDocument::fromJson(goodReceiversFile()).array();
+}
+
+// 2026-01-05 14:03:30 UTC.
+const qint64 recordingMs = 1767621810000;
+
+// The receiver dialog's widgets that the removal works on.
+struct RemovalWidgets
+{
+    explicit RemovalWidgets(MainWindow &window)
+    {
+        window.receiverStatusLabel = &label;
+        window.fillGoodReceiverList(&list);
+        button.setEnabled(true);
+    }
+
+    QComboBox list;
+    QPushButton button;
+    QLabel label;
+};
+
+} // namespace
+
+class GoodReceiversTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every window of this program runs its bridge on a port of its own.
+    void initTestCase()
+    {
+        writeProfileWithFreeBridgePort();
+    }
+
+    void init()
+    {
+        QFile::remove(MainWindow::goodReceiversPath());
+        writeSetting(removedKeys, QStringList());
+        Clock::setSource([] { return recordingMs; });
+    }
+
+    void cleanup()
+    {
+        Clock::setSource({});
+    }
+
+    void nothingRecorded_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QStringList>("removed");
+        QTest::newRow("no decodes") << 0 << "rx.example.org" << QStringList();
+        QTest::newRow("negative count") << -2 << "rx.example.org" << QStringList();
+        QTest::newRow("blank host") << 5 << "  " << QStringList();
+        QTest::newRow("removed key") << 5 << "Rx.Example.org" << QStringList{"rx.example.org:8073"};
+        QTest::newRow("removed key in other case")
+            << 5 << "rx.example.org" << QStringList{"other:1", "RX.EXAMPLE.ORG:8073"};
+    }
+
+    void nothingRecorded()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, host);
+        QFETCH(QStringList, removed);
+        writeSetting(removedKeys, removed);
+        MainWindow window;
+        window.kiwiHost = host;
+        ActivityCapture activity;
+        window.recordGoodReceiver(count);
+        QVERIFY(!QFile::exists(MainWindow::goodReceiversPath()));
+        QVERIFY(activity.lines().isEmpty());
+    }
+
+    void firstRecordingAppends()
+    {
+        MainWindow window;
+        window.kiwiHost = QStringLiteral("  Rx.Example.org ");
+        window.kiwiPort = 8074;
+        window.frequencyMhz = 7.074;
+        ActivityCapture activity;
+        window.recordGoodReceiver(12);
+        QCOMPARE(activity.lines(), QStringList{"Good receiver recorded: Rx.Example.org:8074"});
+        const QByteArray expected = "[\n"
+                                    "    {\n"
+                                    "        \"FrequencyMhz\": 7.074,\n"
+                                    "        \"Host\": \"Rx.Example.org\",\n"
+                                    "        \"LastDecodeCount\": 12,\n"
+                                    "        \"LastDecodeUtc\": \"2026-01-05T14:03:30Z\",\n"
+                                    "        \"Port\": 8074\n"
+                                    "    }\n"
+                                    "]\n";
+        QCOMPARE(goodReceiversFile(), expected);
+
+        window.kiwiHost = QStringLiteral("second.example.org");
+        window.kiwiPort = 8073;
+        window.recordGoodReceiver(1);
+        const QJsonArray entries = goodReceiversArray();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0).toObject().value("Host").toString(), QStringLiteral("Rx.Example.org"));
+        QCOMPARE(entries.at(1).toObject().value("Host").toString(), QStringLiteral("second.example.org"));
+    }
+
+    void repeatedReceiverIsNotWrittenAgain()
+    {
+        MainWindow window;
+        window.kiwiHost = QStringLiteral("rx.example.org");
+        window.recordGoodReceiver(3);
+        const QByteArray first = goodReceiversFile();
+
+        Clock::setSource([] { return recordingMs + 60000; });
+        window.kiwiHost = QStringLiteral("RX.example.ORG");
+        ActivityCapture activity;
+        window.recordGoodReceiver(40);
+        QCOMPARE(goodReceiversFile(), first);
+        QVERIFY(activity.lines().isEmpty());
+
+        // The same host on another port is another receiver.
+        window.kiwiPort = 8075;
+        window.recordGoodReceiver(40);
+        QCOMPARE(goodReceiversArray().size(), 2);
+    }
+
+    void missingPortMatchesDefaultPort()
+    {
+        writeGoodReceiversFile(R"([{"Host": "rx.example.org"}])");
+        MainWindow window;
+        window.kiwiHost = QStringLiteral("rx.example.org");
+        window.recordGoodReceiver(3);
+        QCOMPARE(goodReceiversArray().size(), 1);
+    }
+
+    void damagedFileIsLeftUntouched_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("syntax error") << QByteArray("[{\"Host\": \"a\", ") << "unterminated object";
+        QTest::newRow("object") << QByteArray(R"({"Host": "a"})") << "the top level is not an array";
+        QTest::newRow("empty") << QByteArray() << "illegal value";
+    }
+
+    void damagedFileIsLeftUntouched()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        writeGoodReceiversFile(content);
+        MainWindow window;
+        window.kiwiHost = QStringLiteral("rx.example.org");
+        ActivityCapture activity;
+        window.recordGoodReceiver(7);
+        QCOMPARE(goodReceiversFile(), content);
+        QCOMPARE(activity.lines(),
+                 QStringList{"GOOD RECEIVER LIST NOT VALID, LEFT UNCHANGED: " + reason});
+    }
+
+    void saveFailureIsLogged()
+    {
+        // A folder in the file's place cannot be replaced by a file.
+        QVERIFY(QDir().mkpath(MainWindow::goodReceiversPath()));
+        MainWindow window;
+        ActivityCapture activity;
+        window.recordGoodReceiver(2);
+        QDir(MainWindow::goodReceiversPath()).removeRecursively();
+        QCOMPARE(activity.lines().size(), 1);
+        QVERIFY(activity.lines().first().startsWith("GOOD RECEIVER SAVE FAILED: "));
+    }
+
+    void itemText()
+    {
+        GoodReceiverEntry entry;
+        entry.host = QStringLiteral("H");
+        entry.lastDecodeCount = 12;
+        QCOMPARE(entry.itemText(), QStringLiteral("H:8073 \u2014 14.074000 MHz \u2014 12 decode(s)"));
+    }
+
+    void listing()
+    {
+        writeGoodReceiversFile(R"([
+            {"Host": "a.example.org", "Port": 8074, "FrequencyMhz": 7.074, "LastDecodeCount": 3},
+            {"Host": "  ", "Port": 8073},
+            5,
+            {"Host": " b.example.org"},
+            "text",
+            {"Port": 8073}
+        ])");
+        MainWindow window;
+        QComboBox list;
+        list.addItem(QStringLiteral("stale"));
+        window.fillGoodReceiverList(&list);
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(list.itemText(0), QStringLiteral("Select a saved good receiver"));
+        QVERIFY(!list.itemData(0).isValid());
+        QCOMPARE(list.itemText(1), QStringLiteral("a.example.org:8074 \u2014 7.074000 MHz \u2014 3 decode(s)"));
+        QCOMPARE(list.itemText(2), QStringLiteral(" b.example.org:8073 \u2014 14.074000 MHz \u2014 0 decode(s)"));
+        const QVariantMap data = list.itemData(1).toMap();
+        QCOMPARE(data.value("Host").toString(), QStringLiteral("a.example.org"));
+        QCOMPARE(data.value("Port").toInt(), 8074);
+        QCOMPARE(data.value("FrequencyMhz").toDouble(), 7.074);
+        QCOMPARE(data.size(), 3);
+    }
+
+    void listingOfUnreadableFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("syntax error") << QByteArray("[{");
+        QTest::newRow("object") << QByteArray(R"({"Host": "a"})");
+    }
+
+    void listingOfUnreadableFile()
+    {
+        QFETCH(QByteArray, content);
+        if (!content.isEmpty())
+            writeGoodReceiversFile(content);
+        MainWindow window;
+        QComboBox list;
+        window.fillGoodReceiverList(&list);
+        QCOMPARE(list.count(), 1);
+        QCOMPARE(list.itemText(0), QStringLiteral("Select a saved good receiver"));
+    }
+
+    void removingTakesEveryMatchingEntry()
+    {
+        writeGoodReceiversFile(R"([
+            {"Host": "rx.example.org", "Port": 8073, "FrequencyMhz": 7.074},
+            "kept",
+            {"Host": "other.example.org", "Port": 8073},
+            {"Host": "RX.EXAMPLE.ORG"},
+            {"Host": "rx.example.org", "Port": 8074}
+        ])");
+        writeSetting(removedKeys, QStringList{"old:1"});
+        MainWindow window;
+        RemovalWidgets dialog(window);
+        dialog.list.setCurrentIndex(1);
+        ActivityCapture activity;
+        window.removeSelectedGoodReceiver(&dialog.list, &dialog.button);
+
+        const QJsonArray entries = goodReceiversArray();
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries.at(0).toString(), QStringLiteral("kept"));
+        QCOMPARE(entries.at(1).toObject().value("Host").toString(), QStringLiteral("other.example.org"));
+        QCOMPARE(entries.at(2).toObject().value("Port").toInt(), 8074);
+        QCOMPARE(readSetting(removedKeys).toStringList(), (QStringList{"old:1", "rx.example.org:8073"}));
+        QCOMPARE(dialog.list.count(), 3);
+        QCOMPARE(dialog.list.currentIndex(), 0);
+        QVERIFY(!dialog.button.isEnabled());
+        QCOMPARE(dialog.label.text(), QStringLiteral("Removed saved receiver: rx.example.org:8073"));
+        QCOMPARE(activity.lines(), QStringList{"Saved receiver removed: rx.example.org:8073"});
+    }
+
+    void removingTheOnlyEntry()
+    {
+        writeGoodReceiversFile(R"([{"Host": "Rx.Example.org", "Port": 8075}])");
+        writeSetting(removedKeys, QStringList{"RX.EXAMPLE.ORG:8075"});
+        MainWindow window;
+        RemovalWidgets dialog(window);
+        dialog.list.setCurrentIndex(1);
+        window.removeSelectedGoodReceiver(&dialog.list, &dialog.button);
+        QCOMPARE(goodReceiversFile(), QByteArray("[\n]\n"));
+        // Already listed in another letter case: not added twice.
+        QCOMPARE(readSetting(removedKeys).toStringList(), QStringList{"RX.EXAMPLE.ORG:8075"});
+        QCOMPARE(dialog.list.count(), 1);
+        QCOMPARE(dialog.label.text(), QStringLiteral("Removed saved receiver: Rx.Example.org:8075"));
+
+        // A removed receiver is no longer recorded by itself.
+        window.kiwiHost = QStringLiteral("rx.example.org");
+        window.kiwiPort = 8075;
+        window.recordGoodReceiver(9);
+        QCOMPARE(goodReceiversFile(), QByteArray("[\n]\n"));
+    }
+
+    void hostWithSpacesIsAlreadyAbsent()
+    {
+        const QByteArray content = R"([{"Host": " rx.example.org ", "Port": 8073}])";
+        writeGoodReceiversFile(content);
+        MainWindow window;
+        RemovalWidgets dialog(window);
+        dialog.list.setCurrentIndex(1);
+        ActivityCapture activity;
+        window.removeSelectedGoodReceiver(&dialog.list, &dialog.button);
+        QCOMPARE(dialog.label.text(), QStringLiteral("That receiver was already absent."));
+        QCOMPARE(goodReceiversFile(), content);
+        QVERIFY(readSetting(removedKeys).toStringList().isEmpty());
+        QCOMPARE(dialog.list.count(), 2);
+        QVERIFY(activity.lines().isEmpty());
+    }
+
+    void removalFailuresChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << QByteArray() << "Could not open the saved receiver list.";
+        QTest::newRow("syntax error") << QByteArray("[{\"Host\": ") << "The saved receiver list is not valid.";
+        QTest::newRow("object") << QByteArray(R"({"Host": "rx.example.org"})")
+                                << "The saved receiver list is not valid.";
+    }
+
+    void removalFailuresChangeNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        writeGoodReceiversFile(R"([{"Host": "rx.example.org", "Port": 8073}])");
+        MainWindow window;
+        RemovalWidgets dialog(window);
+        dialog.list.setCurrentIndex(1);
+        QFile::remove(MainWindow::goodReceiversPath());
+        if (!content.isEmpty())
+            writeGoodReceiversFile(content);
+
+        window.removeSelectedGoodReceiver(&dialog.list, &dialog.button);
+        QCOMPARE(dialog.label.text(), message);
+        QCOMPARE(goodReceiversFile(), content);
+        QVERIFY(readSetting(removedKeys).toStringList().isEmpty());
+        QCOMPARE(dialog.list.currentIndex(), 1);
+        QVERIFY(dialog.button.isEnabled());
+    }
+
+    void placeholderRemovesNothing()
+    {
+        const QByteArray content = R"([{"Host": "rx.example.org", "Port": 8073}])";
+        writeGoodReceiversFile(content);
+        MainWindow window;
+        RemovalWidgets dialog(window);
+        window.removeSelectedGoodReceiver(&dialog.list, &dialog.button);
+        QCOMPARE(goodReceiversFile(), content);
+        QVERIFY(dialog.label.text().isEmpty());
+    }
+
+    void removalAsValue()
+    {
+        const QJsonArray entries{QJsonObject{{"Host", "A"}, {"Port", 1}}, 3,
+                                 QJsonObject{{"Host", "a"}, {"Port", 1}}, QJsonObject{{"Host", "a"}}};
+        const QJsonArray kept = withoutGoodReceiver(entries, QStringLiteral("a"), 1);
+        QCOMPARE(kept, (QJsonArray{3, QJsonObject{{"Host", "a"}}}));
+        QCOMPARE(withoutGoodReceiver(entries, QStringLiteral("a"), 8073), (QJsonArray{entries.at(0), 3, entries.at(2)}));
+        QCOMPARE(receiverKey(QStringLiteral("Rx.Example.ORG"), 8073), QStringLiteral("rx.example.org:8073"));
+    }
+};
+
+FARLISTEN_TEST_MAIN(GoodReceiversTest)
+#include "tst_goodreceivers.moc"

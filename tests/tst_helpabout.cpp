@@ -1,0 +1,57 @@
+#include "app/helptext.h"
+#include "app/mainwindow.h"
+#include "support/modalwatcher.h"
+#include "support/testenv.h"
+#include "support/windowprofile.h"
+
+#include <QDialog>
+#include <QPlainTextEdit>
+
+class HelpAboutTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every window of this program runs its bridge on a port of its own.
+    void initTestCase()
+    {
+        writeProfileWithFreeBridgePort();
+    }
+
+    void textHasItsFortyTwoLines()
+    {
+        const QStringList lines = helpText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 42);
+        QCOMPARE(lines.at(0), QStringLiteral("GETTING STARTED"));
+        QCOMPARE(lines.at(3), QStringLiteral("2. Enter the Kiwi serial number, host and port. Enable "
+                                             "the proxy option when using a proxy.kiwisdr.com proxy "
+                                             "address, then select Apply or OK."));
+        QCOMPARE(lines.at(37), QStringLiteral("TORV Farlisten v1.03"));
+        QVERIFY(lines.at(38).contains(QStringLiteral("Qt 5")));
+        QVERIFY(lines.at(38).contains(QStringLiteral("C++")));
+        QVERIFY(!helpText().endsWith(QLatin1Char('\n')));
+        for (int blank : {1, 8, 10, 12, 14, 16, 18, 23, 25, 28, 31, 34, 36})
+            QVERIFY2(lines.at(blank).isEmpty(), qPrintable(QString::number(blank + 1)));
+    }
+
+    void dialogIsModalUntilOk()
+    {
+        MainWindow window;
+        window.show();
+        QString shownText;
+        QSize shownSize;
+        ModalWatcher watcher([&](QWidget *modal) {
+            shownSize = modal->size();
+            if (auto *view = modal->findChild<QPlainTextEdit *>())
+                shownText = view->toPlainText();
+            return false;
+        });
+        window.showHelpAbout();
+        QCOMPARE(watcher.titles(), QStringList{QStringLiteral("Help / About TORV Farlisten")});
+        QCOMPARE(shownSize, QSize(660, 560));
+        QCOMPARE(shownText, helpText());
+    }
+};
+
+FARLISTEN_TEST_MAIN(HelpAboutTest)
+#include "tst_helpabout.moc"
