@@ -2,6 +2,7 @@
 #include "app/platform.h"
 #include "decode/capture.h"
 #include "decode/jt9rules.h"
+#include "store/settingsstore.h"
 #include "support/activitycapture.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -237,12 +237,9 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, stored);
         QFETCH(int, depth);
-        {
-            QSettings settings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten"));
-            settings.setValue(QStringLiteral("decoder/depth"), stored);
-        }
+        writeSetting(QStringLiteral("decoder/depth"), stored);
         MainWindow window;
-        QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).remove(QStringLiteral("decoder/depth"));
+        writeSetting(QStringLiteral("decoder/depth"), QVariant());
         QCOMPARE(window.capture->decodeDepth, depth);
     }
 
