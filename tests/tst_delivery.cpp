@@ -1,4 +1,5 @@
 #include "decode/capture.h"
+#include "decode/decodejob.h"
 #include "decode/decodelines.h"
 #include "support/testenv.h"
 
@@ -75,6 +76,17 @@ private Q_SLOTS:
         const Ft8Decode bad = parseDecodeLine(QStringLiteral("12015 -9 0.2 1500 ~ CQ K1ABC FN42"));
         QVERIFY(!bad.valid);
         QCOMPARE(bad.snr, -99);
+    }
+
+    void decoderOutput()
+    {
+        static const char raw[] = "120015 -9 0.2 900 ~ CQ K1ABC FN42\r\n\r\n  <DecodeFinished>   0   1\n"
+                                  "\t120015 -3 0.1 1500 ~ W9XYZ K1ABC -11  \r\n~\n\0"
+                                  "120015 -3 0.1 1800 ~ AFTER NUL\n";
+        const QByteArray output(raw, sizeof raw - 1);
+        QVERIFY(output.contains("AFTER NUL"));
+        QCOMPARE(decodeOutputLines(output), (QStringList{"120015 -9 0.2 900 ~ CQ K1ABC FN42",
+                                                          "120015 -3 0.1 1500 ~ W9XYZ K1ABC -11", "~"}));
     }
 
     // Slices finish in any order; slots are handed on oldest first, and the
