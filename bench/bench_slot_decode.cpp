@@ -23,11 +23,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sched.h>
 #include <sys/resource.h>
 
 namespace {
 
 const QString jt9 = QStringLiteral("/usr/bin/jt9");
+
+// The cores this process may run on (taskset narrows them).
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : QThread::idealThreadCount();
+}
 
 // CPU seconds of this process and of its finished children.
 double cpuSeconds()
@@ -167,8 +176,8 @@ int main(int argc, char *argv[])
     const Run slot = median(slots);
     const Run full = median(fulls);
 
-    std::printf("%d signals, %d cores, depth 2, median of %d rounds\n", signalCount, QThread::idealThreadCount(),
-                rounds);
+    const int cores = usableCores();
+    std::printf("%d signals, %d cores, depth 2, median of %d rounds\n", signalCount, cores, rounds);
     print("first slot decode (cold)", coldSlot);
     print("first full-band run (cold)", coldFull);
     print("slot decode, 4 slices", slot);
@@ -188,7 +197,6 @@ int main(int argc, char *argv[])
     }
     std::printf("full-band decodes missed by the slot decode: %d\n", missing);
 
-    const int cores = QThread::idealThreadCount();
     const double wallGoal = cores >= 4 ? 0.6 : 1.0;
     const bool wallMet = wallRatio <= wallGoal;
     const bool cpuMet = cores < 4 || cpuRatio <= 1.6;
