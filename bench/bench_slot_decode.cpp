@@ -130,6 +130,18 @@ Run median(QList<Run> runs)
     return runs[runs.size() / 2];
 }
 
+// The least wall and CPU time of the rounds: what is left when other work on
+// the machine got in the way least.
+Run best(const QList<Run> &runs)
+{
+    Run least = runs.first();
+    for (const Run &run : runs) {
+        least.wallSeconds = qMin(least.wallSeconds, run.wallSeconds);
+        least.cpuSeconds = qMin(least.cpuSeconds, run.cpuSeconds);
+    }
+    return least;
+}
+
 void print(const char *name, const Run &run)
 {
     std::printf("%-28s wall %6.2f s   cpu %6.2f s   decodes %3d\n", name, run.wallSeconds, run.cpuSeconds,
@@ -185,7 +197,9 @@ int main(int argc, char *argv[])
     print("4 slices one after another", median(inTurn));
     const double wallRatio = slot.wallSeconds / full.wallSeconds;
     const double cpuRatio = slot.cpuSeconds / full.cpuSeconds;
-    std::printf("slot decode against full band: wall ratio %.2f   cpu ratio %.2f\n", wallRatio, cpuRatio);
+    std::printf("slot decode against full band: wall ratio %.2f   cpu ratio %.2f (medians)\n", wallRatio, cpuRatio);
+    std::printf("                               wall ratio %.2f   cpu ratio %.2f (best rounds)\n",
+                best(slots).wallSeconds / best(fulls).wallSeconds, best(slots).cpuSeconds / best(fulls).cpuSeconds);
 
     const QSet<QString> slotKeys = messageKeys(slot.decodes);
     int missing = 0;
