@@ -2,10 +2,10 @@
 
 #include "decode/capture.h"
 #include "decode/slot.h"
+#include "store/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -41,8 +41,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     capture = new KiwiAudioCapture(this);
     capture->captureDir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../capture"));
-    capture->decodeDepth = decodeDepthFromSetting(
-        QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).value(QStringLiteral("decoder/depth"), 2));
+    capture->decodeDepth = decodeDepthFromSetting(readSetting(QStringLiteral("decoder/depth"), 2));
     capture->onSliceDecoded = postedTo(this, &MainWindow::handleSliceDecoded);
     capture->onSlotDecoded = postedTo(this, &MainWindow::showDecodeBatch);
     // Queued like the batches, so a slot's decodes go out before the Status
@@ -61,6 +60,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     loadStartupProfile();
     readFrequencyFile();
+
+    QTimer::singleShot(0, this, [this] { findJt9(); });
 
     startBridge();
     startWsjtxOutput();

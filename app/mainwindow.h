@@ -100,6 +100,11 @@ public:
     void showStationDisplay();
     void refreshStationDisplay();
 
+    // decode/jt9finder.cpp
+    void findJt9();
+    bool isUsableJt9(const QString &path) const;
+    void selectJt9Manually();
+
     // kiwi/connection.cpp
     void connectReceiver();
     void disconnectReceiver(bool announce);
