@@ -33,6 +33,7 @@ MainWindow::MainWindow(QWidget *parent)
     setMinimumSize(345, 175);
 
     loadHighlightCalls();
+    buildMenus();
     buildDecodeTable();
     buildClearButton();
 

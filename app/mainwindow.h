@@ -5,9 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+class QAction;
 class QComboBox;
 class QDialog;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
@@ -35,6 +37,12 @@ public:
     void updateStatusLine();
     void addSessionDecodes(qint64 count);
     void buildStatusBar();
+
+    // app/menus.cpp
+    void buildMenus();
+    void buildDecodeMenu(QMenu *decode);
+    void buildDecoderMenu(QMenu *decoder);
+    void chooseDecodeDepth(QAction *action);
 
     // app/helpabout.cpp
     void showHelpAbout();
