@@ -21,3 +21,11 @@ QStringList columnTexts(const QTableWidget *table, int column)
         texts << cellText(table, row, column);
     return texts;
 }
+
+QStringList rowTexts(const QTableWidget *table, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < DecodeColumnCount; ++column)
+        texts << cellText(table, row, column);
+    return texts;
+}

@@ -16,3 +16,6 @@ QString cellText(const QTableWidget *table, int row, int column);
 
 // The texts of one column, top to bottom.
 QStringList columnTexts(const QTableWidget *table, int column);
+
+// The texts of one row of the five decode columns, left to right.
+QStringList rowTexts(const QTableWidget *table, int row);

@@ -86,6 +86,7 @@ void MainWindow::showDecodeBatch(const QString &label, const QStringList &lines)
         for (int column = 0; column < DecodeColumnCount; ++column)
             decodeTable->setItem(row, column, new QTableWidgetItem(texts.at(column)));
         highlightRow(row);
+        sendWsjtxDecode(texts, true);
     }
     trimToNewestPeriods(decodeTable);
 
@@ -129,4 +130,5 @@ void MainWindow::clearDecodeTable()
     decodeTable->clearSelection();
     decodeTable->setUpdatesEnabled(true);
     decodeTable->viewport()->update();
+    sendWsjtxClear();
 }

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -34,6 +33,7 @@ MainWindow::MainWindow(QWidget *parent)
     setMinimumSize(345, 175);
 
     loadHighlightCalls();
+    buildMenus();
     buildDecodeTable();
     buildClearButton();
 
@@ -42,10 +42,16 @@ MainWindow::MainWindow(QWidget *parent)
 
     capture = new KiwiAudioCapture(this);
     capture->captureDir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../capture"));
-    capture->decodeDepth = decodeDepthFromSetting(
-        QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).value(QStringLiteral("decoder/depth"), 2));
+    capture->decodeDepth = decodeDepthFromSetting(readSetting(QStringLiteral("decoder/depth"), 2));
     capture->onSliceDecoded = postedTo(this, &MainWindow::handleSliceDecoded);
     capture->onSlotDecoded = postedTo(this, &MainWindow::showDecodeBatch);
+    // Queued like the batches, so a slot's decodes go out before the Status
+    // that ends its decode.
+    capture->onDecodingChanged = [this] {
+        const bool decoding = capture->decoding();
+        QMetaObject::invokeMethod(
+            this, [this, decoding] { sendWsjtxStatus(decoding); }, Qt::QueuedConnection);
+    };
     capture->slotTiming.delay.setEnabled(
         delayCorrectionFromSetting(readSetting(QStringLiteral("decoder/delayCorrection"), true)));
 
@@ -58,11 +64,15 @@ MainWindow::MainWindow(QWidget *parent)
     loadStartupProfile();
     readFrequencyFile();
 
+    QTimer::singleShot(0, this, [this] { findJt9(); });
+
     startBridge();
+    startWsjtxOutput();
 }
 
 MainWindow::~MainWindow()
 {
     stopBridge();
     disconnectReceiver(false);
+    stopWsjtxOutput();
 }

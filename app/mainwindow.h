@@ -6,9 +6,11 @@
 #include <QStringList>
 #include <QVector>
 
+class QAction;
 class QComboBox;
 class QDialog;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
@@ -19,6 +21,8 @@ class QWebSocket;
 class KiwiAudioCapture;
 struct ReceiverSession;
 struct ReceiverDialogWidgets;
+class WsjtxUdpOutput;
+struct WsjtxUdpSettings;
 
 // The program's one top-level window. Its members are the program's shared
 // state; each subsystem's operations are defined in the source file named
@@ -34,6 +38,12 @@ public:
     void updateStatusLine();
     void addSessionDecodes(qint64 count);
     void buildStatusBar();
+
+    // app/menus.cpp
+    void buildMenus();
+    void buildDecodeMenu(QMenu *decode);
+    void buildDecoderMenu(QMenu *decoder);
+    void chooseDecodeDepth(QAction *action);
 
     // app/helpabout.cpp
     void showHelpAbout();
@@ -99,6 +109,11 @@ public:
     void showStationDisplay();
     void refreshStationDisplay();
 
+    // decode/jt9finder.cpp
+    void findJt9();
+    bool isUsableJt9(const QString &path) const;
+    void selectJt9Manually();
+
     // kiwi/connection.cpp
     void connectReceiver();
     void disconnectReceiver(bool announce);
@@ -139,6 +154,21 @@ public:
     void applyReceiverSettings(const ReceiverDialogWidgets &widgets);
     void onBandChosen(const ReceiverDialogWidgets &widgets, int index);
     void onGoodReceiverChosen(const ReceiverDialogWidgets &widgets, int index);
+
+    // bridge/wsjtxoutput.cpp
+    void startWsjtxOutput();
+    void stopWsjtxOutput();
+    void applyWsjtxUdpSettings(const WsjtxUdpSettings &settings);
+    // With the capture's decoding state, or with the given one.
+    void sendWsjtxStatus();
+    void sendWsjtxStatus(bool decoding);
+    // cells: one decode table row in column order.
+    void sendWsjtxDecode(const QStringList &cells, bool isNew);
+    void sendWsjtxClear();
+    void answerWsjtxReplay();
+
+    // bridge/wsjtxdialog.cpp
+    void showWsjtxUdpSettings();
 
     // decode/delaysetting.cpp
     // "Correct Receiver Delay": stored under decoder/delayCorrection at once;
@@ -197,4 +227,6 @@ public:
     int lastFrameSize = 0;
     qint64 lastKeepaliveMs = 0;
     QString evidencePath;
+    // The WSJT-X UDP output while it is switched on, null otherwise.
+    WsjtxUdpOutput *wsjtxOutput = nullptr;
 };

@@ -18,11 +18,19 @@ bool prepareCaptureFolder(const QString &folder)
 }
 
 // An installed program's own folder is often not the user's to write in (an
-// executable in /usr/bin would capture into /usr/capture).
-QString userCaptureFolder()
+// executable in /usr/bin would capture into /usr/capture), so the capture
+// moves to the user's cache once, and says so.
+bool switchToUserCaptureFolder(QString &captureDir)
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    return cache.isEmpty() ? QString() : QDir::cleanPath(cache + QStringLiteral("/capture"));
+    const QString fallback = QDir::cleanPath(cache + QStringLiteral("/capture"));
+    if (cache.isEmpty() || QDir::cleanPath(captureDir) == fallback)
+        return false;
+    qInfo().noquote() << activityLine(Clock::now(),
+                                      QStringLiteral("Capture folder %1 cannot be used; capturing in %2 instead.")
+                                          .arg(QDir::toNativeSeparators(captureDir), QDir::toNativeSeparators(fallback)));
+    captureDir = fallback;
+    return prepareCaptureFolder(captureDir);
 }
 
 bool fail(QString *error, const QString &text)
@@ -64,17 +72,8 @@ bool KiwiAudioCapture::arm(QString *error)
 {
     if (captureDir.trimmed().isEmpty())
         return fail(error, QStringLiteral("Capture directory was not configured."));
-    if (!prepareCaptureFolder(captureDir)) {
-        const QString fallback = userCaptureFolder();
-        if (fallback.isEmpty() || QDir::cleanPath(captureDir) == fallback)
-            return fail(error, QStringLiteral("Could not create the capture directory."));
-        qInfo().noquote() << activityLine(
-            Clock::now(), QStringLiteral("Capture folder %1 cannot be used; capturing in %2 instead.")
-                              .arg(QDir::toNativeSeparators(captureDir), QDir::toNativeSeparators(fallback)));
-        captureDir = fallback;
-        if (!prepareCaptureFolder(captureDir))
-            return fail(error, QStringLiteral("Could not create the capture directory."));
-    }
+    if (!prepareCaptureFolder(captureDir) && !switchToUserCaptureFolder(captureDir))
+        return fail(error, QStringLiteral("Could not create the capture directory."));
     emptySlot();
     adpcmStepIndex = 0;
     adpcmPredictor = 0;
@@ -117,10 +116,18 @@ void KiwiAudioCapture::queueDecodeSlices(qint64 slotStart, const QByteArray &aud
         job.slice = slice;
         decodePool.start(new DecodeTask(job), 0);
     }
+    if (onDecodingChanged)
+        onDecodingChanged();
+}
+
+bool KiwiAudioCapture::decoding() const
+{
+    return !pendingSlots.isEmpty();
 }
 
 void KiwiAudioCapture::resetCapture()
 {
+    const bool wasDecoding = decoding();
     decodePool.clear();
     slotOrder.clear();
     pendingSlots.clear();
@@ -132,6 +139,8 @@ void KiwiAudioCapture::resetCapture()
     aligned = false;
     slotTiming.reset();
     emptySlot();
+    if (wasDecoding && onDecodingChanged)
+        onDecodingChanged();
 }
 
 void KiwiAudioCapture::emptySlot()

@@ -59,6 +59,9 @@ public:
     static void sliceFinished(const QPointer<KiwiAudioCapture> &capture, qint64 slotStart,
                               const QStringList &lines);
 
+    // True while a slot's slices are out for decoding.
+    bool decoding() const;
+
     // decode/slotfeed.cpp
     // One frame of receiver audio at its true rate, which arrived at
     // arrivalMs: converted to 12000 samples/s and kept in slots that each
@@ -69,6 +72,9 @@ public:
     QString captureDir;
     DecodeCallback onSlotDecoded;
     DecodeCallback onSliceDecoded;
+    // Called when a slot's decode starts or ends, and when a reset drops the
+    // slots still being decoded; decoding() tells the state after it.
+    std::function<void()> onDecodingChanged;
     QThreadPool decodePool;
     QList<qint64> slotOrder;
     QMap<qint64, PendingSlot> pendingSlots;

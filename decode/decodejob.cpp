@@ -11,33 +11,55 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
-
-#include <cstring>
 
 Jt9TimeLimits jt9TimeLimits;
 
 namespace {
 
-const QString wisdomFileName = QStringLiteral("jt9_wisdom.dat");
+const QLatin1String wisdomFileName("jt9_wisdom.dat");
 
-void seedWisdom(const QString &cachePath, const QString &workDir)
+QByteArray readWholeFile(const QString &path)
 {
-    if (!cachePath.isEmpty() && QFileInfo::exists(cachePath))
-        QFile::copy(cachePath, QDir(workDir).filePath(wisdomFileName));
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Keeps the first complete set of plans a run wrote. QSaveFile renames a
-// finished file into place, so a job that seeds from the cache at the same
-// moment reads either nothing or the whole file.
-void keepWisdom(const QString &cachePath, const QString &workDir)
+// Gives a new work folder the cached plans; returns what it was given.
+QByteArray seedWisdom(const QString &cachePath, const QString &workDir)
 {
-    if (cachePath.isEmpty() || QFileInfo::exists(cachePath))
+    const QByteArray plans = cachePath.isEmpty() ? QByteArray() : readWholeFile(cachePath);
+    QFile seeded(QDir(workDir).filePath(wisdomFileName));
+    if (!plans.isEmpty() && seeded.open(QIODevice::WriteOnly))
+        seeded.write(plans);
+    return plans;
+}
+
+// The plans of a wisdom file, one a line; jt9 writes them in no fixed order.
+QSet<QByteArray> wisdomEntries(const QByteArray &plans)
+{
+    QSet<QByteArray> entries;
+    for (const QByteArray &line : plans.split('\n')) {
+        if (!line.trimmed().isEmpty())
+            entries.insert(line.trimmed());
+    }
+    return entries;
+}
+
+// jt9 exports every plan it holds, so a file whose plans differ from the
+// seed's has learned something: plans that a first slot on a quiet band never needed
+// (it subtracts no signal), or a whole new set after the cached one no
+// longer fitted the installed decoder. QSaveFile renames a finished file into
+// place, so a job that seeds at the same moment reads the old or the new file
+// whole.
+void keepWisdom(const QString &cachePath, const QString &workDir, const QByteArray &seeded)
+{
+    if (cachePath.isEmpty())
         return;
-    QFile written(QDir(workDir).filePath(wisdomFileName));
-    if (written.size() <= 0 || !written.open(QIODevice::ReadOnly))
+    const QByteArray plans = readWholeFile(QDir(workDir).filePath(wisdomFileName));
+    if (plans.isEmpty() || wisdomEntries(plans) == wisdomEntries(seeded))
         return;
-    const QByteArray plans = written.readAll();
     QDir().mkpath(QFileInfo(cachePath).absolutePath());
     QSaveFile cache(cachePath);
     if (cache.open(QIODevice::WriteOnly) && cache.write(plans) == plans.size())
@@ -93,9 +115,9 @@ QStringList decodeSlice(const Jt9Setup &decoder, qint64 slotStart, int slice, Sl
     const QString wavPath = QDir(workDir).filePath(QStringLiteral("torv_ft8_slot.wav"));
     QStringList lines;
     if (writeSlotWav(wavPath, audio)) {
-        seedWisdom(decoder.wisdomCachePath, workDir);
+        const QByteArray seeded = seedWisdom(decoder.wisdomCachePath, workDir);
         lines = runJt9(decoder, wavPath, workDir, range.low, range.high, depth);
-        keepWisdom(decoder.wisdomCachePath, workDir);
+        keepWisdom(decoder.wisdomCachePath, workDir, seeded);
     }
     QDir(workDir).removeRecursively();
     return lines;

@@ -25,6 +25,8 @@ void KiwiAudioCapture::sliceFinished(const QPointer<KiwiAudioCapture> &capture, 
     self.pendingSlots.erase(pending);
     self.completedSlots.insert(slotStart, merged);
     self.deliverCompletedSlots();
+    if (self.onDecodingChanged)
+        self.onDecodingChanged();
 }
 
 void KiwiAudioCapture::deliverCompletedSlots()

@@ -1,7 +1,11 @@
 #include "decode/jt9rules.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,4 +54,51 @@ bool isInstalledJt9(const QString &path, const Jt9Platform &platform)
         return false;
     return hasInstallMarker(decoder, platform)
            && folderHoldsOneOf(decoder.absoluteDir(), platform.guiExecutables);
+}
+
+void addJt9Candidate(QStringList &candidates, QSet<QString> &seen, const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return;
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString key = QDir::fromNativeSeparators(clean).toLower();
+    if (seen.contains(key))
+        return;
+    seen.insert(key);
+    candidates << clean;
+}
+
+QStringList decodersUnder(const QString &root, const QString &name)
+{
+    QList<QFileInfo> found;
+    QDirIterator walk(root, {name}, QDir::Files, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        walk.next();
+        found << walk.fileInfo();
+    }
+    std::stable_sort(found.begin(), found.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.lastModified() > b.lastModified();
+    });
+    QStringList paths;
+    for (const QFileInfo &file : found)
+        paths << file.absoluteFilePath();
+    return paths;
+}
+
+QStringList jt9Candidates(const Jt9Platform &platform, const QString &storedPath, const QString &programFolder,
+                          const std::function<QString(const QString &)> &variable)
+{
+    QStringList candidates;
+    QSet<QString> seen;
+    addJt9Candidate(candidates, seen, storedPath);
+    addJt9Candidate(candidates, seen, QDir(programFolder).filePath(platform.decoderName));
+    for (const QString &path : resolvePlacedPaths(platform.fixedCandidates, variable))
+        addJt9Candidate(candidates, seen, path);
+    for (const QString &root : resolvePlacedPaths(platform.searchRoots, variable)) {
+        if (!QFileInfo(root).isDir())
+            continue;
+        for (const QString &path : decodersUnder(root, platform.decoderName))
+            addJt9Candidate(candidates, seen, path);
+    }
+    return candidates;
 }

@@ -23,6 +23,8 @@ void MainWindow::connectReceiver()
     showReceiverStatus(QStringLiteral("Connecting — %1 MHz").arg(frequency));
     logActivity(QStringLiteral("Native Kiwi connection requested: %1:%2, %3 MHz.")
                     .arg(kiwiHost, QString::number(kiwiPort), frequency));
+    // A connection request settles the dial frequency of the decodes to come.
+    sendWsjtxStatus();
     QTimer::singleShot(0, this, [this] { probeNextEndpoint(); });
 }
 

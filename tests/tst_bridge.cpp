@@ -4,6 +4,7 @@
 #include "support/bridgeclient.h"
 #include "support/ft8audio.h"
 #include "support/manualclock.h"
+#include "support/slotfeed.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -261,17 +262,8 @@ private Q_SLOTS:
             sliceLines += lines.size();
             forward(label, lines);
         };
-        const qint64 slotStart = (clock.nowMs() / 15000 + 1) * 15000;
-        clock.set(slotStart - 3000);
-        QVERIFY(capture.arm());
-        clock.set(slotStart);
-        capture.checkAlignment();
-        const auto *samples = reinterpret_cast<const qint16 *>(audio.constData());
-        for (int i = 0; i < audio.size() / 2; ++i)
-            capture.appendSample(samples[i]);
-
-        QTRY_VERIFY_WITH_TIMEOUT(capture.pendingSlots.isEmpty(), 120000);
-        QCoreApplication::sendPostedEvents(); // the last slice's queued handler
+        const qint64 slotStart = decodeOneSlot(capture, clock, audio);
+        QVERIFY(slotStart);
         QVERIFY(sliceLines > 3);
         const QString time = QDateTime::fromMSecsSinceEpoch(slotStart, Qt::UTC).toString("HHmmss ");
         QStringList received = messagesUpToSentinel(*window, client);

@@ -21,25 +21,6 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
-// Chooses a file in the next file dialog, or cancels it when path is empty.
-ModalWatcher::Handler chooseFile(const QString &path)
-{
-    return [path](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        if (!dialog)
-            return false;
-        if (path.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->selectFile(path);
-            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                name->setText(path);
-            static_cast<QDialog *>(dialog)->accept();
-        }
-        return true;
-    };
-}
-
 } // namespace
 
 class ProfilesTest : public QObject
@@ -216,6 +197,8 @@ private Q_SLOTS:
     void openProfileCommand()
     {
         MainWindow window;
+        // The decoder search of the first event loop turn logs a line of its own.
+        QCoreApplication::processEvents();
         const QString path = MainWindow::dataFolder() + QStringLiteral("/user.json");
         writeFile(path, R"({"Port": 9001})");
         writeFile(MainWindow::frequencyFilePath(), "21.074000");

@@ -43,3 +43,7 @@ private:
 
 // The text a message box, input dialog or labelled dialog shows.
 QString modalText(QWidget *modal);
+
+// A handler that chooses path in the next file dialog, or cancels the dialog
+// when path is empty.
+ModalWatcher::Handler chooseFile(const QString &path);

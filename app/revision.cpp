@@ -1,0 +1,6 @@
+#include "app/revision.h"
+
+QString buildRevision()
+{
+    return QStringLiteral(FARLISTEN_REVISION);
+}

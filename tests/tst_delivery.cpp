@@ -1,0 +1,147 @@
+#include "decode/capture.h"
+#include "decode/decodejob.h"
+#include "decode/decodelines.h"
+#include "support/testenv.h"
+
+#include <QDateTime>
+
+namespace {
+
+qint64 utcMs(const QString &time)
+{
+    return QDateTime::fromString(QStringLiteral("2026-12-17T") + time + QStringLiteral("Z"), Qt::ISODate)
+        .toMSecsSinceEpoch();
+}
+
+} // namespace
+
+class DeliveryTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void mergeAndSort_data()
+    {
+        QTest::addColumn<QStringList>("raw");
+        QTest::addColumn<QStringList>("merged");
+
+        QTest::newRow("overlap, higher SNR wins")
+            << QStringList{"120015 -12  0.3 1500 ~  CQ K1ABC FN42", "120015  -9  0.4 1508 ~  CQ K1ABC FN42"}
+            << QStringList{"120015  -9  0.4 1508 ~  CQ K1ABC FN42"};
+        QTest::newRow("equal SNR, smaller |DT| wins")
+            << QStringList{"120015 -9 -0.5 1500 ~ CQ K1ABC FN42", "120015 -9 0.2 1496 ~ CQ K1ABC FN42"}
+            << QStringList{"120015 -9 0.2 1496 ~ CQ K1ABC FN42"};
+        QTest::newRow("all equal, first wins")
+            << QStringList{"120015 -9 0.2 1500 ~ CQ K1ABC FN42", "120015 -9 -0.2 1512 ~ CQ K1ABC FN42"}
+            << QStringList{"120015 -9 0.2 1500 ~ CQ K1ABC FN42"};
+        QTest::newRow("13 Hz apart are two")
+            << QStringList{"120015 -9 0.2 1500 ~ CQ K1ABC FN42", "120015 -9 0.2 1513 ~ CQ K1ABC FN42"}
+            << QStringList{"120015 -9 0.2 1500 ~ CQ K1ABC FN42", "120015 -9 0.2 1513 ~ CQ K1ABC FN42"};
+        QTest::newRow("same message far apart")
+            << QStringList{"120015 -9 0.2 1400 ~ CQ K1ABC FN42", "120015 -3 0.2 700 ~ CQ K1ABC FN42"}
+            << QStringList{"120015 -3 0.2 700 ~ CQ K1ABC FN42", "120015 -9 0.2 1400 ~ CQ K1ABC FN42"};
+        QTest::newRow("case and spacing")
+            << QStringList{"120015 -9 0.2 1500 ~ cq  k1abc FN42", "  120015 -7 0.2 1505 ~ CQ K1ABC   fn42  "}
+            << QStringList{"120015 -7 0.2 1505 ~ CQ K1ABC   fn42"};
+        QTest::newRow("sorted by DF, then message")
+            << QStringList{"120015 -9 0.2 2000 ~ W9XYZ K1ABC -11", "120015 -9 0.2 900 ~ G4ABC DL1AA JO62",
+                           "120015 +2 0.2 900 ~ CQ DL1AA JO62"}
+            << QStringList{"120015 +2 0.2 900 ~ CQ DL1AA JO62", "120015 -9 0.2 900 ~ G4ABC DL1AA JO62",
+                           "120015 -9 0.2 2000 ~ W9XYZ K1ABC -11"};
+        QTest::newRow("unparsable lines once, at the end")
+            << QStringList{"120015 -9 0.2 1500 ~", "120015 99999999999 0.2 900 ~ CQ K1ABC FN42",
+                           "120015 -9 0.2 900 ~ CQ W9XYZ EN37", "120015  -9 0.2 1500   ~ ",
+                           "  120015 99999999999 0.2 900 ~ cq k1abc fn42", "~ odd"}
+            << QStringList{"120015 -9 0.2 900 ~ CQ W9XYZ EN37", "120015 -9 0.2 1500 ~",
+                           "120015 99999999999 0.2 900 ~ CQ K1ABC FN42", "~ odd"};
+        QTest::newRow("nothing") << QStringList{} << QStringList{};
+    }
+
+    void mergeAndSort()
+    {
+        QFETCH(QStringList, raw);
+        QFETCH(QStringList, merged);
+        QCOMPARE(parseDecodeLines(raw), merged);
+    }
+
+    void parsedFields()
+    {
+        const Ft8Decode decode = parseDecodeLine(QStringLiteral("  120015 +5 -1.25 +1234 ~  cq  dx   K1ABC  "));
+        QVERIFY(decode.valid);
+        QCOMPARE(decode.line, QStringLiteral("120015 +5 -1.25 +1234 ~  cq  dx   K1ABC"));
+        QCOMPARE(decode.messageKey, QStringLiteral("CQ DX K1ABC"));
+        QCOMPARE(decode.snr, 5);
+        QCOMPARE(decode.dt, -1.25);
+        QCOMPARE(decode.df, 1234);
+        const Ft8Decode bad = parseDecodeLine(QStringLiteral("12015 -9 0.2 1500 ~ CQ K1ABC FN42"));
+        QVERIFY(!bad.valid);
+        QCOMPARE(bad.snr, -99);
+    }
+
+    void decoderOutput()
+    {
+        static const char raw[] = "120015 -9 0.2 900 ~ CQ K1ABC FN42\r\n\r\n  <DecodeFinished>   0   1\n"
+                                  "\t120015 -3 0.1 1500 ~ W9XYZ K1ABC -11  \r\n~\n\0"
+                                  "120015 -3 0.1 1800 ~ AFTER NUL\n";
+        const QByteArray output(raw, sizeof raw - 1);
+        QVERIFY(output.contains("AFTER NUL"));
+        QCOMPARE(decodeOutputLines(output), (QStringList{"120015 -9 0.2 900 ~ CQ K1ABC FN42",
+                                                          "120015 -3 0.1 1500 ~ W9XYZ K1ABC -11", "~"}));
+    }
+
+    // Slices finish in any order; slots are handed on oldest first, and the
+    // slice that completes a slot comes before the slot.
+    void deliveryInSlotOrder()
+    {
+        KiwiAudioCapture capture;
+        QStringList events;
+        capture.onSliceDecoded = [&](const QString &label, const QStringList &lines) {
+            events << QStringLiteral("slice %1 %2").arg(label, lines.join(QLatin1Char('|')));
+        };
+        capture.onSlotDecoded = [&](const QString &label, const QStringList &lines) {
+            events << QStringLiteral("slot %1 %2").arg(label, lines.join(QLatin1Char('|')));
+        };
+        const qint64 first = utcMs(QStringLiteral("12:00:00")), second = utcMs(QStringLiteral("12:00:15")),
+                     third = utcMs(QStringLiteral("12:00:30")), fourth = utcMs(QStringLiteral("12:00:45"));
+        for (qint64 slot : {first, second, third, fourth}) {
+            capture.slotOrder << slot;
+            capture.pendingSlots.insert(slot, PendingSlot());
+        }
+        const QString a = QStringLiteral("120000 -9 0.2 900 ~ CQ K1ABC FN42");
+        const QString b = QStringLiteral("120015 -9 0.2 1500 ~ CQ W9XYZ EN37");
+        const QString c = QStringLiteral("120045 -9 0.2 600 ~ CQ G4ABC IO91");
+        const QPointer<KiwiAudioCapture> weak(&capture);
+
+        for (int slice = 0; slice < 4; ++slice)
+            KiwiAudioCapture::sliceFinished(weak, second, slice == 2 ? QStringList{b, b} : QStringList{});
+        QCOMPARE(events, QStringList{QStringLiteral("slice 12:00:15 %1|%1").arg(b)});
+        QCOMPARE(capture.completedSlots.keys(), QList<qint64>{second});
+        for (int slice = 0; slice < 4; ++slice)
+            KiwiAudioCapture::sliceFinished(weak, third, {});
+        KiwiAudioCapture::sliceFinished(weak, fourth, {c});
+        events.clear();
+        for (int slice = 0; slice < 4; ++slice)
+            KiwiAudioCapture::sliceFinished(weak, first, slice == 3 ? QStringList{a} : QStringList{});
+        QCOMPARE(events, (QStringList{QStringLiteral("slice 12:00:00 %1").arg(a), QStringLiteral("slot 12:00:00 %1").arg(a),
+                                      QStringLiteral("slot 12:00:15 %1").arg(b)}));
+        QCOMPARE(capture.slotOrder, QList<qint64>{fourth});
+        QVERIFY(capture.completedSlots.isEmpty());
+
+        events.clear();
+        for (int slice = 1; slice < 4; ++slice)
+            KiwiAudioCapture::sliceFinished(weak, fourth, {});
+        QCOMPARE(events, QStringList{QStringLiteral("slot 12:00:45 %1").arg(c)});
+        QVERIFY(capture.slotOrder.isEmpty());
+        QVERIFY(capture.pendingSlots.isEmpty());
+
+        // A slot no longer pending (after a reset) and a capture that is gone
+        // take no results.
+        events.clear();
+        KiwiAudioCapture::sliceFinished(weak, first, {a});
+        KiwiAudioCapture::sliceFinished(QPointer<KiwiAudioCapture>(), first, {a});
+        QVERIFY(events.isEmpty());
+    }
+};
+
+FARLISTEN_TEST_MAIN(DeliveryTest)
+#include "tst_delivery.moc"

@@ -1,0 +1,196 @@
+#include "app/mainwindow.h"
+#include "decode/capture.h"
+#include "store/settingsstore.h"
+#include "support/activitycapture.h"
+#include "support/modalwatcher.h"
+#include "support/testenv.h"
+#include "support/windowprofile.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+// Each entry of a menu as its text, "-" for a separator and "text >" for a
+// submenu, followed by the submenu's entries indented.
+QStringList menuTree(const QList<QAction *> &actions, const QString &indent = QString())
+{
+    QStringList tree;
+    for (QAction *action : actions) {
+        if (action->isSeparator()) {
+            tree << indent + QStringLiteral("-");
+        } else if (action->menu()) {
+            tree << indent + action->text() + QStringLiteral(" >");
+            tree << menuTree(action->menu()->actions(), indent + QStringLiteral("  "));
+        } else {
+            tree << indent + action->text();
+        }
+    }
+    return tree;
+}
+
+QAction *findAction(MainWindow &window, const QString &text)
+{
+    for (QAction *action : window.menuBar()->findChildren<QAction *>())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+QList<QAction *> depthActions(MainWindow &window)
+{
+    QList<QAction *> depths;
+    for (QAction *action : window.menuBar()->findChildren<QAction *>())
+        if (action->isCheckable() && action->data().isValid())
+            depths << action;
+    return depths;
+}
+
+int checkedDepth(MainWindow &window)
+{
+    int checked = 0;
+    int depth = 0;
+    for (QAction *action : depthActions(window)) {
+        if (action->isChecked()) {
+            ++checked;
+            depth = action->data().toInt();
+        }
+    }
+    return checked == 1 ? depth : -checked;
+}
+
+} // namespace
+
+class MenusTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        writeProfileWithFreeBridgePort();
+    }
+
+    void treeInOrder()
+    {
+        MainWindow window;
+        const QStringList expected = {
+            "&File >", "  Open Profile...", "  Save Profile", "  Save Profile As...", "  -", "  Exit",
+            "&Settings >", "  Kiwi Receiver...", "  Disconnect Receiver", "  -", "  Highlight Calls...",
+            "  -", "  Decode >", "    Start Decode Monitor", "    Stop Decode Monitor",
+            "    Test jt9.exe", "    Run Live FT8 Slot Decode", "    Stop Automatic FT8 Decode",
+            "    -", "    Start SND Capture", "    Stop / Save SND Capture", "  Decoder >",
+            "    1 Decode Pass (Fastest)", "    2 Decode Passes (Recommended)",
+            "    3 Decode Passes (Deep)", "    -", "    Select Installed jt9.exe...", "  Bridge >",
+            "    Start Local WSJT Bridge", "    Stop Local WSJT Bridge", "    Test WSJT Attachment",
+            "    WSJT-X UDP Output...", "  View >", "    Status Log", "    Station Display",
+            "    Bridge Status", "&Help >", "  Help / About TORV Farlisten"};
+        QCOMPARE(menuTree(window.menuBar()->actions()), expected);
+    }
+
+    void storedDepthIsChecked_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("depth");
+        QTest::newRow("none") << QVariant() << 2;
+        QTest::newRow("three") << QVariant(3) << 3;
+        QTest::newRow("one") << QVariant(1) << 1;
+        QTest::newRow("seven") << QVariant(7) << 2;
+        QTest::newRow("zero") << QVariant(0) << 2;
+        QTest::newRow("negative") << QVariant(-1) << 2;
+        QTest::newRow("text") << QVariant(QStringLiteral("deep")) << 2;
+    }
+
+    void storedDepthIsChecked()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, depth);
+        writeSetting(QStringLiteral("decoder/depth"), stored);
+        MainWindow window;
+        QCOMPARE(checkedDepth(window), depth);
+        QCOMPARE(window.capture->decodeDepth, depth);
+    }
+
+    void chosenDepthIsStoredAndRestored()
+    {
+        writeSetting(QStringLiteral("decoder/depth"), QVariant());
+        {
+            MainWindow window;
+            findAction(window, QStringLiteral("3 Decode Passes (Deep)"))->trigger();
+            QCOMPARE(checkedDepth(window), 3);
+            QCOMPARE(window.capture->decodeDepth, 3);
+            QCOMPARE(readSetting(QStringLiteral("decoder/depth")).toInt(), 3);
+            findAction(window, QStringLiteral("1 Decode Pass (Fastest)"))->trigger();
+            QCOMPARE(checkedDepth(window), 1);
+        }
+        MainWindow restarted;
+        QCOMPARE(checkedDepth(restarted), 1);
+        QCOMPARE(restarted.capture->decodeDepth, 1);
+    }
+
+    void decodeEntriesDoNothing()
+    {
+        MainWindow window;
+        window.show();
+        QTest::qWait(0);
+        ActivityCapture activity;
+        ModalWatcher watcher;
+        const QString status = window.statusLabel->text();
+        for (const char *text : {"Start Decode Monitor", "Stop Decode Monitor", "Test jt9.exe",
+                                 "Run Live FT8 Slot Decode", "Stop Automatic FT8 Decode",
+                                 "Start SND Capture", "Stop / Save SND Capture"}) {
+            QAction *action = findAction(window, QLatin1String(text));
+            QVERIFY(action && action->isEnabled() && action->isVisible());
+            action->trigger();
+        }
+        QTest::qWait(50);
+        QVERIFY(watcher.seen.isEmpty());
+        QVERIFY(activity.lines().isEmpty());
+        QCOMPARE(window.statusLabel->text(), status);
+        QVERIFY(!window.probing);
+        QVERIFY(window.isVisible());
+    }
+
+    void commandsReachTheirOperations()
+    {
+        MainWindow window;
+        window.show();
+        QTest::qWait(0);
+        {
+            ModalWatcher watcher;
+            findAction(window, QStringLiteral("Help / About TORV Farlisten"))->trigger();
+            findAction(window, QStringLiteral("Test WSJT Attachment"))->trigger();
+            QCOMPARE(watcher.titles(), (QStringList{QStringLiteral("Help / About TORV Farlisten"),
+                                                    QStringLiteral("WSJT Bridge Status")}));
+        }
+        findAction(window, QStringLiteral("Status Log"))->trigger();
+        findAction(window, QStringLiteral("Station Display"))->trigger();
+        findAction(window, QStringLiteral("Bridge Status"))->trigger();
+        QVERIFY(window.statusLogDialog && window.stationDialog && window.bridgeStatusDialog);
+
+        ActivityCapture activity;
+        findAction(window, QStringLiteral("Stop Local WSJT Bridge"))->trigger();
+        QVERIFY(!window.bridgeServer);
+        findAction(window, QStringLiteral("Start Local WSJT Bridge"))->trigger();
+        QVERIFY(window.bridgeServer);
+        findAction(window, QStringLiteral("Disconnect Receiver"))->trigger();
+        QVERIFY(activity.contains(QStringLiteral("Kiwi receiver disconnected.")));
+    }
+
+    void exitRunsTheTeardown()
+    {
+        auto *window = new MainWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QPointer<MainWindow> guard(window);
+        ActivityCapture activity;
+        findAction(*window, QStringLiteral("Exit"))->trigger();
+        QTRY_VERIFY(!guard);
+        QVERIFY(activity.contains(QStringLiteral("Local WSJT bridge stopped.")));
+    }
+};
+
+FARLISTEN_TEST_MAIN(MenusTest)
+#include "tst_menus.moc"

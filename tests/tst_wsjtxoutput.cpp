@@ -1,0 +1,529 @@
+#include "app/decodecolumns.h"
+#include "app/mainwindow.h"
+#include "app/revision.h"
+#include "bridge/wsjtxmessage.h"
+#include "bridge/wsjtxsettings.h"
+#include "bridge/wsjtxudpoutput.h"
+#include "decode/capture.h"
+#include "support/activitycapture.h"
+#include "support/ft8audio.h"
+#include "support/manualclock.h"
+#include "support/modalwatcher.h"
+#include "support/slotfeed.h"
+#include "support/testenv.h"
+#include "support/windowprofile.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <memory>
+
+namespace {
+
+QSettings settingsStore()
+{
+    return QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten"));
+}
+
+void storeSettings(const WsjtxUdpSettings &settings)
+{
+    QSettings store(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten"));
+    settings.write(store);
+}
+
+WsjtxUdpSettings enabledOn(quint16 port, const QString &id)
+{
+    WsjtxUdpSettings settings;
+    settings.enabled = true;
+    settings.port = port;
+    settings.id = id;
+    return settings;
+}
+
+// A UDP port on 127.0.0.1 that nothing uses at the moment.
+quint16 freeUdpPort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress(QHostAddress::LocalHost));
+    return probe.localPort();
+}
+
+bool portTaken(quint16 port)
+{
+    QUdpSocket probe;
+    return !probe.bind(QHostAddress(QHostAddress::AnyIPv4), port);
+}
+
+// Stands in for a WSJT-X server: records what arrives and can answer the
+// sender from the listening socket, as a server does.
+class Listener
+{
+public:
+    Listener()
+    {
+        socket.bind(QHostAddress(QHostAddress::LocalHost));
+        QObject::connect(&socket, &QUdpSocket::readyRead, [this] {
+            while (socket.hasPendingDatagrams())
+                received << socket.receiveDatagram();
+        });
+    }
+
+    quint16 port() const { return socket.localPort(); }
+
+    Wsjtx::Incoming message(int index) const
+    {
+        return Wsjtx::readMessage(received.at(index).data());
+    }
+
+    quint32 schema(int index) const
+    {
+        return qFromBigEndian<quint32>(received.at(index).data().constData() + 4);
+    }
+
+    void answer(const QByteArray &datagram)
+    {
+        const QNetworkDatagram &first = received.first();
+        socket.writeDatagram(datagram, first.senderAddress(), quint16(first.senderPort()));
+    }
+
+    QList<QNetworkDatagram> received;
+
+private:
+    QUdpSocket socket;
+};
+
+// The WSJT-X reference server, with its standard output and standard error
+// read apart. It is ended by its process id whatever the test's outcome.
+class UdpDaemon
+{
+public:
+    explicit UdpDaemon(quint16 port) : port(port)
+    {
+        process.setProgram(QStringLiteral("/usr/bin/udp_daemon"));
+        process.setArguments({QStringLiteral("-p"), QString::number(port)});
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] {
+            output += QString::fromUtf8(process.readAllStandardOutput());
+        });
+        QObject::connect(&process, &QProcess::readyReadStandardError, [this] {
+            errors += QString::fromUtf8(process.readAllStandardError());
+        });
+        process.start();
+    }
+
+    ~UdpDaemon()
+    {
+        if (process.processId() > 0) {
+            process.terminate();
+            if (!process.waitForFinished(5000))
+                process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    bool started() { return process.waitForStarted(5000); }
+    bool listening() const { return portTaken(port); }
+
+    QStringList outputLines() const { return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+
+    int count(const QString &start, const QString &end) const
+    {
+        int matches = 0;
+        for (const QString &line : outputLines())
+            if (line.startsWith(start) && line.endsWith(end))
+                ++matches;
+        return matches;
+    }
+
+    QString errors;
+
+private:
+    quint16 port;
+    QProcess process;
+    QString output;
+};
+
+QString instance(const QString &id)
+{
+    return id + QStringLiteral("(");
+}
+
+// A decode line as jt9 prints it.
+QString jt9Line(int snr, const QString &dt, int df, const QString &message)
+{
+    return QStringLiteral("120000 %1 %2 %3 ~  %4").arg(snr).arg(dt).arg(df).arg(message);
+}
+
+// Three signals, one of them in the overlap of two decode slices.
+const QStringList slotMessages{QStringLiteral("W9XYZ K1ABC -11"), QStringLiteral("CQ K1ABC FN42"),
+                               QStringLiteral("DL1AA G4ABC JO22")};
+
+const QByteArray &slotAudio()
+{
+    static const QByteArray audio = ft8SlotAudio({{slotMessages.at(0), 775, 0.1, -8},
+                                                  {slotMessages.at(1), 1500, 0.0, -8},
+                                                  {slotMessages.at(2), 2500, -0.1, -8}});
+    return audio;
+}
+
+Wsjtx::Status statusAt(quint64 hz, bool decoding)
+{
+    return {hz, QString(), QString(), decoding};
+}
+
+} // namespace
+
+class WsjtxOutputTest : public QObject
+{
+    Q_OBJECT
+
+    ManualClock clock{1'800'000'000'000};
+    QTemporaryDir folder;
+
+    // The window's capture decodes with the real jt9 into a folder of the test's.
+    std::unique_ptr<MainWindow> decodingWindow()
+    {
+        auto window = std::make_unique<MainWindow>();
+        window->capture->captureDir = folder.filePath(QStringLiteral("capture"));
+        return window;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
+        QVERIFY(!slotAudio().isEmpty());
+    }
+
+    void init()
+    {
+        settingsStore().remove(QStringLiteral("udp"));
+        writeProfileWithFreeBridgePort();
+    }
+
+    // The whole road: a slot of real FT8 audio, decoded by the real jt9 in
+    // four slices, reaches the reference server as one decode per signal.
+    void udpDaemonSeesEveryDecodeOnce()
+    {
+        const quint16 port = freeUdpPort();
+        UdpDaemon daemon(port);
+        QVERIFY2(daemon.started(), "udp_daemon did not start");
+        QTRY_VERIFY_WITH_TIMEOUT(daemon.listening(), 10000);
+
+        const QString id = QStringLiteral("Farlisten test");
+        storeSettings(enabledOn(port, id));
+        auto window = decodingWindow();
+        QVERIFY(window->wsjtxOutput);
+        QTRY_COMPARE_WITH_TIMEOUT(daemon.count(QStringLiteral("Discovered WSJT-X instance: ") + instance(id),
+                                               QString()),
+                                  1, 10000);
+        const QString discovered = daemon.outputLines().first();
+        QVERIFY2(discovered.contains(QStringLiteral(" v1.03")), qPrintable(discovered));
+        if (!buildRevision().isEmpty())
+            QVERIFY2(discovered.endsWith(QStringLiteral(" (%1)").arg(buildRevision())),
+                     qPrintable(discovered));
+        QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Dial frequency changed to 14074000")), 1);
+        QCOMPARE(daemon.count(instance(id), QStringLiteral("Mode changed to FT8")), 1);
+        QTRY_COMPARE(window->wsjtxOutput->schema(), quint32(3));
+
+        QVERIFY(decodeOneSlot(*window->capture, clock, slotAudio()));
+        QCOMPARE(window->decodeTable->rowCount(), slotMessages.size());
+        for (const QString &message : slotMessages)
+            QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded ") + message), 1);
+        QCOMPARE(daemon.outputLines().filter(QStringLiteral("Decoded ")).size(), slotMessages.size());
+        QVERIFY2(daemon.errors.contains(QStringLiteral("Dt: 0.1 Df: 775 mode: \"~\"")),
+                 qPrintable(daemon.errors));
+
+        window->kiwiHost = QStringLiteral("127.0.0.1");
+        window->kiwiPort = freeLoopbackPort();
+        window->frequencyMhz = 7.074;
+        window->connectReceiver();
+        QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Dial frequency changed to 7074000")), 1);
+
+        window.reset();
+        QTRY_COMPARE(daemon.count(QStringLiteral("Removed WSJT-X instance: ") + instance(id), QString()),
+                     1);
+        QCOMPARE(daemon.outputLines().filter(QStringLiteral("Decoded ")).size(), slotMessages.size());
+    }
+
+    // Status says decoding while the slot is out to jt9; the slot's decodes
+    // come before the Status that ends it.
+    void slotDecodeIsFramedByStatus()
+    {
+        Listener listener;
+        storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
+        auto window = decodingWindow();
+        QTRY_COMPARE(listener.received.size(), 2);
+        QVERIFY(decodeOneSlot(*window->capture, clock, slotAudio()));
+        QTRY_COMPARE(listener.received.size(), 2 + 1 + slotMessages.size() + 1);
+
+        const auto received = [&](int index) { return listener.received.at(index).data(); };
+        QCOMPARE(received(2), Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, true)));
+        const QString slotLabel = cellText(window->decodeTable, 0, TimeColumn);
+        for (int row = 0; row < slotMessages.size(); ++row) {
+            const QStringList cells = rowTexts(window->decodeTable, row);
+            QCOMPARE(cells.at(TimeColumn), slotLabel);
+            QCOMPARE(cells.at(MessageColumn), slotMessages.at(row));
+            const std::optional<Wsjtx::Decode> decode = Wsjtx::decodeFromRow(cells, true);
+            QVERIFY(decode && decode->time.isValid());
+            QCOMPARE(received(3 + row), Wsjtx::decodeMessage(2, QStringLiteral("T"), *decode));
+        }
+        QCOMPARE(received(3 + slotMessages.size()),
+                 Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
+    }
+
+    void resetEndsTheDecodingStatus()
+    {
+        Listener listener;
+        storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
+        auto window = decodingWindow();
+        QTRY_COMPARE(listener.received.size(), 2);
+        window->capture->queueDecodeSlices(clock.nowMs() / 15000 * 15000, QByteArray(360000, 0));
+        window->capture->resetCapture();
+        QTRY_COMPARE(listener.received.size(), 4);
+        QCOMPARE(listener.received.at(2).data(),
+                 Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, true)));
+        QCOMPARE(listener.received.at(3).data(),
+                 Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
+        window->capture->resetCapture();
+        QTest::qWait(200);
+        QCOMPARE(listener.received.size(), 4);
+    }
+
+    void replayResendsTheTableThenClearEmptiesIt()
+    {
+        Listener listener;
+        storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
+        MainWindow window;
+        QTRY_COMPARE(listener.received.size(), 2);
+        window.showDecodeBatch(QStringLiteral("12:30:00"), {jt9Line(-12, "0.3", 1234, "CQ DX QB1CD FN42")});
+        window.showDecodeBatch(QStringLiteral("12:30:15"),
+                               {jt9Line(-3, "-0.2", 600, "QB1CD  QB2EF  R-05"), QStringLiteral("not a decode")});
+        QTRY_COMPARE(listener.received.size(), 4);
+        QCOMPARE(listener.received.at(3).data(),
+                 Wsjtx::decodeMessage(2, QStringLiteral("T"),
+                                      {true, QTime(12, 30, 15), -3, -0.2, 600, QStringLiteral("QB1CD QB2EF R-05")}));
+
+        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 54"));
+        QTRY_COMPARE(listener.received.size(), 7);
+        QCOMPARE(listener.received.at(4).data(),
+                 Wsjtx::decodeMessage(2, QStringLiteral("T"),
+                                      {false, QTime(12, 30, 0), -12, 0.3, 1234, QStringLiteral("CQ DX QB1CD FN42")}));
+        QCOMPARE(listener.received.at(5).data(),
+                 Wsjtx::decodeMessage(2, QStringLiteral("T"),
+                                      {false, QTime(12, 30, 15), -3, -0.2, 600, QStringLiteral("QB1CD QB2EF R-05")}));
+        QCOMPARE(listener.received.at(6).data(),
+                 Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
+
+        window.clearDecodeTable();
+        QTRY_COMPARE(listener.received.size(), 8);
+        QCOMPARE(listener.received.at(7).data(), Wsjtx::clearMessage(2, QStringLiteral("T")));
+        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 54"));
+        QTRY_COMPARE(listener.received.size(), 9);
+        QCOMPARE(listener.message(8).type, quint32(Wsjtx::Type::Status));
+    }
+
+    void firstDatagramIsHeartbeatThenStatus()
+    {
+        Listener listener;
+        storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
+        auto window = std::make_unique<MainWindow>();
+        QTRY_COMPARE(listener.received.size(), 2);
+        QCOMPARE(listener.message(0).type, quint32(Wsjtx::Type::Heartbeat));
+        QCOMPARE(listener.schema(0), Wsjtx::initialSchema);
+        QCOMPARE(listener.message(1).type, quint32(Wsjtx::Type::Status));
+        QCOMPARE(listener.received.at(1).data(),
+                 Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
+
+        window.reset();
+        QTRY_COMPARE(listener.received.size(), 3);
+        QCOMPARE(listener.received.at(2).data(), Wsjtx::closeMessage(2, QStringLiteral("T")));
+    }
+
+    void replayIsAnsweredInTheServersSchema()
+    {
+        Listener listener;
+        storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
+        MainWindow window;
+        QTRY_COMPARE(listener.received.size(), 2);
+
+        // Messages for another id, of other types, or damaged, change nothing.
+        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 55"));
+        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000008 00000001 54 01"));
+        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000004"));
+        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000000 00000001 54 00000003"));
+        QTRY_COMPARE(window.wsjtxOutput->schema(), quint32(3));
+        QCOMPARE(listener.received.size(), 2);
+
+        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 54"));
+        QTRY_COMPARE(listener.received.size(), 3);
+        QCOMPARE(listener.received.at(2).data(),
+                 Wsjtx::statusMessage(3, QStringLiteral("T"), statusAt(14074000, false)));
+    }
+
+    void heartbeatRepeatsEvery15Seconds()
+    {
+        Listener listener;
+        storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
+        MainWindow window;
+        QTRY_COMPARE(listener.received.size(), 2);
+        QTest::qWait(14000);
+        QCOMPARE(listener.received.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.received.size(), 3, 3000);
+        QCOMPARE(listener.message(2).type, quint32(Wsjtx::Type::Heartbeat));
+    }
+
+    void disabledOutputSendsNothing()
+    {
+        Listener listener;
+        WsjtxUdpSettings settings = enabledOn(listener.port(), QStringLiteral("T"));
+        settings.enabled = false;
+        storeSettings(settings);
+        {
+            MainWindow window;
+            QVERIFY(!window.wsjtxOutput);
+            window.sendWsjtxStatus();
+            QTest::qWait(300);
+        }
+        QTest::qWait(200);
+        QCOMPARE(listener.received.size(), 0);
+    }
+
+    void unusableSettingsLogOneLine_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("port 0") << "udp/port" << QVariant(0)
+                                << "WSJT-X UDP output not started: The port 0 cannot be used; it must "
+                                   "be from 1 to 65535.";
+        QTest::newRow("port 65536") << "udp/port" << QVariant(65536)
+                                    << "WSJT-X UDP output not started: The port 65536 cannot be used; "
+                                       "it must be from 1 to 65535.";
+        QTest::newRow("host name") << "udp/address" << QVariant(QStringLiteral("shack.lan"))
+                                   << "WSJT-X UDP output not started: The server address "
+                                      "\"shack.lan\" is not an IP address.";
+    }
+
+    void unusableSettingsLogOneLine()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(QString, line);
+        storeSettings(enabledOn(2237, QStringLiteral("T")));
+        settingsStore().setValue(key, value);
+        ActivityCapture activity;
+        MainWindow window;
+        window.sendWsjtxStatus();
+        QVERIFY(!window.wsjtxOutput);
+        QCOMPARE(activity.count(line), 1);
+        QCOMPARE(activity.lines().filter(QStringLiteral("WSJT-X")).size(), 1);
+    }
+
+    void dialogStoresAndStartsOutput()
+    {
+        Listener listener;
+        MainWindow window;
+        QVERIFY(!window.wsjtxOutput);
+        ModalWatcher watcher([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            if (!dialog || dialog->windowTitle() != QStringLiteral("WSJT-X UDP Output"))
+                return false;
+            dialog->findChild<QCheckBox *>(QStringLiteral("udpEnabled"))->setChecked(true);
+            dialog->findChild<QSpinBox *>(QStringLiteral("udpPort"))->setValue(listener.port());
+            dialog->findChild<QLineEdit *>(QStringLiteral("udpMyCall"))->setText(QStringLiteral(" qb1cd "));
+            dialog->findChild<QLineEdit *>(QStringLiteral("udpMyGrid"))->setText(QStringLiteral("FN42"));
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        window.showWsjtxUdpSettings();
+        QCOMPARE(watcher.titles(), QStringList{QStringLiteral("WSJT-X UDP Output")});
+
+        const WsjtxUdpSettings stored = WsjtxUdpSettings::read(settingsStore());
+        QCOMPARE(stored.enabled, true);
+        QCOMPARE(stored.port, int(listener.port()));
+        QCOMPARE(stored.myCall, QStringLiteral("QB1CD"));
+        QCOMPARE(stored.myGrid, QStringLiteral("FN42"));
+        QVERIFY(window.wsjtxOutput);
+        QTRY_COMPARE(listener.received.size(), 2);
+        QCOMPARE(listener.message(0).type, quint32(Wsjtx::Type::Heartbeat));
+        QCOMPARE(listener.received.at(1).data(),
+                 Wsjtx::statusMessage(2, QStringLiteral("TORV Farlisten"),
+                                      {14074000, QStringLiteral("QB1CD"), QStringLiteral("FN42"), false}));
+    }
+
+    void changedCallsAreToldByStatus()
+    {
+        Listener listener;
+        storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
+        MainWindow window;
+        QTRY_COMPARE(listener.received.size(), 2);
+        WsjtxUdpSettings changed = enabledOn(listener.port(), QStringLiteral("T"));
+        changed.myCall = QStringLiteral("QB1CD");
+        window.applyWsjtxUdpSettings(changed);
+        QTRY_COMPARE(listener.received.size(), 3);
+        QCOMPARE(listener.received.at(2).data(),
+                 Wsjtx::statusMessage(2, QStringLiteral("T"),
+                                      {14074000, QStringLiteral("QB1CD"), QString(), false}));
+        window.applyWsjtxUdpSettings(changed);
+        QTest::qWait(200);
+        QCOMPARE(listener.received.size(), 3);
+    }
+
+    void switchingOffSendsCloseOnce()
+    {
+        Listener listener;
+        storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
+        ActivityCapture activity;
+        {
+            MainWindow window;
+            QTRY_COMPARE(listener.received.size(), 2);
+            WsjtxUdpSettings off = enabledOn(listener.port(), QStringLiteral("T"));
+            off.enabled = false;
+            window.applyWsjtxUdpSettings(off);
+            QVERIFY(!window.wsjtxOutput);
+            QVERIFY(!WsjtxUdpSettings::read(settingsStore()).enabled);
+            QCOMPARE(activity.count(QStringLiteral("WSJT-X UDP output stopped")), 1);
+        }
+        QTest::qWait(200);
+        QCOMPARE(listener.received.size(), 3);
+        QCOMPARE(listener.message(2).type, quint32(Wsjtx::Type::Close));
+    }
+
+    void dialogKeepsBadAddressOpen()
+    {
+        MainWindow window;
+        QString shown;
+        bool stayedOpen = false;
+        ModalWatcher watcher([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            if (!dialog)
+                return false;
+            dialog->findChild<QCheckBox *>(QStringLiteral("udpEnabled"))->setChecked(true);
+            dialog->findChild<QLineEdit *>(QStringLiteral("udpAddress"))->setText(QStringLiteral("shack"));
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            shown = dialog->findChild<QLabel *>(QStringLiteral("udpProblem"))->text();
+            stayedOpen = dialog->isVisible();
+            dialog->reject();
+            return true;
+        });
+        window.showWsjtxUdpSettings();
+        QVERIFY(stayedOpen);
+        QCOMPARE(shown, QStringLiteral("The server address \"shack\" is not an IP address."));
+        QVERIFY(!window.wsjtxOutput);
+        QVERIFY(!settingsStore().contains(QStringLiteral("udp/enabled")));
+    }
+};
+
+FARLISTEN_TEST_MAIN(WsjtxOutputTest)
+#include "tst_wsjtxoutput.moc"
