@@ -2,6 +2,7 @@
 #include "kiwi/receivermessage.h"
 #include "kiwi/resampler.h"
 #include "support/testenv.h"
+#include "support/tonefit.h"
 
 #include <cmath>
 
@@ -9,45 +10,17 @@ namespace {
 
 constexpr int frameSamples = 2048;
 
-QVector<qint16> tone(double frequency, double rate, double seconds, double amplitude = 10000)
+QVector<qint16> tone(double frequency, double rate, double seconds)
 {
-    QVector<qint16> samples(int(rate * seconds));
-    for (int i = 0; i < samples.size(); ++i)
-        samples[i] = qint16(std::lround(amplitude * std::sin(2 * M_PI * frequency * i / rate)));
-    return samples;
+    return toneSamples(frequency, rate, seconds);
 }
 
 QVector<qint16> resampleInFrames(const QVector<qint16> &input, double rate, int frame = frameSamples)
 {
     StreamResampler resampler(rate);
-    QVector<qint16> out;
-    for (int i = 0; i < input.size(); i += frame)
-        resampler.process(input.constData() + i, std::min(frame, int(input.size()) - i), out);
-    return out;
-}
-
-struct ToneFit
-{
-    double amplitude;
-    double delayMs; // how much later than its input the tone comes out
-    double rms;
-};
-
-// Fits a sine of the given frequency, timed by output sample n = n / 12000 s,
-// to the output from 1 s on (past the filter's start).
-ToneFit fitTone(const QVector<qint16> &out, double frequency)
-{
-    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0, yy = 0;
-    int count = 0;
-    for (int n = 12000; n < out.size(); ++n, ++count) {
-        const double phase = 2 * M_PI * frequency * n / 12000.0;
-        const double s = std::sin(phase), c = std::cos(phase), y = out[n];
-        ss += s * s, sc += s * c, cc += c * c, ys += y * s, yc += y * c, yy += y * y;
-    }
-    const double det = ss * cc - sc * sc;
-    const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
-    const double delay = -std::atan2(b, a) / (2 * M_PI * frequency);
-    return {std::hypot(a, b), delay * 1000, std::sqrt(yy / count)};
+    return convertInFrames([&resampler](const qint16 *samples, int count,
+                                        QVector<qint16> &out) { resampler.process(samples, count, out); },
+                           input, frame);
 }
 
 } // namespace
