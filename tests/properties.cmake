@@ -2,3 +2,6 @@
 add_dependencies(tst_bridge farlisten-bridge-client)
 target_compile_definitions(tst_bridge PRIVATE
     BRIDGE_CLIENT_TOOL="$<TARGET_FILE:farlisten-bridge-client>")
+# The end-to-end test runs in real time (about a minute) and can be run alone
+# with "ctest -L endtoend".
+set_tests_properties(tst_endtoend PROPERTIES LABELS endtoend TIMEOUT 180)
