@@ -2,7 +2,7 @@
 // audio made by ft8sim as live receiver audio on the wall clock, the program
 // connects to it through its receiver dialog, the real jt9 decodes two whole
 // slots, and a local bridge client attached over TCP sees them too. It runs
-// in real time, about a minute.
+// in real time, under a minute.
 
 #include "app/mainwindow.h"
 #include "bridge/remoteline.h"
@@ -35,6 +35,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTime>
+#include <memory>
 
 namespace {
 
@@ -126,6 +127,13 @@ QJsonDocument readJson(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()) : QJsonDocument();
 }
 
+// A JSON array or object on one line, for failure messages.
+template<typename Json>
+QString compact(const Json &json)
+{
+    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+}
+
 QString statusText(bool kiwi, bool bridge, qint64 decodes)
 {
     const auto state = [](bool connected) {
@@ -143,52 +151,79 @@ class EndToEndTest : public QObject
 private Q_SLOTS:
     void receiverAudioBecomesDecodesOnScreenAndBridge()
     {
-        // 1. Three slots of FT8 audio.
-        const QList<QList<Ft8Signal>> &periods = sampleBandPeriods();
-        SimulatedKiwi kiwi;
+        // Each step needs the ones before it to have worked.
+        const QList<void (EndToEndTest::*)()> steps{
+            &EndToEndTest::playSampleBandLive,
+            &EndToEndTest::startProgramWithBridgeClient,
+            &EndToEndTest::connectThroughDialog,
+            &EndToEndTest::checkTwoSlotsOnScreen,
+            &EndToEndTest::checkBridgeAndStatus,
+            &EndToEndTest::disconnectAndCheckHistory,
+        };
+        for (const auto run : steps) {
+            (this->*run)();
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    void cleanup()
+    {
+        client.reset();
+        window.reset();
+    }
+
+private:
+    // 1 and 2: three slots of FT8 audio, played live on the wall clock by a
+    // receiver with a real one's rate and a network's delay.
+    void playSampleBandLive()
+    {
         for (int period = 0; period < periods.size(); ++period) {
             const QByteArray audio = sampleBandAudio(period);
             QVERIFY2(audio.size() == Slot::byteCount, step(1, QStringLiteral("ft8sim made no audio")));
             kiwi.audio().addRecording(samplesOf(audio));
         }
-
-        // 2. The simulated receiver plays them live, on the wall clock.
         SndProducer::Settings stream;
         stream.sampleRate = receiverRate;
         stream.networkDelayMs = networkDelayMs;
         kiwi.setStreamSettings(stream);
         kiwi.setTimeSource(SimulatedKiwi::TimeSource::WallClock);
         QVERIFY2(kiwi.listen(), step(2, QStringLiteral("the simulated receiver could not listen")));
-        const QString port = QString::number(kiwi.port());
+        port = QString::number(kiwi.port());
+    }
 
-        // 3. The program, with a bridge client, connects through its dialog.
+    // 3: the program as it starts, finding jt9 itself, and a local client.
+    void startProgramWithBridgeClient()
+    {
         qunsetenv("TORV_JT9_PATH");
-        const quint16 bridgePort = writeProfileWithFreeBridgePort();
-        QTemporaryDir work;
         ActivityCapture activity;
-        MainWindow window;
-        // The program's folder is the build tree, shared with other tests.
-        window.capture->captureDir = work.filePath(QStringLiteral("capture"));
-        window.show();
-        {
-            ModalWatcher unexpected;
-            QVERIFY2(QTest::qWaitFor([&] { return activity.contains(QStringLiteral("JT9 decoder ready: /usr/bin/jt9")); }),
-                     step(3, QStringLiteral("the program found no jt9; it said: %1")
-                                 .arg(activity.lines().join(QLatin1String(" / ")))));
-            QVERIFY2(unexpected.seen.isEmpty(),
-                     step(3, QStringLiteral("a box appeared at start-up: %1").arg(unexpected.titles().join(", "))));
-        }
-        BridgeClient client;
-        QVERIFY2(client.attach(bridgePort),
+        const quint16 bridgePort = writeProfileWithFreeBridgePort();
+        window = std::make_unique<MainWindow>();
+        // The program's own folder is the build tree, shared with other tests.
+        window->capture->captureDir = work.filePath(QStringLiteral("capture"));
+        window->show();
+        ModalWatcher unexpected;
+        const QString ready = QStringLiteral("JT9 decoder ready: /usr/bin/jt9");
+        QVERIFY2(QTest::qWaitFor([&] { return activity.contains(ready); }),
+                 step(3, QStringLiteral("the program found no jt9; it said: %1")
+                             .arg(activity.lines().join(QLatin1String(" / ")))));
+        QVERIFY2(unexpected.seen.isEmpty(), step(3, QStringLiteral("a box appeared at start-up: %1")
+                                                        .arg(unexpected.titles().join(", "))));
+        client = std::make_unique<BridgeClient>();
+        QVERIFY2(client->attach(bridgePort),
                  step(3, QStringLiteral("no ready line from the bridge on port %1").arg(bridgePort)));
-        QVERIFY2(QTest::qWaitFor([&] { return window.bridgeClients.size() == 1; }),
+        QVERIFY2(QTest::qWaitFor([&] { return window->bridgeClients.size() == 1; }),
                  step(3, QStringLiteral("the bridge did not take the client")));
+    }
 
+    // 3: Settings > Kiwi Receiver..., the receiver and band, Apply and Connect.
+    void connectThroughDialog()
+    {
         bool connected = false;
         QString dialogText;
-        const qint64 appliedMs = QDateTime::currentMSecsSinceEpoch();
+        appliedMs = QDateTime::currentMSecsSinceEpoch();
         runReceiverDialog(
-            window,
+            *window,
             [&](const DialogView &view) {
                 view.host()->setText(QStringLiteral("127.0.0.1"));
                 view.port()->setText(port);
@@ -197,94 +232,119 @@ private Q_SLOTS:
                 connected = labelReaches(view, QStringLiteral("Connected \u2014 7.074000 MHz"), 15000);
                 dialogText = view.connection()->text();
             },
-            [&] { menuCommand(window, QStringLiteral("Kiwi Receiver..."))->trigger(); });
+            [&] { menuCommand(*window, QStringLiteral("Kiwi Receiver..."))->trigger(); });
         QVERIFY2(!QTest::currentTestFailed(), step(3, QStringLiteral("the receiver dialog did not run")));
-        const qint64 connectedMs = QDateTime::currentMSecsSinceEpoch();
+        connectedMs = QDateTime::currentMSecsSinceEpoch();
         QVERIFY2(connected, step(3, QStringLiteral("the dialog never showed Connected; it showed \"%1\"")
                                         .arg(dialogText)));
+    }
 
-        // 4. Two whole slots in real time.
-        const QTableWidget &table = *window.decodeTable;
-        const bool twoSlots = QTest::qWaitFor([&] { return tableLabels(table).size() >= 2; }, twoSlotsTimeoutMs);
-        const qint64 shownMs = QDateTime::currentMSecsSinceEpoch();
+    // 4: two whole neighbouring slots, each with what was sent in it, once.
+    void checkTwoSlotsOnScreen()
+    {
+        const QTableWidget &table = *window->decodeTable;
+        const bool twoSlots =
+            QTest::qWaitFor([&] { return tableLabels(table).size() >= 2; }, twoSlotsTimeoutMs);
         const QStringList labels = tableLabels(table);
         QVERIFY2(twoSlots, step(4, QStringLiteral("after %1 s the table shows the slots [%2]")
                                        .arg(twoSlotsTimeoutMs / 1000)
                                        .arg(labels.join(", "))));
-        qDebug("two slots %s shown %.1f s after connecting", qPrintable(labels.join(", ")),
-               (shownMs - connectedMs) / 1000.0);
-        QCOMPARE(labels.size(), 2);
-        const int apart = (QTime::fromString(labels.at(0)).secsTo(QTime::fromString(labels.at(1))) + 86400) % 86400;
-        QVERIFY2(apart == 15, step(4, QStringLiteral("the slots %1 are not neighbours").arg(labels.join(", "))));
+        qDebug("slots %s shown %.1f s after connecting", qPrintable(labels.join(", ")),
+               (QDateTime::currentMSecsSinceEpoch() - connectedMs) / 1000.0);
+        QVERIFY2(labels.size() == 2,
+                 step(4, QStringLiteral("the table shows more than two slots: %1").arg(labels.join(", "))));
+        const int apart = QTime::fromString(labels.at(0)).secsTo(QTime::fromString(labels.at(1)));
+        QVERIFY2((apart + 86400) % 86400 == 15,
+                 step(4, QStringLiteral("the slots %1 are not neighbours").arg(labels.join(", "))));
         for (const QString &label : labels) {
             const QStringList sent = sortedMessages(periods.at(recordingOf(label, periods.size())));
             const QStringList shown = tableMessages(table, label);
             QVERIFY2(shown == sent, step(4, QStringLiteral("slot %1 shows [%2], but [%3] was sent")
                                                 .arg(label, shown.join(", "), sent.join(", "))));
         }
+        decodes = table.rowCount();
+    }
 
-        // Anything a slice would add on the bridge has come with its slot.
+    // 4: the bridge client, the status line and the good receivers file.
+    void checkBridgeAndStatus()
+    {
+        // Anything a late slice would add on the bridge has come with its slot.
         QTest::qWait(500);
-        QVERIFY2(client.received().startsWith(bridgeReadyLine()),
+        QVERIFY2(client->received().startsWith(bridgeReadyLine()),
                  step(4, QStringLiteral("the bridge client's first line is not the ready line")));
-        const QStringList remote = bridgeKeys(client.decodes());
-        QVERIFY2(remote == tableKeys(table), step(4, QStringLiteral("the bridge sent [%1] for the table's [%2]")
-                                                         .arg(remote.join(", "), tableKeys(table).join(", "))));
+        const QStringList remote = bridgeKeys(client->decodes());
+        const QStringList shown = tableKeys(*window->decodeTable);
+        QVERIFY2(remote == shown, step(4, QStringLiteral("the bridge sent [%1] for the table's [%2]")
+                                              .arg(remote.join(", "), shown.join(", "))));
 
-        const int decodes = table.rowCount();
-        QVERIFY2(window.statusLabel->text() == statusText(true, true, decodes),
-                 step(4, QStringLiteral("the status line reads \"%1\"").arg(window.statusLabel->text())));
+        QVERIFY2(window->statusLabel->text() == statusText(true, true, decodes),
+                 step(4, QStringLiteral("the status line reads \"%1\"").arg(window->statusLabel->text())));
 
         const QJsonArray good = readJson(MainWindow::goodReceiversPath()).array();
-        QVERIFY2(good.size() == 1 && good.at(0)[QStringLiteral("Host")] == QStringLiteral("127.0.0.1")
-                     && good.at(0)[QStringLiteral("Port")].toInt() == kiwi.port()
-                     && good.at(0)[QStringLiteral("FrequencyMhz")].toDouble() == dialMhz,
-                 step(4, QStringLiteral("the good receivers file holds %1")
-                             .arg(QString::fromUtf8(QJsonDocument(good).toJson(QJsonDocument::Compact)))));
+        const QJsonObject entry = good.at(0).toObject();
+        QVERIFY2(good.size() == 1 && entry[QStringLiteral("Host")] == QStringLiteral("127.0.0.1")
+                     && entry[QStringLiteral("Port")].toInt() == kiwi.port()
+                     && entry[QStringLiteral("FrequencyMhz")].toDouble() == dialMhz,
+                 step(4, QStringLiteral("the good receivers file holds %1").arg(compact(good))));
+    }
 
-        // 5. Disconnecting records the session.
-        menuCommand(window, QStringLiteral("Disconnect Receiver"))->trigger();
+    // 5: Disconnect Receiver records the session; View > Status Log shows it.
+    void disconnectAndCheckHistory()
+    {
+        menuCommand(*window, QStringLiteral("Disconnect Receiver"))->trigger();
         const qint64 disconnectedMs = QDateTime::currentMSecsSinceEpoch();
-        QVERIFY2(window.statusLabel->text() == statusText(false, true, 0),
+        QVERIFY2(window->statusLabel->text() == statusText(false, true, 0),
                  step(5, QStringLiteral("after disconnecting the status line reads \"%1\"")
-                             .arg(window.statusLabel->text())));
+                             .arg(window->statusLabel->text())));
 
-        const QJsonObject log = readJson(MainWindow::statusLogPath()).object();
+        const QJsonDocument log = readJson(MainWindow::statusLogPath());
         const QJsonArray sessions = log[QStringLiteral("Sessions")].toArray();
-        QVERIFY2(sessions.size() == 1, step(5, QStringLiteral("the status log holds %1 sessions").arg(sessions.size())));
+        QVERIFY2(sessions.size() == 1,
+                 step(5, QStringLiteral("the status log holds %1 sessions").arg(sessions.size())));
         const QJsonObject session = sessions.at(0).toObject();
         const qint64 seconds = session[QStringLiteral("DurationSeconds")].toVariant().toLongLong();
         // The session runs from the first audio, between applying and seeing Connected.
         const qint64 longest = (disconnectedMs - appliedMs) / 1000;
         const qint64 shortest = (disconnectedMs - connectedMs) / 1000 - 1;
-        const QString recorded = QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact));
         QVERIFY2(session[QStringLiteral("Host")] == QStringLiteral("127.0.0.1")
                      && session[QStringLiteral("Port")].toInt() == kiwi.port()
                      && session[QStringLiteral("FrequencyMhz")].toDouble() == dialMhz
                      && session[QStringLiteral("Decodes")].toInt() == decodes && seconds >= shortest
                      && seconds <= longest,
                  step(5, QStringLiteral("the status log recorded %1 for %2 decodes in %3 to %4 s")
-                             .arg(recorded)
+                             .arg(compact(session))
                              .arg(decodes)
                              .arg(shortest)
                              .arg(longest)));
 
-        menuCommand(window, QStringLiteral("Status Log"))->trigger();
-        QVERIFY2(window.statusLogView, step(5, QStringLiteral("View > Status Log opened no window")));
-        const QString history = window.statusLogView->toPlainText();
+        menuCommand(*window, QStringLiteral("Status Log"))->trigger();
+        QVERIFY2(window->statusLogView, step(5, QStringLiteral("View > Status Log opened no window")));
+        const QString history = window->statusLogView->toPlainText();
         const QString duration = formatDuration(seconds);
         const QStringList expectedLines{
             QStringLiteral("CURRENT CONNECTION\nDisconnected\n"),
-            QStringLiteral("\n127.0.0.1:%1 | Sessions: 1 | Time: %2 | Decodes: %3 | Last UTC: ").arg(port, duration).arg(decodes),
+            QStringLiteral("\n127.0.0.1:%1 | Sessions: 1 | Time: %2 | Decodes: %3 | Last UTC: ")
+                .arg(port, duration)
+                .arg(decodes),
             QStringLiteral("\n%1 | 127.0.0.1:%2 | 7.074000 MHz | %3 | %4 decodes")
                 .arg(session[QStringLiteral("StartUtc")].toString(), port, duration)
                 .arg(decodes),
         };
         for (const QString &line : expectedLines)
-            QVERIFY2(history.contains(line),
-                     step(5, QStringLiteral("the history lacks \"%1\"; it reads:\n%2").arg(line.trimmed(), history)));
-        window.statusLogDialog->close();
+            QVERIFY2(history.contains(line), step(5, QStringLiteral("the history lacks \"%1\"; it reads:\n%2")
+                                                         .arg(line.trimmed(), history)));
+        window->statusLogDialog->close();
     }
+
+    const QList<QList<Ft8Signal>> &periods = sampleBandPeriods();
+    SimulatedKiwi kiwi;
+    QString port;
+    QTemporaryDir work;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<BridgeClient> client;
+    qint64 appliedMs = 0;
+    qint64 connectedMs = 0;
+    int decodes = 0;
 };
 
 FARLISTEN_TEST_MAIN(EndToEndTest)
