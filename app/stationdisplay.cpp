@@ -1,11 +1,11 @@
 #include "app/clock.h"
 #include "app/decodecolumns.h"
 #include "app/mainwindow.h"
+#include "app/monitorwindow.h"
 #include "app/stationsummary.h"
 #include "store/duration.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
@@ -68,14 +68,10 @@ void MainWindow::showStationDisplay()
 {
     if (stationDialog) {
         refreshStationDisplay();
-        stationDialog->show();
-        stationDialog->raise();
-        stationDialog->activateWindow();
+        bringToFront(stationDialog);
         return;
     }
-    stationDialog = new QDialog(this);
-    stationDialog->setAttribute(Qt::WA_DeleteOnClose);
-    stationDialog->setWindowTitle(QStringLiteral("TORV Farlisten Station Display"));
+    stationDialog = newMonitorWindow(this, QStringLiteral("TORV Farlisten Station Display"));
     stationDialog->setSizeGripEnabled(false);
 
     auto *layout = new QVBoxLayout(stationDialog);
@@ -97,13 +93,8 @@ void MainWindow::showStationDisplay()
     stationTable->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(stationTable);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, stationDialog);
-    connect(buttons, &QDialogButtonBox::rejected, stationDialog, &QDialog::close);
-    layout->addWidget(buttons);
-
-    stationTimer = new QTimer(stationDialog);
-    stationTimer->setInterval(5000);
-    connect(stationTimer, &QTimer::timeout, this, [this] { refreshStationDisplay(); });
+    addCloseButton(stationDialog, layout);
+    stationTimer = newRefreshTimer(stationDialog, 5000, [this] { refreshStationDisplay(); });
 
     connect(stationDialog, &QObject::destroyed, this, [this] {
         stationDialog = nullptr;

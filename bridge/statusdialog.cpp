@@ -1,8 +1,8 @@
 #include "app/mainwindow.h"
+#include "app/monitorwindow.h"
 #include "bridge/statustext.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -23,15 +23,11 @@ void MainWindow::showBridgeStatus()
 {
     if (bridgeStatusDialog) {
         refreshBridgeStatus();
-        bridgeStatusDialog->show();
-        bridgeStatusDialog->raise();
-        bridgeStatusDialog->activateWindow();
+        bringToFront(bridgeStatusDialog);
         return;
     }
-    bridgeStatusDialog = new QDialog(this);
-    bridgeStatusDialog->setAttribute(Qt::WA_DeleteOnClose);
+    bridgeStatusDialog = newMonitorWindow(this, QStringLiteral("TORV Farlisten Bridge Status"));
     bridgeStatusDialog->setSizeGripEnabled(false);
-    bridgeStatusDialog->setWindowTitle(QStringLiteral("TORV Farlisten Bridge Status"));
 
     auto *layout = new QVBoxLayout(bridgeStatusDialog);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -40,13 +36,9 @@ void MainWindow::showBridgeStatus()
     bridgeStatusLabel = new QLabel(bridgeStatusDialog);
     bridgeStatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(bridgeStatusLabel);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, bridgeStatusDialog);
-    connect(buttons, &QDialogButtonBox::rejected, bridgeStatusDialog, &QDialog::close);
-    layout->addWidget(buttons);
+    addCloseButton(bridgeStatusDialog, layout);
 
-    bridgeStatusTimer = new QTimer(bridgeStatusDialog);
-    bridgeStatusTimer->setInterval(1000);
-    connect(bridgeStatusTimer, &QTimer::timeout, this, [this] { refreshBridgeStatus(); });
+    bridgeStatusTimer = newRefreshTimer(bridgeStatusDialog, 1000, [this] { refreshBridgeStatus(); });
     connect(bridgeStatusDialog, &QObject::destroyed, this, [this] {
         bridgeStatusDialog = nullptr;
         bridgeStatusLabel = nullptr;

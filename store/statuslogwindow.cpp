@@ -1,9 +1,9 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
+#include "app/monitorwindow.h"
 #include "store/statuslogtext.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -11,29 +11,21 @@
 void MainWindow::showStatusLog()
 {
     if (statusLogDialog) {
-        statusLogDialog->show();
-        statusLogDialog->raise();
-        statusLogDialog->activateWindow();
+        bringToFront(statusLogDialog);
         return;
     }
     buildStatusHistory();
 
-    statusLogDialog = new QDialog(this);
-    statusLogDialog->setAttribute(Qt::WA_DeleteOnClose);
-    statusLogDialog->setWindowTitle(QStringLiteral("TORV Farlisten Status Log"));
+    statusLogDialog = newMonitorWindow(this, QStringLiteral("TORV Farlisten Status Log"));
     statusLogDialog->resize(760, 500);
     auto *layout = new QVBoxLayout(statusLogDialog);
     statusLogView = new QPlainTextEdit(statusLogDialog);
     statusLogView->setReadOnly(true);
     statusLogView->setLineWrapMode(QPlainTextEdit::NoWrap);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, statusLogDialog);
-    connect(buttons, &QDialogButtonBox::rejected, statusLogDialog, &QDialog::close);
     layout->addWidget(statusLogView);
-    layout->addWidget(buttons);
+    addCloseButton(statusLogDialog, layout);
 
-    statusLogTimer = new QTimer(statusLogDialog);
-    statusLogTimer->setInterval(5000);
-    connect(statusLogTimer, &QTimer::timeout, this, [this] { refreshStatusLogView(); });
+    statusLogTimer = newRefreshTimer(statusLogDialog, 5000, [this] { refreshStatusLogView(); });
     connect(statusLogDialog, &QObject::destroyed, this, [this] {
         statusLogDialog = nullptr;
         statusLogView = nullptr;
