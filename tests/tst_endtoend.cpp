@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTime>
@@ -203,8 +204,10 @@ private:
         window->capture->captureDir = work.filePath(QStringLiteral("capture"));
         window->show();
         ModalWatcher unexpected;
-        const QString ready = QStringLiteral("JT9 decoder ready: /usr/bin/jt9");
-        QVERIFY2(QTest::qWaitFor([&] { return activity.contains(ready); }),
+        // Wherever WSJT-X is installed; on Debian it is /usr/bin/jt9.
+        const QRegularExpression ready(QStringLiteral("^JT9 decoder ready: "));
+        const auto decoderFound = [&] { return !activity.lines().filter(ready).isEmpty(); };
+        QVERIFY2(QTest::qWaitFor(decoderFound),
                  step(3, QStringLiteral("the program found no jt9; it said: %1")
                              .arg(activity.lines().join(QLatin1String(" / ")))));
         QVERIFY2(unexpected.seen.isEmpty(), step(3, QStringLiteral("a box appeared at start-up: %1")
