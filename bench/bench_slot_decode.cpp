@@ -81,8 +81,10 @@ Run slotDecode(KiwiAudioCapture &capture, const QByteArray &audio, qint64 slotSt
     QElapsedTimer wall;
     wall.start();
     capture.queueDecodeSlices(slotStart, audio);
+    // Blocks until the pool posts a result; a timed wait would spin and count
+    // its own busy loop against the decode.
     while (!done && capture.slotOrder.contains(slotStart))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     run.wallSeconds = wall.nsecsElapsed() / 1e9;
     run.cpuSeconds = cpuSeconds() - cpuBefore;
     return run;

@@ -2,6 +2,9 @@
 add_dependencies(tst_bridge farlisten-bridge-client)
 target_compile_definitions(tst_bridge PRIVATE
     BRIDGE_CLIENT_TOOL="$<TARGET_FILE:farlisten-bridge-client>")
+# The end-to-end test runs in real time (about a minute) and can be run alone
+# with "ctest -L endtoend".
+set_tests_properties(tst_endtoend PROPERTIES LABELS endtoend TIMEOUT 180)
 
 # Two simulated hours on each receiver rate, and real jt9 runs behind a
 # delayed receiver.

@@ -2,6 +2,7 @@
 #include "decode/capture.h"
 #include "store/settingsstore.h"
 #include "support/activitycapture.h"
+#include "support/menucommand.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
@@ -29,14 +30,6 @@ QStringList menuTree(const QList<QAction *> &actions, const QString &indent = QS
         }
     }
     return tree;
-}
-
-QAction *findAction(MainWindow &window, const QString &text)
-{
-    for (QAction *action : window.menuBar()->findChildren<QAction *>())
-        if (action->text() == text)
-            return action;
-    return nullptr;
 }
 
 QList<QAction *> depthActions(MainWindow &window)
@@ -118,11 +111,11 @@ private Q_SLOTS:
         writeSetting(QStringLiteral("decoder/depth"), QVariant());
         {
             MainWindow window;
-            findAction(window, QStringLiteral("3 Decode Passes (Deep)"))->trigger();
+            menuCommand(window, QStringLiteral("3 Decode Passes (Deep)"))->trigger();
             QCOMPARE(checkedDepth(window), 3);
             QCOMPARE(window.capture->decodeDepth, 3);
             QCOMPARE(readSetting(QStringLiteral("decoder/depth")).toInt(), 3);
-            findAction(window, QStringLiteral("1 Decode Pass (Fastest)"))->trigger();
+            menuCommand(window, QStringLiteral("1 Decode Pass (Fastest)"))->trigger();
             QCOMPARE(checkedDepth(window), 1);
         }
         MainWindow restarted;
@@ -141,7 +134,7 @@ private Q_SLOTS:
         for (const char *text : {"Start Decode Monitor", "Stop Decode Monitor", "Test jt9.exe",
                                  "Run Live FT8 Slot Decode", "Stop Automatic FT8 Decode",
                                  "Start SND Capture", "Stop / Save SND Capture"}) {
-            QAction *action = findAction(window, QLatin1String(text));
+            QAction *action = menuCommand(window, QLatin1String(text));
             QVERIFY(action && action->isEnabled() && action->isVisible());
             action->trigger();
         }
@@ -160,22 +153,22 @@ private Q_SLOTS:
         QTest::qWait(0);
         {
             ModalWatcher watcher;
-            findAction(window, QStringLiteral("Help / About TORV Farlisten"))->trigger();
-            findAction(window, QStringLiteral("Test WSJT Attachment"))->trigger();
+            menuCommand(window, QStringLiteral("Help / About TORV Farlisten"))->trigger();
+            menuCommand(window, QStringLiteral("Test WSJT Attachment"))->trigger();
             QCOMPARE(watcher.titles(), (QStringList{QStringLiteral("Help / About TORV Farlisten"),
                                                     QStringLiteral("WSJT Bridge Status")}));
         }
-        findAction(window, QStringLiteral("Status Log"))->trigger();
-        findAction(window, QStringLiteral("Station Display"))->trigger();
-        findAction(window, QStringLiteral("Bridge Status"))->trigger();
+        menuCommand(window, QStringLiteral("Status Log"))->trigger();
+        menuCommand(window, QStringLiteral("Station Display"))->trigger();
+        menuCommand(window, QStringLiteral("Bridge Status"))->trigger();
         QVERIFY(window.statusLogDialog && window.stationDialog && window.bridgeStatusDialog);
 
         ActivityCapture activity;
-        findAction(window, QStringLiteral("Stop Local WSJT Bridge"))->trigger();
+        menuCommand(window, QStringLiteral("Stop Local WSJT Bridge"))->trigger();
         QVERIFY(!window.bridgeServer);
-        findAction(window, QStringLiteral("Start Local WSJT Bridge"))->trigger();
+        menuCommand(window, QStringLiteral("Start Local WSJT Bridge"))->trigger();
         QVERIFY(window.bridgeServer);
-        findAction(window, QStringLiteral("Disconnect Receiver"))->trigger();
+        menuCommand(window, QStringLiteral("Disconnect Receiver"))->trigger();
         QVERIFY(activity.contains(QStringLiteral("Kiwi receiver disconnected.")));
     }
 
@@ -186,7 +179,7 @@ private Q_SLOTS:
         window->show();
         QPointer<MainWindow> guard(window);
         ActivityCapture activity;
-        findAction(*window, QStringLiteral("Exit"))->trigger();
+        menuCommand(*window, QStringLiteral("Exit"))->trigger();
         QTRY_VERIFY(!guard);
         QVERIFY(activity.contains(QStringLiteral("Local WSJT bridge stopped.")));
     }

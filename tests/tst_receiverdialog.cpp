@@ -2,6 +2,7 @@
 #include "store/settingsstore.h"
 #include "support/activitycapture.h"
 #include "support/modalwatcher.h"
+#include "support/receiverdialogview.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -36,76 +37,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The open receiver dialog, its widgets found where the grid places them.
-struct DialogView
-{
-    QDialog *dialog = nullptr;
-
-    QWidget *at(int row, int column) const
-    {
-        auto *grid = qobject_cast<QGridLayout *>(dialog->layout());
-        QLayoutItem *item = grid ? grid->itemAtPosition(row, column) : nullptr;
-        return item ? item->widget() : nullptr;
-    }
-    template<typename Widget>
-    Widget *widgetAt(int row, int column) const
-    {
-        return qobject_cast<Widget *>(at(row, column));
-    }
-
-    QLineEdit *host() const { return widgetAt<QLineEdit>(0, 1); }
-    QLineEdit *port() const { return widgetAt<QLineEdit>(0, 3); }
-    QLabel *connection() const { return widgetAt<QLabel>(0, 4); }
-    QComboBox *bands() const { return widgetAt<QComboBox>(1, 1); }
-    QLineEdit *mhz() const { return widgetAt<QLineEdit>(1, 3); }
-    QComboBox *goodReceivers() const { return widgetAt<QComboBox>(2, 1); }
-    QPushButton *removeSelected() const { return widgetAt<QPushButton>(2, 4); }
-    QDialogButtonBox *buttons() const { return widgetAt<QDialogButtonBox>(4, 0); }
-    QPushButton *button(const QString &text) const
-    {
-        for (QAbstractButton *candidate : buttons()->buttons()) {
-            if (candidate->text() == text)
-                return qobject_cast<QPushButton *>(candidate);
-        }
-        return nullptr;
-    }
-
-    void fill(const QString &hostText, const QString &portText, const QString &mhzText) const
-    {
-        host()->setText(hostText);
-        port()->setText(portText);
-        mhz()->setText(mhzText);
-    }
-    void apply() const { button(QStringLiteral("Apply and Connect"))->click(); }
-};
-
-// Runs the modal receiver dialog, hands it to the script while it is open,
-// then closes it with its Close button as a user would.
-void runReceiverDialog(MainWindow &window, const std::function<void(const DialogView &)> &script)
-{
-    bool ran = false;
-    ModalWatcher watcher([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QDialog *>(modal);
-        if (!dialog || dialog->windowTitle() != QStringLiteral("Kiwi Receiver"))
-            return false;
-        ran = true;
-        const DialogView view{dialog};
-        script(view);
-        if (QPushButton *close = view.buttons()->button(QDialogButtonBox::Close))
-            close->click();
-        return true;
-    });
-    window.showReceiverDialog();
-    QVERIFY(ran);
-    QCOMPARE(window.receiverStatusLabel, static_cast<QLabel *>(nullptr));
-}
-
-// Waits while the dialog runs for the connection label to start with text.
-bool labelReaches(const DialogView &view, const QString &text, int timeoutMs = 10000)
-{
-    return QTest::qWaitFor([&] { return view.connection()->text().startsWith(text); }, timeoutMs);
 }
 
 QString connectedText(const QString &mhz)

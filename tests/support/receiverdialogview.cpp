@@ -1,0 +1,78 @@
+#include "receiverdialogview.h"
+
+#include "app/mainwindow.h"
+#include "modalwatcher.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+QWidget *DialogView::at(int row, int column) const
+{
+    auto *grid = qobject_cast<QGridLayout *>(dialog->layout());
+    QLayoutItem *item = grid ? grid->itemAtPosition(row, column) : nullptr;
+    return item ? item->widget() : nullptr;
+}
+
+QLineEdit *DialogView::host() const { return widgetAt<QLineEdit>(0, 1); }
+QLineEdit *DialogView::port() const { return widgetAt<QLineEdit>(0, 3); }
+QLabel *DialogView::connection() const { return widgetAt<QLabel>(0, 4); }
+QComboBox *DialogView::bands() const { return widgetAt<QComboBox>(1, 1); }
+QLineEdit *DialogView::mhz() const { return widgetAt<QLineEdit>(1, 3); }
+QComboBox *DialogView::goodReceivers() const { return widgetAt<QComboBox>(2, 1); }
+QPushButton *DialogView::removeSelected() const { return widgetAt<QPushButton>(2, 4); }
+QDialogButtonBox *DialogView::buttons() const { return widgetAt<QDialogButtonBox>(4, 0); }
+
+QPushButton *DialogView::button(const QString &text) const
+{
+    for (QAbstractButton *candidate : buttons()->buttons()) {
+        if (candidate->text() == text)
+            return qobject_cast<QPushButton *>(candidate);
+    }
+    return nullptr;
+}
+
+void DialogView::fill(const QString &hostText, const QString &portText, const QString &mhzText) const
+{
+    host()->setText(hostText);
+    port()->setText(portText);
+    mhz()->setText(mhzText);
+}
+
+void DialogView::apply() const
+{
+    button(QStringLiteral("Apply and Connect"))->click();
+}
+
+void runReceiverDialog(MainWindow &window, const std::function<void(const DialogView &)> &script,
+                       const std::function<void()> &open)
+{
+    bool ran = false;
+    ModalWatcher watcher([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (!dialog || dialog->windowTitle() != QStringLiteral("Kiwi Receiver"))
+            return false;
+        ran = true;
+        const DialogView view{dialog};
+        script(view);
+        if (QPushButton *close = view.buttons()->button(QDialogButtonBox::Close))
+            close->click();
+        return true;
+    });
+    if (open)
+        open();
+    else
+        window.showReceiverDialog();
+    QVERIFY(ran);
+    QCOMPARE(window.receiverStatusLabel, static_cast<QLabel *>(nullptr));
+}
+
+bool labelReaches(const DialogView &view, const QString &text, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return view.connection()->text().startsWith(text); }, timeoutMs);
+}

@@ -1,0 +1,354 @@
+// What a user does, with real parts only: a simulated KiwiSDR plays FT8
+// audio made by ft8sim as live receiver audio on the wall clock, the program
+// connects to it through its receiver dialog, the real jt9 decodes two whole
+// slots, and a local bridge client attached over TCP sees them too. It runs
+// in real time, under a minute.
+
+#include "app/mainwindow.h"
+#include "bridge/remoteline.h"
+#include "decode/capture.h"
+#include "decode/slot.h"
+#include "kiwi/receiversettings.h"
+#include "store/duration.h"
+#include "support/activitycapture.h"
+#include "support/bridgeclient.h"
+#include "support/menucommand.h"
+#include "support/modalwatcher.h"
+#include "support/receiverdialogview.h"
+#include "support/sampleband.h"
+#include "support/testenv.h"
+#include "support/windowprofile.h"
+
+#include "kiwisim/simulatedkiwi.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTime>
+#include <memory>
+
+namespace {
+
+// A current receiver's true audio rate, and a network that hears each
+// sample this much later than the moment it belongs to.
+constexpr double receiverRate = 11999.028;
+constexpr int networkDelayMs = 300;
+constexpr double dialMhz = 7.074;
+
+// Up to 17.5 s until the first whole slot starts, two slots, their decoding.
+constexpr int twoSlotsTimeoutMs = 90000;
+
+QByteArray step(int number, const QString &what)
+{
+    return QStringLiteral("step %1: %2").arg(number).arg(what).toUtf8();
+}
+
+// The samples of one slot as the simulated receiver keeps its recordings.
+QVector<qint16> samplesOf(const QByteArray &audio)
+{
+    QVector<qint16> samples(audio.size() / 2);
+    memcpy(samples.data(), audio.constData(), size_t(samples.size()) * 2);
+    return samples;
+}
+
+// The simulated receiver plays recording n in every quarter minute whose
+// number since the epoch is n modulo the recordings; a day holds a whole
+// number of rounds of three, so the time of day tells which one.
+int recordingOf(const QString &label, int recordings)
+{
+    const QTime start = QTime::fromString(label, QStringLiteral("HH:mm:ss"));
+    return start.msecsSinceStartOfDay() / int(Slot::lengthMs) % recordings;
+}
+
+QStringList sortedMessages(const QList<Ft8Signal> &transmissions)
+{
+    QStringList messages;
+    for (const Ft8Signal &signal : transmissions)
+        messages << signal.message;
+    messages.sort();
+    return messages;
+}
+
+// The slot labels of the table in order of appearance.
+QStringList tableLabels(const QTableWidget &table)
+{
+    QStringList labels;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const QString label = table.item(row, 0)->text();
+        if (!labels.contains(label))
+            labels << label;
+    }
+    return labels;
+}
+
+QStringList tableMessages(const QTableWidget &table, const QString &label)
+{
+    QStringList messages;
+    for (int row = 0; row < table.rowCount(); ++row)
+        if (table.item(row, 0)->text() == label)
+            messages << table.item(row, 4)->text();
+    messages.sort();
+    return messages;
+}
+
+// "HHMMSS message" for each decode, sorted: what a decode is to the bridge.
+QStringList bridgeKeys(const QList<RemoteDecode> &decodes)
+{
+    QStringList keys;
+    for (const RemoteDecode &decode : decodes)
+        keys << decode.time + QLatin1Char(' ') + decode.message;
+    keys.sort();
+    return keys;
+}
+
+QStringList tableKeys(const QTableWidget &table)
+{
+    QStringList keys;
+    for (int row = 0; row < table.rowCount(); ++row)
+        keys << table.item(row, 0)->text().remove(QLatin1Char(':')) + QLatin1Char(' ')
+                    + table.item(row, 4)->text();
+    keys.sort();
+    return keys;
+}
+
+QJsonDocument readJson(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()) : QJsonDocument();
+}
+
+// A JSON array or object on one line, for failure messages.
+template<typename Json>
+QString compact(const Json &json)
+{
+    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+}
+
+QString statusText(bool kiwi, bool bridge, qint64 decodes)
+{
+    const auto state = [](bool connected) {
+        return connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected");
+    };
+    return QStringLiteral("Kiwi %1 | Bridge %2 | TDecodes %3").arg(state(kiwi), state(bridge)).arg(decodes);
+}
+
+} // namespace
+
+class EndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void receiverAudioBecomesDecodesOnScreenAndBridge()
+    {
+        // Each step needs the ones before it to have worked.
+        const QList<void (EndToEndTest::*)()> steps{
+            &EndToEndTest::playSampleBandLive,
+            &EndToEndTest::startProgramWithBridgeClient,
+            &EndToEndTest::connectThroughDialog,
+            &EndToEndTest::checkTwoSlotsOnScreen,
+            &EndToEndTest::checkBridgeAndStatus,
+            &EndToEndTest::disconnectAndCheckHistory,
+        };
+        for (const auto run : steps) {
+            (this->*run)();
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    void cleanup()
+    {
+        client.reset();
+        window.reset();
+    }
+
+private:
+    // 1 and 2: three slots of FT8 audio, played live on the wall clock by a
+    // receiver with a real one's rate and a network's delay.
+    void playSampleBandLive()
+    {
+        for (int period = 0; period < periods.size(); ++period) {
+            const QByteArray audio = sampleBandAudio(period);
+            QVERIFY2(audio.size() == Slot::byteCount, step(1, QStringLiteral("ft8sim made no audio")));
+            kiwi.audio().addRecording(samplesOf(audio));
+        }
+        SndProducer::Settings stream;
+        stream.sampleRate = receiverRate;
+        stream.networkDelayMs = networkDelayMs;
+        kiwi.setStreamSettings(stream);
+        kiwi.setTimeSource(SimulatedKiwi::TimeSource::WallClock);
+        QVERIFY2(kiwi.listen(), step(2, QStringLiteral("the simulated receiver could not listen")));
+        port = QString::number(kiwi.port());
+    }
+
+    // 3: the program as it starts, finding jt9 itself, and a local client.
+    void startProgramWithBridgeClient()
+    {
+        qunsetenv("TORV_JT9_PATH");
+        ActivityCapture activity;
+        const quint16 bridgePort = writeProfileWithFreeBridgePort();
+        window = std::make_unique<MainWindow>();
+        // The program's own folder is the build tree, shared with other tests.
+        window->capture->captureDir = work.filePath(QStringLiteral("capture"));
+        window->show();
+        ModalWatcher unexpected;
+        // Wherever WSJT-X is installed; on Debian it is /usr/bin/jt9.
+        const QRegularExpression ready(QStringLiteral("^JT9 decoder ready: "));
+        const auto decoderFound = [&] { return !activity.lines().filter(ready).isEmpty(); };
+        QVERIFY2(QTest::qWaitFor(decoderFound),
+                 step(3, QStringLiteral("the program found no jt9; it said: %1")
+                             .arg(activity.lines().join(QLatin1String(" / ")))));
+        QVERIFY2(unexpected.seen.isEmpty(), step(3, QStringLiteral("a box appeared at start-up: %1")
+                                                        .arg(unexpected.titles().join(", "))));
+        client = std::make_unique<BridgeClient>();
+        QVERIFY2(client->attach(bridgePort),
+                 step(3, QStringLiteral("no ready line from the bridge on port %1").arg(bridgePort)));
+        QVERIFY2(QTest::qWaitFor([&] { return window->bridgeClients.size() == 1; }),
+                 step(3, QStringLiteral("the bridge did not take the client")));
+    }
+
+    // 3: Settings > Kiwi Receiver..., the receiver and band, Apply and Connect.
+    void connectThroughDialog()
+    {
+        bool connected = false;
+        QString dialogText;
+        appliedMs = QDateTime::currentMSecsSinceEpoch();
+        runReceiverDialog(
+            *window,
+            [&](const DialogView &view) {
+                view.host()->setText(QStringLiteral("127.0.0.1"));
+                view.port()->setText(port);
+                view.bands()->setCurrentIndex(bandListIndex(dialMhz));
+                view.apply();
+                connected = labelReaches(view, QStringLiteral("Connected \u2014 7.074000 MHz"), 15000);
+                dialogText = view.connection()->text();
+            },
+            [&] { menuCommand(*window, QStringLiteral("Kiwi Receiver..."))->trigger(); });
+        QVERIFY2(!QTest::currentTestFailed(), step(3, QStringLiteral("the receiver dialog did not run")));
+        connectedMs = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY2(connected, step(3, QStringLiteral("the dialog never showed Connected; it showed \"%1\"")
+                                        .arg(dialogText)));
+    }
+
+    // 4: two whole neighbouring slots, each with what was sent in it, once.
+    void checkTwoSlotsOnScreen()
+    {
+        const QTableWidget &table = *window->decodeTable;
+        const bool twoSlots =
+            QTest::qWaitFor([&] { return tableLabels(table).size() >= 2; }, twoSlotsTimeoutMs);
+        const QStringList labels = tableLabels(table);
+        QVERIFY2(twoSlots, step(4, QStringLiteral("after %1 s the table shows the slots [%2]")
+                                       .arg(twoSlotsTimeoutMs / 1000)
+                                       .arg(labels.join(", "))));
+        qDebug("slots %s shown %.1f s after connecting", qPrintable(labels.join(", ")),
+               (QDateTime::currentMSecsSinceEpoch() - connectedMs) / 1000.0);
+        QVERIFY2(labels.size() == 2,
+                 step(4, QStringLiteral("the table shows more than two slots: %1").arg(labels.join(", "))));
+        const int apart = QTime::fromString(labels.at(0)).secsTo(QTime::fromString(labels.at(1)));
+        QVERIFY2((apart + 86400) % 86400 == 15,
+                 step(4, QStringLiteral("the slots %1 are not neighbours").arg(labels.join(", "))));
+        for (const QString &label : labels) {
+            const QStringList sent = sortedMessages(periods.at(recordingOf(label, periods.size())));
+            const QStringList shown = tableMessages(table, label);
+            QVERIFY2(shown == sent, step(4, QStringLiteral("slot %1 shows [%2], but [%3] was sent")
+                                                .arg(label, shown.join(", "), sent.join(", "))));
+        }
+        decodes = table.rowCount();
+    }
+
+    // 4: the bridge client, the status line and the good receivers file.
+    void checkBridgeAndStatus()
+    {
+        // Anything a late slice would add on the bridge has come with its slot.
+        QTest::qWait(500);
+        QVERIFY2(client->received().startsWith(bridgeReadyLine()),
+                 step(4, QStringLiteral("the bridge client's first line is not the ready line")));
+        const QStringList remote = bridgeKeys(client->decodes());
+        const QStringList shown = tableKeys(*window->decodeTable);
+        QVERIFY2(remote == shown, step(4, QStringLiteral("the bridge sent [%1] for the table's [%2]")
+                                              .arg(remote.join(", "), shown.join(", "))));
+
+        QVERIFY2(window->statusLabel->text() == statusText(true, true, decodes),
+                 step(4, QStringLiteral("the status line reads \"%1\"").arg(window->statusLabel->text())));
+
+        const QJsonArray good = readJson(MainWindow::goodReceiversPath()).array();
+        const QJsonObject entry = good.at(0).toObject();
+        QVERIFY2(good.size() == 1 && entry[QStringLiteral("Host")] == QStringLiteral("127.0.0.1")
+                     && entry[QStringLiteral("Port")].toInt() == kiwi.port()
+                     && entry[QStringLiteral("FrequencyMhz")].toDouble() == dialMhz,
+                 step(4, QStringLiteral("the good receivers file holds %1").arg(compact(good))));
+    }
+
+    // 5: Disconnect Receiver records the session; View > Status Log shows it.
+    void disconnectAndCheckHistory()
+    {
+        menuCommand(*window, QStringLiteral("Disconnect Receiver"))->trigger();
+        const qint64 disconnectedMs = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY2(window->statusLabel->text() == statusText(false, true, 0),
+                 step(5, QStringLiteral("after disconnecting the status line reads \"%1\"")
+                             .arg(window->statusLabel->text())));
+
+        const QJsonDocument log = readJson(MainWindow::statusLogPath());
+        const QJsonArray sessions = log[QStringLiteral("Sessions")].toArray();
+        QVERIFY2(sessions.size() == 1,
+                 step(5, QStringLiteral("the status log holds %1 sessions").arg(sessions.size())));
+        const QJsonObject session = sessions.at(0).toObject();
+        const qint64 seconds = session[QStringLiteral("DurationSeconds")].toVariant().toLongLong();
+        // The session runs from the first audio, between applying and seeing Connected.
+        const qint64 longest = (disconnectedMs - appliedMs) / 1000;
+        const qint64 shortest = (disconnectedMs - connectedMs) / 1000 - 1;
+        QVERIFY2(session[QStringLiteral("Host")] == QStringLiteral("127.0.0.1")
+                     && session[QStringLiteral("Port")].toInt() == kiwi.port()
+                     && session[QStringLiteral("FrequencyMhz")].toDouble() == dialMhz
+                     && session[QStringLiteral("Decodes")].toInt() == decodes && seconds >= shortest
+                     && seconds <= longest,
+                 step(5, QStringLiteral("the status log recorded %1 for %2 decodes in %3 to %4 s")
+                             .arg(compact(session))
+                             .arg(decodes)
+                             .arg(shortest)
+                             .arg(longest)));
+
+        menuCommand(*window, QStringLiteral("Status Log"))->trigger();
+        QVERIFY2(window->statusLogView, step(5, QStringLiteral("View > Status Log opened no window")));
+        const QString history = window->statusLogView->toPlainText();
+        const QString duration = formatDuration(seconds);
+        const QStringList expectedLines{
+            QStringLiteral("CURRENT CONNECTION\nDisconnected\n"),
+            QStringLiteral("\n127.0.0.1:%1 | Sessions: 1 | Time: %2 | Decodes: %3 | Last UTC: ")
+                .arg(port, duration)
+                .arg(decodes),
+            QStringLiteral("\n%1 | 127.0.0.1:%2 | 7.074000 MHz | %3 | %4 decodes")
+                .arg(session[QStringLiteral("StartUtc")].toString(), port, duration)
+                .arg(decodes),
+        };
+        for (const QString &line : expectedLines)
+            QVERIFY2(history.contains(line), step(5, QStringLiteral("the history lacks \"%1\"; it reads:\n%2")
+                                                         .arg(line.trimmed(), history)));
+        window->statusLogDialog->close();
+    }
+
+    const QList<QList<Ft8Signal>> &periods = sampleBandPeriods();
+    SimulatedKiwi kiwi;
+    QString port;
+    QTemporaryDir work;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<BridgeClient> client;
+    qint64 appliedMs = 0;
+    qint64 connectedMs = 0;
+    int decodes = 0;
+};
+
+FARLISTEN_TEST_MAIN(EndToEndTest)
+#include "tst_endtoend.moc"
