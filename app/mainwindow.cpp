@@ -52,8 +52,7 @@ MainWindow::MainWindow(QWidget *parent)
         QMetaObject::invokeMethod(
             this, [this, decoding] { sendWsjtxStatus(decoding); }, Qt::QueuedConnection);
     };
-    capture->slotTiming.delay.setEnabled(
-        delayCorrectionFromSetting(readSetting(QStringLiteral("decoder/delayCorrection"), true)));
+    capture->slotTiming.delay.setEnabled(delayCorrectionEnabled());
 
     probeTimer = new QTimer(this);
     probeTimer->setSingleShot(true);

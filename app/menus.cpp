@@ -87,6 +87,11 @@ void MainWindow::buildDecoderMenu(QMenu *decoder)
         depths->addAction(action);
     }
     decoder->addSeparator();
+    QAction *delay = decoder->addAction(QStringLiteral("Correct Receiver Delay"));
+    delay->setCheckable(true);
+    delay->setChecked(delayCorrectionEnabled());
+    connect(delay, &QAction::toggled, this, [this](bool on) { setDelayCorrection(on); });
+    decoder->addSeparator();
     addCommand(decoder, QStringLiteral("Select Installed jt9.exe..."), this,
                [this] { selectJt9Manually(); });
     connect(depths, &QActionGroup::triggered, this, [this](QAction *action) { chooseDecodeDepth(action); });

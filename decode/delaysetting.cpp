@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "decode/capture.h"
+#include "decode/delaycorrection.h"
 #include "store/settingsstore.h"
 
 void MainWindow::setDelayCorrection(bool enabled)
@@ -8,7 +9,8 @@ void MainWindow::setDelayCorrection(bool enabled)
     writeSetting(QStringLiteral("decoder/delayCorrection"), enabled);
 }
 
+// The stored choice: the menu is built before the capture exists.
 bool MainWindow::delayCorrectionEnabled() const
 {
-    return capture->slotTiming.delay.enabled();
+    return delayCorrectionFromSetting(readSetting(QStringLiteral("decoder/delayCorrection"), true));
 }

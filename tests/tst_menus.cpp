@@ -76,7 +76,8 @@ private Q_SLOTS:
             "    Test jt9.exe", "    Run Live FT8 Slot Decode", "    Stop Automatic FT8 Decode",
             "    -", "    Start SND Capture", "    Stop / Save SND Capture", "  Decoder >",
             "    1 Decode Pass (Fastest)", "    2 Decode Passes (Recommended)",
-            "    3 Decode Passes (Deep)", "    -", "    Select Installed jt9.exe...", "  Bridge >",
+            "    3 Decode Passes (Deep)", "    -", "    Correct Receiver Delay", "    -",
+            "    Select Installed jt9.exe...", "  Bridge >",
             "    Start Local WSJT Bridge", "    Stop Local WSJT Bridge", "    Test WSJT Attachment",
             "    WSJT-X UDP Output...", "  View >", "    Status Log", "    Station Display",
             "    Bridge Status", "&Help >", "  Help / About TORV Farlisten"};
@@ -121,6 +122,24 @@ private Q_SLOTS:
         MainWindow restarted;
         QCOMPARE(checkedDepth(restarted), 1);
         QCOMPARE(restarted.capture->decodeDepth, 1);
+    }
+
+    void delayCorrectionIsStoredAndRestored()
+    {
+        writeSetting(QStringLiteral("decoder/delayCorrection"), QVariant());
+        {
+            MainWindow window;
+            QAction *delay = menuCommand(window, QStringLiteral("Correct Receiver Delay"));
+            QVERIFY(delay->isCheckable() && delay->isChecked());
+            QVERIFY(window.capture->slotTiming.delay.enabled());
+            delay->trigger();
+            QVERIFY(!window.capture->slotTiming.delay.enabled());
+            QCOMPARE(readSetting(QStringLiteral("decoder/delayCorrection")).toBool(), false);
+        }
+        MainWindow restarted;
+        QVERIFY(!menuCommand(restarted, QStringLiteral("Correct Receiver Delay"))->isChecked());
+        QVERIFY(!restarted.capture->slotTiming.delay.enabled());
+        writeSetting(QStringLiteral("decoder/delayCorrection"), QVariant());
     }
 
     void decodeEntriesDoNothing()
