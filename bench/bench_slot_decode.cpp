@@ -61,11 +61,8 @@ struct Run
 QSet<QString> messageKeys(const QStringList &lines)
 {
     QSet<QString> keys;
-    for (const QString &line : lines) {
-        const Ft8Decode decode = parseDecodeLine(line);
-        if (decode.valid)
-            keys.insert(decode.messageKey);
-    }
+    for (const Ft8Decode &decode : validDecodes(lines))
+        keys.insert(decode.messageKey);
     return keys;
 }
 

@@ -85,13 +85,21 @@ QStringList parseDecodeLines(const QStringList &raw)
     return lines + others;
 }
 
-QVector<double> decodeDts(const QStringList &lines)
+QList<Ft8Decode> validDecodes(const QStringList &lines)
 {
-    QVector<double> dts;
+    QList<Ft8Decode> decodes;
     for (const QString &line : lines) {
         const Ft8Decode decode = parseDecodeLine(line);
         if (decode.valid)
-            dts.append(decode.dt);
+            decodes << decode;
     }
+    return decodes;
+}
+
+QVector<double> decodeDts(const QStringList &lines)
+{
+    QVector<double> dts;
+    for (const Ft8Decode &decode : validDecodes(lines))
+        dts.append(decode.dt);
     return dts;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,9 @@ Ft8Decode parseDecodeLine(const QString &raw);
 // (the strongest, then the best timed), sorted by audio frequency, and the
 // lines that do not parse kept once at the end.
 QStringList parseDecodeLines(const QStringList &raw);
+
+// The lines that read as decodes, in order.
+QList<Ft8Decode> validDecodes(const QStringList &lines);
 
 // The DT (s) of every line that parses as a decode.
 QVector<double> decodeDts(const QStringList &lines);
