@@ -76,10 +76,12 @@ void MainWindow::showDecodeBatch(const QString &label, const QStringList &lines)
     decodeTable->setColumnCount(DecodeColumnCount);
     decodeTable->setHorizontalHeaderLabels(decodeHeaderLabels());
 
+    int addedRows = 0;
     for (const QString &line : lines) {
         const std::optional<DecodeRow> decode = decodeRowFromLine(line);
         if (!decode)
             continue;
+        ++addedRows;
         const int row = decodeTable->rowCount();
         decodeTable->insertRow(row);
         const QStringList texts{label, decode->snr, decode->dt, decode->df, decode->message};
@@ -93,7 +95,9 @@ void MainWindow::showDecodeBatch(const QString &label, const QStringList &lines)
     const int newestPeriodRows =
         latestPeriod(columnTexts(decodeTable, TimeColumn), columnTexts(decodeTable, SnrColumn)).decodes;
     setMessageHeader(decodeTable, newestPeriodRows);
-    addSessionDecodes(newestPeriodRows);
+    // Only what this batch added counts: a batch that adds no row must not
+    // count the newest period's rows a second time.
+    addSessionDecodes(qMin(addedRows, newestPeriodRows));
 
     // The window follows the table's width, narrowing it again after the user widened it.
     decodeTable->resizeColumnsToContents();

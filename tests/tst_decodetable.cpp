@@ -179,6 +179,9 @@ private Q_SLOTS:
         QCOMPARE(window.statusLabel->text(),
                  QStringLiteral("Kiwi Disconnected | Bridge Disconnected | TDecodes 2"));
 
+        window.showDecodeBatch(QStringLiteral("12:00:30"), {QStringLiteral("120030 -12 0.3 1234 ~")});
+        QCOMPARE(window.sessionDecodes, qint64(2));
+
         window.clearDecodeTable();
         QCOMPARE(window.decodeTable->rowCount(), 0);
         QCOMPARE(messageHeader(window.decodeTable), QStringLiteral("Message (0)"));
