@@ -17,7 +17,7 @@ QString orNone(const std::optional<int> &value)
 QString stationSummaryText(const StationState &state)
 {
     const bool session = state.sessionActive;
-    const QString receiver = session ? QStringLiteral("%1:%2").arg(state.sessionHost).arg(state.sessionPort)
+    const QString receiver = session ? QStringLiteral("%1:%2").arg(state.sessionHost, QString::number(state.sessionPort))
                                      : QStringLiteral("Disconnected");
     const QString frequency =
         session ? QStringLiteral("%1 MHz").arg(formatFrequencyMhz(state.sessionFrequencyMhz)) : none;

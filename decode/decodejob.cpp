@@ -71,8 +71,8 @@ bool writeSlotWav(const QString &wavPath, const QByteArray &audio)
     QFile file(wavPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    file.write(wavHeader(quint32(audio.size())));
-    return file.write(audio) == audio.size();
+    const QByteArray contents = wavHeader(quint32(audio.size())) + audio;
+    return file.write(contents) == contents.size();
 }
 
 } // namespace
@@ -116,16 +116,21 @@ QStringList decodeSlice(const Jt9Setup &decoder, qint64 slotStart, int slice, Sl
     QStringList lines;
     if (writeSlotWav(wavPath, audio)) {
         const QByteArray seeded = seedWisdom(decoder.wisdomCachePath, workDir);
-        lines = runJt9(decoder, wavPath, workDir, range.low, range.high, depth);
-        keepWisdom(decoder.wisdomCachePath, workDir, seeded);
+        bool cleanExit = false;
+        lines = runJt9(decoder, wavPath, workDir, range.low, range.high, depth, &cleanExit);
+        // A run that was killed or crashed may have left its plans half written.
+        if (cleanExit)
+            keepWisdom(decoder.wisdomCachePath, workDir, seeded);
     }
     QDir(workDir).removeRecursively();
     return lines;
 }
 
 QStringList runJt9(const Jt9Setup &decoder, const QString &wavPath, const QString &workDir, int low,
-                   int high, int depth)
+                   int high, int depth, bool *cleanExit)
 {
+    if (cleanExit)
+        *cleanExit = false;
     const Jt9Platform &platform = currentJt9Platform();
     const QFileInfo program(decoder.program);
     if (decoder.program.isEmpty() || !program.isFile() || !hasInstallMarker(program, platform))
@@ -149,6 +154,8 @@ QStringList runJt9(const Jt9Setup &decoder, const QString &wavPath, const QStrin
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return {};
+    if (cleanExit)
+        *cleanExit = true;
     return decodeOutputLines(process.readAllStandardOutput());
 }
 

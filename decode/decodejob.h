@@ -60,8 +60,9 @@ QStringList decodeSlice(const Jt9Setup &decoder, qint64 slotStart, int slice, Sl
 
 // One jt9 run on the WAV file; the decode lines it printed, or nothing when it
 // could not run, timed out, crashed or failed.
+// cleanExit, when given, tells whether jt9 ended normally with code 0.
 QStringList runJt9(const Jt9Setup &decoder, const QString &wavPath, const QString &workDir, int low,
-                   int high, int depth);
+                   int high, int depth, bool *cleanExit = nullptr);
 
 // jt9's environment: the given one with the decoder's folder first on PATH
 // and the home and application data folders inside the work folder.

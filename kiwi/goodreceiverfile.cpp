@@ -8,7 +8,7 @@
 
 QString receiverKey(const QString &host, int port)
 {
-    return QStringLiteral("%1:%2").arg(host.toLower()).arg(port);
+    return QStringLiteral("%1:%2").arg(host.toLower(), QString::number(port));
 }
 
 GoodReceiverEntry GoodReceiverEntry::fromJson(const QJsonObject &object)
@@ -24,10 +24,8 @@ GoodReceiverEntry GoodReceiverEntry::fromJson(const QJsonObject &object)
 QString GoodReceiverEntry::itemText() const
 {
     return QStringLiteral("%1:%2 \u2014 %3 MHz \u2014 %4 decode(s)")
-        .arg(host)
-        .arg(port)
-        .arg(formatFrequencyMhz(frequencyMhz))
-        .arg(lastDecodeCount);
+        .arg(host, QString::number(port), formatFrequencyMhz(frequencyMhz),
+             QString::number(lastDecodeCount));
 }
 
 QVariantMap GoodReceiverEntry::itemData() const

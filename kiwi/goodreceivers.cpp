@@ -82,7 +82,7 @@ void MainWindow::recordGoodReceiver(int decodeCount)
         logActivity(QStringLiteral("GOOD RECEIVER COMMIT FAILED"));
         break;
     case SaveOutcome::Saved:
-        logActivity(QStringLiteral("Good receiver recorded: %1:%2").arg(host).arg(kiwiPort));
+        logActivity(QStringLiteral("Good receiver recorded: %1:%2").arg(host, QString::number(kiwiPort)));
         break;
     }
 }
@@ -151,6 +151,6 @@ void MainWindow::removeSelectedGoodReceiver(QComboBox *list, QPushButton *remove
     fillGoodReceiverList(list);
     list->setCurrentIndex(0);
     removeButton->setEnabled(false);
-    show(QStringLiteral("Removed saved receiver: %1:%2").arg(host).arg(port));
-    logActivity(QStringLiteral("Saved receiver removed: %1:%2").arg(host).arg(port));
+    show(QStringLiteral("Removed saved receiver: %1:%2").arg(host, QString::number(port)));
+    logActivity(QStringLiteral("Saved receiver removed: %1:%2").arg(host, QString::number(port)));
 }

@@ -373,16 +373,18 @@ echo "no decode marker"
     }
 
     // A work folder starts with the cached plans; a run that changed them
-    // replaces them, one that gave them back unchanged or wrote none does not.
+    // replaces them, one that gave them back unchanged, wrote none or failed
+    // does not.
     void wisdomIsSeededAndKept()
     {
         const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                               + QStringLiteral("/jt9_wisdom.dat");
         QDir().mkpath(QFileInfo(cache).absolutePath());
-        const auto decodeWith = [&](const QByteArray &written) {
+        const auto decodeWith = [&](const QByteArray &written, int exitCode = 0) {
             QFile::remove(folder.filePath(QStringLiteral("fakes/wisdom/seen")));
             useDecoder(writeFake(QStringLiteral("wisdom"), "cat jt9_wisdom.dat >> \"$here/seen\"\nprintf '"
-                                                               + written + "' > jt9_wisdom.dat\n"));
+                                                               + written + "' > jt9_wisdom.dat\nexit "
+                                                               + QByteArray::number(exitCode) + "\n"));
             const Jt9Setup decoder = Jt9Setup::fromProcess();
             decodeSlice(decoder, 0, 0, sliceRange(0), 2, captureDir(), rampAudio());
             return readFile(folder.filePath(QStringLiteral("fakes/wisdom/seen")));
@@ -403,6 +405,9 @@ echo "no decode marker"
         QCOMPARE(decodeWith(""), QByteArray("first plans and more"));
         QCOMPARE(readFile(cache), QByteArray("first plans and more"));
         QCOMPARE(decodeWith("other decoder"), QByteArray("first plans and more"));
+        QCOMPARE(readFile(cache), QByteArray("other decoder"));
+        // A failed run's plans may be half written: they are not kept.
+        QCOMPARE(decodeWith("half writ", 3), QByteArray("other decoder"));
         QCOMPARE(readFile(cache), QByteArray("other decoder"));
         QFile::remove(cache);
         QVERIFY(captureFolderEmpty());

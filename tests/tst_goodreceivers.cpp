@@ -367,6 +367,8 @@ private Q_SLOTS:
         QCOMPARE(kept, (QJsonArray{3, QJsonObject{{"Host", "a"}}}));
         QCOMPARE(withoutGoodReceiver(entries, QStringLiteral("a"), 8073), (QJsonArray{entries.at(0), 3, entries.at(2)}));
         QCOMPARE(receiverKey(QStringLiteral("Rx.Example.ORG"), 8073), QStringLiteral("rx.example.org:8073"));
+        // A host is text, never a template.
+        QCOMPARE(receiverKey(QStringLiteral("a%1"), 8073), QStringLiteral("a%1:8073"));
     }
 };
 
