@@ -5,6 +5,7 @@
 #include "store/settingsstore.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QTimer>
 
@@ -74,4 +75,9 @@ MainWindow::~MainWindow()
     stopBridge();
     disconnectReceiver(false);
     stopWsjtxOutput();
+    // Close the monitoring windows while the window is still whole: their
+    // destruction handlers clear its pointers to them.
+    delete stationDialog;
+    delete statusLogDialog;
+    delete bridgeStatusDialog;
 }
