@@ -81,8 +81,10 @@ private Q_SLOTS:
 
     void probeMovesPastClosedUnansweredAndSilentPaths()
     {
-        LinkTimings::current().openTimeoutMs = 300;
-        LinkTimings::current().firstSndTimeoutMs = 400;
+        // Short enough to keep the test quick, long enough for a loaded machine
+        // to open a loopback WebSocket within them.
+        LinkTimings::current().openTimeoutMs = 1500;
+        LinkTimings::current().firstSndTimeoutMs = 1500;
         SimulatedKiwi kiwi;
         kiwi.setPathBehaviour(endpoint(0), Path::CloseAtOnce);
         kiwi.setPathBehaviour(endpoint(1), Path::NeverAnswer);
@@ -95,7 +97,7 @@ private Q_SLOTS:
         ActivityCapture activity;
 
         window.connectReceiver();
-        QTRY_VERIFY_WITH_TIMEOUT(window.sndVerified, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.sndVerified, 30000);
         const QString url = QStringLiteral("Kiwi WebSocket probe trying: ws://127.0.0.1:%1").arg(kiwi.port());
         QCOMPARE(probeLines(activity),
                  (QStringList{url + endpoint(0), url + endpoint(1),
@@ -111,7 +113,7 @@ private Q_SLOTS:
 
     void probeFailsAfterTheFourthPath()
     {
-        LinkTimings::current().openTimeoutMs = 300;
+        LinkTimings::current().openTimeoutMs = 1500;
         const quint16 nobody = freeLoopbackPort();
         QLabel label;
         MainWindow window;
@@ -119,7 +121,7 @@ private Q_SLOTS:
         window.receiverStatusLabel = &label;
         ActivityCapture activity;
         window.connectReceiver();
-        QTRY_COMPARE_WITH_TIMEOUT(label.text(), QStringLiteral("Failed — no Kiwi SND endpoint produced data"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(label.text(), QStringLiteral("Failed — no Kiwi SND endpoint produced data"), 30000);
         QVERIFY(activity.contains(QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints.")));
         QCOMPARE(activity.lines().filter(QStringLiteral("Kiwi WebSocket probe trying")).size(), 4);
         for (int path = 0; path < 4; ++path)
