@@ -71,15 +71,6 @@ int recordingOf(const QString &label, int recordings)
     return start.msecsSinceStartOfDay() / int(Slot::lengthMs) % recordings;
 }
 
-QStringList sortedMessages(const QList<Ft8Signal> &transmissions)
-{
-    QStringList messages;
-    for (const Ft8Signal &signal : transmissions)
-        messages << signal.message;
-    messages.sort();
-    return messages;
-}
-
 // The slot labels of the table in order of appearance.
 QStringList tableLabels(const QTableWidget &table)
 {

@@ -49,15 +49,6 @@ SndProducer::Settings stream(double rate, int networkDelayMs = 0)
     return settings;
 }
 
-QStringList sortedMessages(const QList<Ft8Signal> &band)
-{
-    QStringList messages;
-    for (const Ft8Signal &signal : band)
-        messages << signal.message;
-    messages.sort();
-    return messages;
-}
-
 QStringList decodedMessages(const QStringList &lines)
 {
     QStringList messages;

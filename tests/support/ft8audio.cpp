@@ -110,3 +110,12 @@ QList<Ft8Signal> busyBand(int count)
     }
     return band;
 }
+
+QStringList sortedMessages(const QList<Ft8Signal> &transmissions)
+{
+    QStringList messages;
+    for (const Ft8Signal &signal : transmissions)
+        messages << signal.message;
+    messages.sort();
+    return messages;
+}

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 // One FT8 transmission as ft8sim makes it.
@@ -22,3 +23,6 @@ QByteArray ft8SlotAudio(const QList<Ft8Signal> &transmissions, quint32 noiseSeed
 // count different messages spread evenly over 250 to 2900 Hz, as on a busy
 // band; from 27 signals on, each 100 Hz slice overlap holds at least one.
 QList<Ft8Signal> busyBand(int count);
+
+// The messages sent, sorted.
+QStringList sortedMessages(const QList<Ft8Signal> &transmissions);
