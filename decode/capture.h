@@ -12,6 +12,7 @@
 #include <QVector>
 #include <functional>
 
+#include "decode/decodelines.h"
 #include "decode/slottiming.h"
 
 // Lines of one decode slice or one slot still waiting for all four slices.
@@ -26,6 +27,8 @@ struct PendingSlot
 // on its own pool, and delivers the results on the GUI thread.
 class KiwiAudioCapture : public QObject
 {
+    Q_OBJECT
+
 public:
     // One decode slice of one slot, run on the pool; the pool deletes it.
     class DecodeTask : public QRunnable
@@ -92,6 +95,21 @@ public:
     // When set, each complete slot goes here instead of to the decode jobs,
     // so a run can follow the slot timing for hours without running jt9.
     std::function<void(qint64 slotStart, const QByteArray &audio)> onSlotCut;
+
+Q_SIGNALS:
+    // Every record carries its line; one that did not parse has valid false
+    // and nothing else set, and goes where the lines that do not read as
+    // decodes go.
+    // One decode slice's records, as each slice finishes; the slices'
+    // 100 Hz overlaps repeat decodes.
+    void sliceDecoded(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
+    // One slot's merged records, slot after slot in slot order.
+    void slotDecoded(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
+    // A slot's decode started or ended, or a reset dropped the slots still
+    // being decoded.
+    void decodingChanged(bool decoding);
+    // One frame's audio converted to 12000 samples/s, in stream order.
+    void audioConverted(const QVector<qint16> &samples);
 
 private:
     // Hands out finished slots, oldest first, up to the first unfinished one.

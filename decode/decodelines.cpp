@@ -39,6 +39,26 @@ const QRegularExpression &decodePattern()
     return pattern;
 }
 
+DecodeMarks splitDecodeMarks(const QString &text)
+{
+    static const QRegularExpression aprioriPattern(QStringLiteral("^a[1-7]$"));
+    QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    DecodeMarks marks;
+    // The marks follow the message; a message is never only marks.
+    while (words.size() > 1) {
+        const QString &last = words.last();
+        if (last == QLatin1String("?") && !marks.lowConfidence)
+            marks.lowConfidence = true;
+        else if (aprioriPattern.match(last).hasMatch() && marks.aprioriMark.isEmpty())
+            marks.aprioriMark = last;
+        else
+            break;
+        words.removeLast();
+    }
+    marks.message = words.join(QLatin1Char(' '));
+    return marks;
+}
+
 Ft8Decode parseDecodeLine(const QString &raw)
 {
     Ft8Decode decode;
@@ -50,12 +70,22 @@ Ft8Decode parseDecodeLine(const QString &raw)
     decode.snr = match.captured(2).toInt(&snrOk);
     decode.dt = match.captured(3).toDouble(&dtOk);
     decode.df = match.captured(4).toInt(&dfOk);
-    const QString message = match.captured(5).simplified();
-    decode.valid = snrOk && dtOk && dfOk && !message.isEmpty();
-    if (decode.valid)
-        decode.messageKey = message.toUpper();
-    else
+    const QString text = match.captured(5).simplified();
+    decode.valid = snrOk && dtOk && dfOk && !text.isEmpty();
+    if (!decode.valid) {
         decode.snr = -99;
+        return decode;
+    }
+    decode.messageKey = text.toUpper();
+    decode.time = match.captured(1);
+    decode.snrText = match.captured(2);
+    decode.dtText = match.captured(3);
+    decode.dfText = match.captured(4);
+    decode.text = text;
+    const DecodeMarks marks = splitDecodeMarks(text);
+    decode.message = marks.message;
+    decode.aprioriMark = marks.aprioriMark;
+    decode.lowConfidence = marks.lowConfidence;
     return decode;
 }
 

@@ -8,6 +8,7 @@ QStringList KiwiAudioCapture::feedFrame(qint64 arrivalMs, const QVector<qint16> 
     QVector<qint16> converted;
     qint64 index = slotTiming.nextIndex();
     slotTiming.convert(arrivalMs, samples.constData(), samples.size(), converted);
+    Q_EMIT audioConverted(converted);
     for (const qint16 sample : converted) {
         const qint64 current = index++;
         if (!aligned) {
