@@ -1,5 +1,7 @@
 #include "kiwi/framerules.h"
 
+#include "app/peertext.h"
+
 namespace FrameRules {
 
 bool isSnd(const QByteArray &message)
@@ -33,7 +35,7 @@ QString asciiPreview(const QByteArray &message)
     const int zero = head.indexOf('\0');
     if (zero >= 0)
         head.truncate(zero);
-    return QString::fromLatin1(head).toHtmlEscaped();
+    return safePeerText(QString::fromLatin1(head).toHtmlEscaped());
 }
 
 QString shortenedText(const QString &text)

@@ -9,6 +9,10 @@ namespace FrameRules {
 // Bytes before the audio of an SND frame.
 constexpr int sndHeaderSize = 10;
 
+// The largest frame and message a receiver may send: an SND frame is 1034
+// bytes and its configuration messages reach tens of kB.
+constexpr int largestMessageSize = 1 << 20;
+
 // Flag bit of an SND frame whose audio is IMA ADPCM.
 constexpr char compressedFlag = 0x10;
 
@@ -26,7 +30,8 @@ bool writesEvidence(qint64 sndFrames);
 // "SET keepalive" goes out at most once per 5 s.
 bool keepaliveDue(qint64 nowMs, qint64 lastKeepaliveMs);
 
-// The first 8 bytes up to the first zero byte, Latin-1, HTML-escaped.
+// The first 8 bytes up to the first zero byte, Latin-1, HTML-escaped, its
+// control characters shown as escapes.
 QString asciiPreview(const QByteArray &message);
 
 // Texts longer than 180 characters are cut and marked with "...".

@@ -1,5 +1,7 @@
 #include "kiwi/receivermessage.h"
 
+#include "app/peertext.h"
+
 #include <QList>
 #include <cmath>
 
@@ -31,7 +33,8 @@ QMap<QString, QString> parseReceiverMessage(const QByteArray &frame)
         const int equals = field.indexOf('=');
         const QByteArray name = equals < 0 ? field : field.left(equals);
         const QByteArray value = equals < 0 ? QByteArray() : field.mid(equals + 1);
-        pairs.insert(QString::fromLatin1(name), QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
+        pairs.insert(safePeerText(QString::fromLatin1(name)),
+                     safePeerText(QString::fromUtf8(QByteArray::fromPercentEncoding(value))));
     }
     return pairs;
 }

@@ -6,6 +6,8 @@
 
 // The name=value pairs of a receiver's "MSG " frame, values URL-decoded; a
 // name without "=" maps to an empty value. Any other frame gives no pairs.
+// Names and values are safe peer text (app/peertext.h), fit for any log
+// line, window or file.
 QMap<QString, QString> parseReceiverMessage(const QByteArray &frame);
 
 // The receiver's true audio rate as its messages report it. "sample_rate"

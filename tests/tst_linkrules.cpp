@@ -2,7 +2,9 @@
 #include "kiwi/evidencereport.h"
 #include "kiwi/framerules.h"
 #include "kiwi/linkstate.h"
+#include "kiwi/framelog.h"
 #include "kiwi/receivercommands.h"
+#include "kiwi/sndaudio.h"
 #include "support/testenv.h"
 
 #include <QTemporaryDir>
@@ -112,10 +114,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QString>("preview");
-        QTest::newRow("snd frame") << QByteArray("SND\x10\x01\x00\x00\x00\x02\x1c", 10) << "SND\x10\x01";
+        QTest::newRow("snd frame") << QByteArray("SND\x10\x01\x00\x00\x00\x02\x1c", 10) << "SND\\u0010\\u0001";
         QTest::newRow("escaped") << QByteArray("<a&\"b\">zzz") << "&lt;a&amp;&quot;b&quot;&gt;z";
         QTest::newRow("latin-1") << QByteArray("MSG \xe9t\xe9") << QString::fromLatin1("MSG \xe9t\xe9");
         QTest::newRow("zero first") << QByteArray("\0SND", 4) << "";
+        QTest::newRow("escape sequence") << QByteArray("\x1b[2J\x1b]0;") << "\\u001B[2J\\u001B]0;";
     }
 
     void asciiPreview()
@@ -130,6 +133,126 @@ private Q_SLOTS:
         const QString longest(180, QLatin1Char('a'));
         QCOMPARE(FrameRules::shortenedText(longest), longest);
         QCOMPARE(FrameRules::shortenedText(longest + QLatin1Char('b')), longest + QStringLiteral("..."));
+    }
+
+    // Audio is a frame that gives at least one sample; sizes never overflow.
+    void sndAudioSamples_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<qint64>("samples");
+        QTest::addColumn<bool>("audio");
+        const QByteArray compressed = QByteArray("SND\x10", 4) + QByteArray(6, '\0');
+        const QByteArray plain = QByteArray("SND\x00", 4) + QByteArray(6, '\0');
+        QTest::newRow("receiver frame") << compressed + QByteArray(1024, '\x11') << qint64(2048) << true;
+        QTest::newRow("one byte") << compressed + 'x' << qint64(2) << true;
+        QTest::newRow("16-bit pair") << plain + "ab" << qint64(1) << true;
+        QTest::newRow("16-bit odd byte") << plain + 'a' << qint64(0) << false;
+        QTest::newRow("header only") << compressed << qint64(0) << false;
+        QTest::newRow("three bytes") << QByteArray("SND") << qint64(0) << false;
+        QTest::newRow("largest message") << compressed + QByteArray(FrameRules::largestMessageSize - 10, '\x77')
+                                         << qint64(2 * (FrameRules::largestMessageSize - 10)) << true;
+        QTest::newRow("not SND") << QByteArray("MSG \x10") + QByteArray(20, 'x') << qint64(7) << false;
+    }
+
+    void sndAudioSamples()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(qint64, samples);
+        QFETCH(bool, audio);
+        QCOMPARE(SndAudio::sampleCount(frame), samples);
+        QCOMPARE(SndAudio::carriesAudio(frame), audio);
+        int stepIndex = 0;
+        int predictor = 0;
+        if (FrameRules::isSnd(frame))
+            QCOMPARE(qint64(SndAudio::decode(frame, stepIndex, predictor).size()), samples);
+    }
+
+    void sndDecoding()
+    {
+        int stepIndex = 0;
+        int predictor = 0;
+        const QByteArray header = QByteArray("SND\x10", 4) + QByteArray(6, '\0');
+        QCOMPARE(SndAudio::decode(header + '\x87', stepIndex, predictor), (QVector<qint16>{11, 9}));
+        QCOMPARE(stepIndex, 7);
+        const QByteArray plain = QByteArray("SND\x00", 4) + QByteArray(6, '\0');
+        QCOMPARE(SndAudio::decode(plain + QByteArray("\x01\x00\xff\xff\x00\x80\x34\x12\x05", 9), stepIndex,
+                                  predictor),
+                 (QVector<qint16>{1, -1, -32768, 0x1234}));
+        QCOMPARE(predictor, 9);
+    }
+
+    void sndSequenceNumber()
+    {
+        QCOMPARE(SndAudio::sequenceNumber(QByteArray("SND\x10\x01\x00\x00\x00\x02\x1c", 10)), quint32(1));
+        QCOMPARE(SndAudio::sequenceNumber(QByteArray("SND\x10\x04\x03\x02\x81", 8)), quint32(0x81020304));
+        QVERIFY(!SndAudio::sequenceNumber(QByteArray("SND\x10\x01\x00\x00", 7)));
+    }
+
+    // Up to half a slot of lost frames is filled with silence.
+    void sndGaps_data()
+    {
+        QTest::addColumn<int>("previous"); // -1: no frame yet
+        QTest::addColumn<uint>("current");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<qint64>("missing");
+        QTest::addColumn<qint64>("silence");
+        QTest::addColumn<bool>("tooLong");
+        QTest::newRow("first frame") << -1 << 7u << 12000.0 << qint64(0) << qint64(0) << false;
+        QTest::newRow("next frame") << 7 << 8u << 12000.0 << qint64(0) << qint64(0) << false;
+        QTest::newRow("4 s lost") << 7 << 31u << 12000.0 << qint64(23) << qint64(23 * 2048) << false;
+        QTest::newRow("half a slot") << 7 << 51u << 12000.0 << qint64(43) << qint64(43 * 2048) << false;
+        QTest::newRow("more than half a slot") << 7 << 52u << 12000.0 << qint64(44) << qint64(0) << true;
+        QTest::newRow("wide channel rate") << 7 << 80u << 20250.0 << qint64(72) << qint64(72 * 2048) << false;
+        QTest::newRow("counter wraps") << int(0xfffffffeu) << 0u << 12000.0 << qint64(1) << qint64(2048) << false;
+        QTest::newRow("restart") << 500 << 1u << 12000.0 << qint64(0) << qint64(0) << false;
+        QTest::newRow("repeat") << 500 << 500u << 12000.0 << qint64(0) << qint64(0) << false;
+        QTest::newRow("far ahead") << 1 << 0x7fffffffu << 12000.0 << qint64(0x7ffffffd) << qint64(0) << true;
+    }
+
+    void sndGaps()
+    {
+        QFETCH(int, previous);
+        QFETCH(uint, current);
+        QFETCH(double, rate);
+        QFETCH(qint64, missing);
+        QFETCH(qint64, silence);
+        QFETCH(bool, tooLong);
+        const std::optional<quint32> before =
+            previous == -1 ? std::nullopt : std::optional<quint32>(quint32(previous));
+        const SndAudio::Gap gap = SndAudio::gapBefore(before, current, rate);
+        QCOMPARE(gap.missingFrames, missing);
+        QCOMPARE(gap.silenceSamples, silence);
+        QCOMPARE(gap.tooLong, tooLong);
+    }
+
+    // Ten lines at once, then three a second; what is held back is counted
+    // once a minute.
+    void frameLogLimit()
+    {
+        FrameLogLimit limit;
+        const qint64 start = 1797588900000;
+        int logged = 0;
+        QStringList summaries;
+        // 100 frames a second for two and a half minutes.
+        for (qint64 ms = 0; ms < 150000; ms += 10) {
+            logged += limit.admit(start + ms) ? 1 : 0;
+            const QString summary = limit.summaryDue(start + ms);
+            if (!summary.isEmpty())
+                summaries << summary;
+        }
+        QVERIFY2(logged >= 10 + 3 * 149 && logged <= 10 + 3 * 150, qPrintable(QString::number(logged)));
+        QCOMPARE(summaries.size(), 2);
+        QVERIFY2(summaries.first().startsWith(QStringLiteral("Receiver frames not logged in the last minute: 58")),
+                 qPrintable(summaries.first()));
+        // A quiet minute later the full burst passes again.
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(limit.admit(start + 220000));
+        QVERIFY(!limit.admit(start + 220000));
+        // A clock set back neither logs more nor stops the count.
+        QVERIFY(!limit.admit(start));
+        limit.reset();
+        QVERIFY(limit.summaryDue(start + 500000).isEmpty());
+        QVERIFY(limit.admit(start));
     }
 
     void adpcmVectors()

@@ -42,6 +42,11 @@ private Q_SLOTS:
         QVERIFY(parseReceiverMessage(QByteArrayLiteral("MSGsample_rate=1")).isEmpty());
         QCOMPARE(parseReceiverMessage(QByteArray("MSG audio_rate=12000\0", 21)).value(QStringLiteral("audio_rate")),
                  QStringLiteral("12000"));
+        // A value can never forge a line or reach a terminal as a sequence.
+        const auto forged = parseReceiverMessage(
+            QByteArrayLiteral("MSG reason_disabled=down%0AREAL%20KIWI%1B[2J na\x1bme=x"));
+        QCOMPARE(forged.value(QStringLiteral("reason_disabled")), QStringLiteral("down\\u000AREAL KIWI\\u001B[2J"));
+        QCOMPARE(forged.value(QStringLiteral("na\\u001Bme")), QStringLiteral("x"));
     }
 
     void trueRate_data()

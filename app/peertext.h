@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Text a peer sent (a receiver's frames and messages, a bridge client's
+// address, a datagram's fields), made fit for a log line, a window or a
+// file. Every control character, line or paragraph separator, direction
+// override and unpaired surrogate becomes "\u" and four hex digits, so that
+// the text can neither begin a line of its own nor reach a terminal as an
+// escape sequence; all other characters stay as they are.
+QString safePeerText(const QString &text);
