@@ -128,6 +128,35 @@ private Q_SLOTS:
         QCOMPARE(producer.framesDue(quarterMinuteMs + 60000).size(), 351 - 5);
     }
 
+    // Frames lost on the way leave a jump in the sequence numbers; the
+    // frames after it carry the audio of their own moments.
+    void lostFramesLeaveASequenceGap()
+    {
+        AudioLoop audio;
+        audio.addRecording(rampRecording(0));
+        SndProducer::Settings settings;
+        settings.lossStartMs = quarterMinuteMs + 2000;
+        settings.lossMs = 4000;
+        SndProducer producer(settings, audio, quarterMinuteMs);
+        SndProducer whole({}, audio, quarterMinuteMs);
+        const QList<QByteArray> frames = producer.framesDue(quarterMinuteMs + 10000);
+        const QList<QByteArray> all = whole.framesDue(quarterMinuteMs + 10000);
+        QCOMPARE(producer.framesLost(), qint64(24)); // 4 s of 2048-sample frames
+        QCOMPARE(frames.size(), all.size() - 24);
+        quint32 previous = 0;
+        int jumps = 0;
+        for (const QByteArray &frame : frames) {
+            const quint32 sequence = qFromLittleEndian<quint32>(frame.constData() + 4);
+            if (sequence != previous + 1) {
+                QCOMPARE(sequence, previous + 25);
+                ++jumps;
+            }
+            previous = sequence;
+            QCOMPARE(frame, all.at(int(sequence) - 1));
+        }
+        QCOMPARE(jumps, 1);
+    }
+
     // The stream carries the recording's sample for each moment's place
     // after its quarter minute, later by the network delay.
     void recordingsFollowQuarterMinutes_data()

@@ -247,6 +247,12 @@ void SimulatedKiwi::sendText(const QString &text)
         client->socket->sendTextMessage(text);
 }
 
+void SimulatedKiwi::sendBinary(const QByteArray &frame)
+{
+    for (const auto &client : clients)
+        client->socket->sendBinaryMessage(frame);
+}
+
 void SimulatedKiwi::removeClient(QWebSocket *socket)
 {
     for (auto it = clients.begin(); it != clients.end(); ++it) {

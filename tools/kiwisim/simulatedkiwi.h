@@ -69,6 +69,9 @@ public:
     // Sends a text frame to every client, which a real receiver never does;
     // for seeing that a client does not take text for audio.
     void sendText(const QString &text);
+    // Sends a binary frame to every client as it stands: a damaged, short
+    // or oversized one, which a real receiver never sends.
+    void sendBinary(const QByteArray &frame);
 
     // The paths of the upgrade requests, in the order they came in.
     QStringList requestedPaths() const { return requests; }

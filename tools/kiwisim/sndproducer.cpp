@@ -13,9 +13,22 @@ QList<QByteArray> SndProducer::framesDue(qint64 nowMs)
     const double elapsedSamples = double(nowMs - startMs) * settings.sampleRate / 1000.0;
     const qint64 due = qint64(std::floor(elapsedSamples / samplesPerFrame));
     QList<QByteArray> frames;
-    while (produced < due)
-        frames << frame();
+    while (produced < due) {
+        const bool lostOnTheWay = isLost(produced);
+        const QByteArray next = frame();
+        if (lostOnTheWay)
+            ++lost;
+        else
+            frames << next;
+    }
     return frames;
+}
+
+bool SndProducer::isLost(qint64 frame) const
+{
+    const double endMs = double(startMs) + double((frame + 1) * samplesPerFrame) * 1000.0 / settings.sampleRate;
+    return settings.lossMs > 0 && endMs >= double(settings.lossStartMs)
+           && endMs < double(settings.lossStartMs + settings.lossMs);
 }
 
 QVector<qint16> SndProducer::frameSamples(qint64 frame) const

@@ -23,6 +23,11 @@ public:
         // How much later than its moment each sample is heard.
         int networkDelayMs = 0;
         int sMeterDbm = -73;
+        // Frames whose last sample's moment falls in the stretch from
+        // lossStartMs for lossMs are lost on the way: encoded and numbered
+        // as always, but never sent, so the sequence numbers jump.
+        qint64 lossStartMs = 0;
+        int lossMs = 0;
     };
 
     SndProducer(const Settings &settings, const AudioLoop &audio, qint64 startMs);
@@ -32,16 +37,19 @@ public:
     QList<QByteArray> framesDue(qint64 nowMs);
 
     qint64 framesProduced() const { return produced; }
+    qint64 framesLost() const { return lost; }
 
     // The samples frame number (from 0) carries, as the recordings hold them.
     QVector<qint16> frameSamples(qint64 frame) const;
 
 private:
     QByteArray frame();
+    bool isLost(qint64 frame) const;
 
     Settings settings;
     const AudioLoop &audio;
     qint64 startMs;
     qint64 produced = 0;
+    qint64 lost = 0;
     ImaAdpcmEncoder encoder;
 };

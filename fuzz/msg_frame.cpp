@@ -1,0 +1,25 @@
+// One MSG frame of a receiver: its pairs, the rate they may set, and the
+// log preview.
+#include "app/peertext.h"
+#include "fuzzinput.h"
+#include "kiwi/framerules.h"
+#include "kiwi/receivermessage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray frame = fuzzBytes(data, size);
+    const QMap<QString, QString> pairs = parseReceiverMessage(frame);
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
+        if (safePeerText(it.key()) != it.key() || safePeerText(it.value()) != it.value())
+            __builtin_trap();
+    }
+    ReceiverRate rate;
+    rate.take(pairs);
+    if (!(rate.samplesPerSecond() >= 4000.0 && rate.samplesPerSecond() <= 96000.0))
+        __builtin_trap();
+    const QString preview = FrameRules::asciiPreview(frame);
+    if (safePeerText(preview) != preview)
+        __builtin_trap();
+    safePeerText(QString::fromUtf8(frame));
+    return 0;
+}
