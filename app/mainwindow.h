@@ -1,12 +1,15 @@
 #pragma once
 
+#include "kiwi/framelog.h"
 #include "kiwi/linkstate.h"
+#include "kiwi/sndaudio.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -139,7 +142,10 @@ public:
     void onBinaryFrame(QWebSocket *socket, const QByteArray &message);
     void onTextFrame(QWebSocket *socket, const QString &text);
     void feedCapture(const QByteArray &sndFrame);
-    QVector<qint16> decodeSndAudio(const QByteArray &sndFrame);
+    void fillSequenceGap(const SndAudio::Gap &gap, qint64 nowMs);
+    // A line about one frame, within the flood limit; also tells what the
+    // limit held back, once a minute. An empty line only does the latter.
+    void logReceiverFrame(const QString &line);
     void takeReceiverMessage(const QByteArray &message);
 
     // kiwi/evidence.cpp
@@ -232,6 +238,8 @@ public:
     qint64 otherFrames = 0;
     int lastFrameSize = 0;
     qint64 lastKeepaliveMs = 0;
+    std::optional<quint32> lastSndSequence;
+    FrameLogLimit frameLogLimit;
     QString evidencePath;
     // The WSJT-X UDP output while it is switched on, null otherwise.
     WsjtxUdpOutput *wsjtxOutput = nullptr;

@@ -74,14 +74,19 @@ bool KiwiAudioCapture::arm(QString *error)
         return fail(error, QStringLiteral("Capture directory was not configured."));
     if (!prepareCaptureFolder(captureDir) && !switchToUserCaptureFolder(captureDir))
         return fail(error, QStringLiteral("Could not create the capture directory."));
-    emptySlot();
     adpcmStepIndex = 0;
     adpcmPredictor = 0;
     armed = true;
+    skipSlot();
+    return true;
+}
+
+void KiwiAudioCapture::skipSlot()
+{
+    emptySlot();
     aligned = false;
     slotStartMs = firstSlotStart(Clock::nowMs());
     slotTiming.restart();
-    return true;
 }
 
 void KiwiAudioCapture::checkAlignment()

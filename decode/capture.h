@@ -51,6 +51,9 @@ public:
     // 2500 ms ahead. On failure, error holds the reason.
     bool arm(QString *error = nullptr);
     void checkAlignment();
+    // Drops the slot being filled; the next slot starts on the next quarter
+    // minute at least 2500 ms ahead, placed by the audio still to come.
+    void skipSlot();
     void appendSample(qint16 sample);
     void queueDecodeSlices(qint64 slotStart, const QByteArray &audio);
     void resetCapture();

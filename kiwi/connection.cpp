@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "decode/capture.h"
 #include "kiwi/evidencereport.h"
+#include "kiwi/framerules.h"
 #include "kiwi/linkstate.h"
 #include "kiwi/receivercommands.h"
 #include "store/frequency.h"
@@ -89,6 +90,8 @@ void MainWindow::probeNextEndpoint()
                    QUrl::TolerantMode);
 
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
+    socket->setMaxAllowedIncomingFrameSize(FrameRules::largestMessageSize);
+    socket->setMaxAllowedIncomingMessageSize(FrameRules::largestMessageSize);
     connect(socket, &QWebSocket::connected, this, [this, socket] { onSocketConnected(socket); });
     connect(socket, &QWebSocket::binaryMessageReceived, this,
             [this, socket](const QByteArray &message) { onBinaryFrame(socket, message); });
@@ -159,6 +162,10 @@ void MainWindow::onSocketDisconnected(QWebSocket *socket)
         return;
     }
     probeTimer->stop();
+    // The socket closes itself when a message passes its limit.
+    if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+        logActivity(QStringLiteral("Kiwi receiver dropped: it sent more than 1 MiB at once at %1.")
+                        .arg(currentEndpointPath));
     if (probing && !sndVerified) {
         // A refused connection reports its error just after the close; the
         // socket stays current until the next turn so that its error is
@@ -207,6 +214,8 @@ void MainWindow::resetLinkCounters()
     otherFrames = 0;
     lastFrameSize = 0;
     lastKeepaliveMs = 0;
+    lastSndSequence.reset();
+    frameLogLimit.reset();
     currentEndpointPath.clear();
 }
 

@@ -1,10 +1,12 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
+#include "app/peertext.h"
 #include "decode/capture.h"
 #include "kiwi/framerules.h"
 #include "kiwi/linkstate.h"
 #include "kiwi/receivermessage.h"
 #include "kiwi/receivercommands.h"
+#include "kiwi/sndaudio.h"
 
 #include <QTimer>
 #include <QWebSocket>
@@ -17,7 +19,8 @@ void MainWindow::onBinaryFrame(QWebSocket *socket, const QByteArray &message)
     rxBytes += message.size();
     lastFrameSize = message.size();
 
-    if (FrameRules::isSnd(message)) {
+    // A frame too short to hold audio proves nothing about the stream.
+    if (SndAudio::carriesAudio(message)) {
         if (!sessionActive)
             beginReceiverSession();
         ++sndFrames;
@@ -40,10 +43,11 @@ void MainWindow::onBinaryFrame(QWebSocket *socket, const QByteArray &message)
         takeReceiverMessage(message);
     }
 
-    if (FrameRules::logsBinaryMessage(rxFrames))
-        logActivity(QStringLiteral("RX binary frame %1: size=%2, ascii=%3")
-                        .arg(QString::number(rxFrames), QString::number(message.size()),
-                             FrameRules::asciiPreview(message)));
+    logReceiverFrame(FrameRules::logsBinaryMessage(rxFrames)
+                         ? QStringLiteral("RX binary frame %1: size=%2, ascii=%3")
+                               .arg(QString::number(rxFrames), QString::number(message.size()),
+                                    FrameRules::asciiPreview(message))
+                         : QString());
     showReceiverStatus(QString());
 }
 
@@ -55,16 +59,21 @@ void MainWindow::onTextFrame(QWebSocket *socket, const QString &text)
     ++rxFrames;
     rxBytes += length;
     lastFrameSize = length;
-    logActivity(QStringLiteral("RX text frame %1: %2")
-                    .arg(QString::number(rxFrames), FrameRules::shortenedText(text)));
+    logReceiverFrame(QStringLiteral("RX text frame %1: %2")
+                         .arg(QString::number(rxFrames), safePeerText(FrameRules::shortenedText(text))));
     showReceiverStatus(QString());
 }
 
 void MainWindow::feedCapture(const QByteArray &sndFrame)
 {
-    if (sndFrame.size() < FrameRules::sndHeaderSize)
-        return;
-    if (!capture->armed) {
+    const std::optional<quint32> sequence = SndAudio::sequenceNumber(sndFrame);
+    const SndAudio::Gap gap =
+        SndAudio::gapBefore(lastSndSequence, *sequence, capture->slotTiming.rate().samplesPerSecond());
+    lastSndSequence = sequence;
+    const qint64 now = Clock::nowMs();
+    if (capture->armed) {
+        fillSequenceGap(gap, now);
+    } else {
         QString error;
         if (!capture->arm(&error)) {
             const QString failedTitle = QStringLiteral("TORV Farlisten (ADPCM WAV Failed)");
@@ -75,30 +84,40 @@ void MainWindow::feedCapture(const QByteArray &sndFrame)
             return;
         }
     }
-    const QStringList corrections = capture->feedFrame(Clock::nowMs(), decodeSndAudio(sndFrame));
-    for (const QString &text : corrections)
+    const QVector<qint16> samples = SndAudio::decode(sndFrame, capture->adpcmStepIndex, capture->adpcmPredictor);
+    for (const QString &text : capture->feedFrame(now, samples))
         logActivity(text);
 }
 
-QVector<qint16> MainWindow::decodeSndAudio(const QByteArray &sndFrame)
+// Lost frames would pull every later sample forward on the clock and put
+// the slots off their quarter minutes, so silence of their length stands in
+// for them. Past half a slot nothing can save the slot: it is dropped, and
+// the next one starts on its quarter minute as after arming.
+void MainWindow::fillSequenceGap(const SndAudio::Gap &gap, qint64 nowMs)
 {
-    const auto *bytes = reinterpret_cast<const uchar *>(sndFrame.constData());
-    const int audioBytes = sndFrame.size() - FrameRules::sndHeaderSize;
-    if (!FrameRules::isCompressed(sndFrame)) {
-        QVector<qint16> samples(audioBytes / 2);
-        for (int i = 0; i < samples.size(); ++i) {
-            const int at = FrameRules::sndHeaderSize + 2 * i;
-            samples[i] = qint16(bytes[at] | (bytes[at + 1] << 8));
-        }
-        return samples;
+    if (gap.missingFrames == 0)
+        return;
+    if (gap.tooLong) {
+        capture->skipSlot();
+        logReceiverFrame(QStringLiteral("Kiwi SND frames lost: %1, more than half a slot; the slot is skipped.")
+                             .arg(gap.missingFrames));
+        return;
     }
-    QVector<qint16> samples(2 * audioBytes);
-    for (int i = 0; i < audioBytes; ++i) {
-        const uchar byte = bytes[FrameRules::sndHeaderSize + i];
-        samples[2 * i] = capture->decodeAdpcmNibble(byte);
-        samples[2 * i + 1] = capture->decodeAdpcmNibble(byte >> 4);
-    }
-    return samples;
+    for (const QString &text : capture->feedFrame(nowMs, QVector<qint16>(int(gap.silenceSamples))))
+        logActivity(text);
+    logReceiverFrame(QStringLiteral("Kiwi SND frames lost: %1, filled with %2 s of silence.")
+                         .arg(gap.missingFrames)
+                         .arg(double(gap.silenceSamples) / capture->slotTiming.rate().samplesPerSecond(), 0, 'f', 2));
+}
+
+void MainWindow::logReceiverFrame(const QString &line)
+{
+    const qint64 now = Clock::nowMs();
+    if (!line.isEmpty() && frameLogLimit.admit(now))
+        logActivity(line);
+    const QString heldBack = frameLogLimit.summaryDue(now);
+    if (!heldBack.isEmpty())
+        logActivity(heldBack);
 }
 
 void MainWindow::takeReceiverMessage(const QByteArray &message)

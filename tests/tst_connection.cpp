@@ -321,6 +321,76 @@ private Q_SLOTS:
         QCOMPARE(kiwi.requestedPaths(), QStringList{endpoint(0)});
     }
 
+    // A receiver may send at most 1 MiB in one frame or message; one that
+    // sends more is dropped, and its session recorded as when it closes.
+    void oversizedMessageDropsTheReceiver_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("1 MiB") << (1 << 20) << false;
+        QTest::newRow("1 MiB and a byte") << (1 << 20) + 1 << true;
+    }
+
+    void oversizedMessageDropsTheReceiver()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, dropped);
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        MainWindow window;
+        pointAt(window, kiwi.port());
+        window.connectReceiver();
+        QTRY_VERIFY(window.sndVerified);
+        ActivityCapture activity;
+        const qint64 others = window.otherFrames;
+        kiwi.sendBinary(QByteArray("MSG big=") + QByteArray(size - 8, 'x'));
+        if (!dropped) {
+            QTRY_COMPARE(window.otherFrames, others + 1);
+            QCOMPARE(window.lastFrameSize, size);
+            QTest::qWait(300);
+            QVERIFY(window.sndVerified && window.kiwiSocket);
+            return;
+        }
+        QTRY_VERIFY(!window.kiwiSocket);
+        QCOMPARE(window.otherFrames, others);
+        QCOMPARE(activity.lines().filter(QStringLiteral("more than 1 MiB")),
+                 QStringList{QStringLiteral("Kiwi receiver dropped: it sent more than 1 MiB at once at /kiwi/0/SND.")});
+        QVERIFY(activity.contains(QStringLiteral("Verified Kiwi SND stream ended.")));
+        QCOMPARE(recordedSessions(), 1);
+        QVERIFY(!window.probing && !window.sndVerified && !window.sessionActive);
+        QTRY_COMPARE(kiwi.openClients(), 0);
+        QTest::qWait(300);
+        QCOMPARE(kiwi.requestedPaths(), QStringList{endpoint(0)});
+    }
+
+    // Frames of three bytes that read "SND" carry no audio: a path that
+    // sends only them is given up, and they do not keep a stream alive.
+    void threeByteFramesAreNoAudio()
+    {
+        LinkTimings::current().firstSndTimeoutMs = 500;
+        LinkTimings::current().stallTimeoutMs = 1000;
+        SimulatedKiwi kiwi;
+        kiwi.setPathBehaviour(endpoint(0), Path::StaySilent);
+        QVERIFY(kiwi.listen());
+        MainWindow window;
+        pointAt(window, kiwi.port());
+        ActivityCapture activity;
+        QTimer shortFrames;
+        connect(&shortFrames, &QTimer::timeout, &kiwi, [&kiwi] { kiwi.sendBinary("SND"); });
+        shortFrames.start(50);
+        window.connectReceiver();
+        QTRY_VERIFY(window.sndVerified);
+        QCOMPARE(window.currentEndpointPath, endpoint(1));
+        QVERIFY(activity.contains(QStringLiteral("No verified SND data at /kiwi/0/SND; trying next endpoint.")));
+        QCOMPARE(probeLines(activity).filter(QStringLiteral("VERIFIED")),
+                 QStringList{QStringLiteral("REAL KIWI SND DATA VERIFIED at /kiwi/1/SND.")});
+
+        kiwi.stopAudio();
+        QTRY_VERIFY_WITH_TIMEOUT(activity.contains(QStringLiteral("Kiwi SND stream stalled: no audio for 20 s.")), 5000);
+        QVERIFY(window.otherFrames > 20);
+        QCOMPARE(recordedSessions(), 1);
+    }
+
     void closingTheWindowRecordsTheSession()
     {
         SimulatedKiwi kiwi;

@@ -4,6 +4,7 @@
 #include "decode/slot.h"
 #include "kiwi/adpcmstep.h"
 #include "kiwi/linkstate.h"
+#include "kiwi/sndaudio.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/simulatedstream.h"
@@ -112,7 +113,7 @@ private Q_SLOTS:
     }
 
     // Compressed frames give two samples per byte, 16-bit frames one per
-    // two bytes; a frame shorter than its header gives none.
+    // two bytes.
     void samplesPerFrame_data()
     {
         QTest::addColumn<QByteArray>("frame");
@@ -120,7 +121,6 @@ private Q_SLOTS:
         QTest::newRow("compressed") << sndHeader(0x10) + QByteArray(7, '\x11') << 14;
         QTest::newRow("16-bit") << sndHeader(0x00) + QByteArray("\x01\x00\xff\xff\x00\x80", 6) << 3;
         QTest::newRow("16-bit, odd byte") << sndHeader(0x04) + QByteArray(7, '\x01') << 3;
-        QTest::newRow("header only") << sndHeader(0x10) << 0;
     }
 
     void samplesPerFrame()
@@ -147,23 +147,41 @@ private Q_SLOTS:
         MainWindow window;
         openSilent(window, kiwi);
         const QByteArray frame = sndHeader(0x00) + QByteArray("\x01\x00\xff\xff\x00\x80\x34\x12", 8);
-        QCOMPARE(window.decodeSndAudio(frame), (QVector<qint16>{1, -1, -32768, 0x1234}));
+        int stepIndex = 0;
+        int predictor = 0;
+        QCOMPARE(SndAudio::decode(frame, stepIndex, predictor), (QVector<qint16>{1, -1, -32768, 0x1234}));
         window.onBinaryFrame(window.kiwiSocket, frame);
         QCOMPARE(window.capture->slotTiming.nextIndex(), qint64(4));
         QCOMPARE(window.capture->adpcmPredictor, 0);
     }
 
-    void shortFrameVerifiesWithoutAudio()
+    // An "SND" frame too short to hold one sample is no audio: it counts
+    // among the other frames and neither verifies nor keeps the stream.
+    void shortFramesAreNoAudio_data()
     {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("tag only") << QByteArray("SND");
+        QTest::newRow("flags and part of a number") << QByteArray("SND\x10\x01", 5);
+        QTest::newRow("header only") << sndHeader(0x10);
+        QTest::newRow("16-bit, one byte") << sndHeader(0x00) + '\x01';
+    }
+
+    void shortFramesAreNoAudio()
+    {
+        QFETCH(QByteArray, frame);
         SimulatedKiwi kiwi;
         MainWindow window;
         openSilent(window, kiwi);
-        window.onBinaryFrame(window.kiwiSocket, QByteArray("SND\x10\x01", 5));
-        QVERIFY(window.sndVerified);
-        QVERIFY(window.sessionActive);
-        QCOMPARE(window.lastKeepaliveMs, fakeNow);
+        window.onBinaryFrame(window.kiwiSocket, frame);
+        window.onBinaryFrame(window.kiwiSocket, frame);
+        QVERIFY(!window.sndVerified);
+        QVERIFY(!window.sessionActive);
+        QCOMPARE(window.sndFrames, qint64(0));
+        QCOMPARE(window.otherFrames, qint64(2));
+        QCOMPARE(window.lastKeepaliveMs, qint64(0));
         QVERIFY(!window.capture->armed);
-        QTRY_COMPARE(kiwi.commandTexts().count(QStringLiteral("SET keepalive")), 2);
+        QTest::qWait(100);
+        QCOMPARE(kiwi.commandTexts().count(QStringLiteral("SET keepalive")), 1);
     }
 
     void otherMessagesNeverVerify()
@@ -173,9 +191,9 @@ private Q_SLOTS:
         openSilent(window, kiwi);
         ActivityCapture activity;
         QWebSocket stale;
-        window.onBinaryFrame(&stale, sndHeader(0x10));
+        window.onBinaryFrame(&stale, sndHeader(0x10) + QByteArray(4, '\x11'));
         window.onTextFrame(&stale, QStringLiteral("SND"));
-        window.onBinaryFrame(nullptr, sndHeader(0x10));
+        window.onBinaryFrame(nullptr, sndHeader(0x10) + QByteArray(4, '\x11'));
         QCOMPARE(window.rxFrames, qint64(0));
 
         window.onBinaryFrame(window.kiwiSocket, QByteArray("MSG badp=0"));
@@ -191,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(activity.lines(),
                  (QStringList{QStringLiteral("RX binary frame 1: size=10, ascii=MSG badp"),
                               QStringLiteral("RX binary frame 2: size=2, ascii=SN"),
-                              QStringLiteral("RX text frame 3: SND\x10 data")}));
+                              QStringLiteral("RX text frame 3: SND\\u0010 data")}));
     }
 
     void messageLogLines()
@@ -202,6 +220,8 @@ private Q_SLOTS:
         ActivityCapture activity;
         const QString longText = QString(180, QLatin1Char('x'));
         for (int message = 1; message <= 101; ++message) {
+            // One a second stays within the flood limit.
+            fakeNow += 1000;
             if (message % 4 == 0)
                 window.onTextFrame(window.kiwiSocket, longText + QStringLiteral("é"));
             else
@@ -380,7 +400,7 @@ private Q_SLOTS:
         openSilent(window, kiwi);
         QCOMPARE(window.evidencePath.isEmpty(), !named);
         ActivityCapture activity;
-        window.onBinaryFrame(window.kiwiSocket, sndHeader(0x10));
+        window.onBinaryFrame(window.kiwiSocket, sndHeader(0x10) + QByteArray(4, '\x11'));
         QCOMPARE(activity.lines().filter(QStringLiteral("evidence")).size(), named ? 1 : 0);
         if (named)
             QVERIFY(activity.lines().filter(QStringLiteral("evidence")).first().startsWith(line));
