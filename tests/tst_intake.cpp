@@ -3,6 +3,7 @@
 #include "decode/capture.h"
 #include "decode/slot.h"
 #include "kiwi/adpcmstep.h"
+#include "kiwi/framelog.h"
 #include "kiwi/linkstate.h"
 #include "kiwi/sndaudio.h"
 #include "kiwisim/simulatedkiwi.h"
@@ -67,6 +68,49 @@ QString ft8Recording(const QTemporaryDir &folder, const QString &message, const 
     return QFile::rename(folder.filePath(QStringLiteral("000000_000001.wav")), path) ? path : QString();
 }
 
+const QStringList ft8Messages{QStringLiteral("CQ K1ABC FN42"), QStringLiteral("W9XYZ K1ABC -11")};
+
+// The receiver plays the ft8sim recordings of the messages in turn, one per
+// quarter minute, 150 ms late, on the program clock.
+bool playFt8(SimulatedKiwi &kiwi, const QTemporaryDir &folder, SndProducer::Settings settings = {})
+{
+    const QStringList &messages = ft8Messages;
+    kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
+    settings.networkDelayMs = 150;
+    kiwi.setStreamSettings(settings);
+    for (int i = 0; i < messages.size(); ++i) {
+        // ft8sim makes each recording once per run of the tests.
+        const QString name = QStringLiteral("%1.wav").arg(i);
+        const QString made = folder.filePath(name);
+        const QString wav = QFile::exists(made) ? made : ft8Recording(folder, messages.at(i), name);
+        if (wav.isEmpty() || !kiwi.audio().addWavFile(wav))
+            return false;
+    }
+    return kiwi.listen();
+}
+
+using DecodedSlots = QList<QPair<QString, QStringList>>;
+
+QStringList linesOf(const DecodedSlots &slots, qint64 slotStart)
+{
+    for (const auto &slot : slots)
+        if (slot.first == slotLabel(slotStart))
+            return slot.second;
+    return {};
+}
+
+// The slot's one decode is the message its recording carries, on time: ft8sim
+// starts a transmission 0.5 s into its recording, which jt9 reads as DT 0,
+// and the network delay comes on top.
+QString slotProblem(qint64 slotStart, const QStringList &lines)
+{
+    const QString message = ft8Messages.at(int(slotStart / 15000 % ft8Messages.size()));
+    if (lines.size() != 1 || !lines.first().endsWith(message))
+        return QStringLiteral("slot %1: %2").arg(slotLabel(slotStart), lines.join(QLatin1String(" | ")));
+    const double dt = lines.first().simplified().section(QLatin1Char(' '), 2, 2).toDouble();
+    return dt > 0.0 && dt < 0.5 ? QString() : QStringLiteral("slot %1 off time: %2").arg(slotLabel(slotStart), lines.first());
+}
+
 } // namespace
 
 class IntakeTest : public QObject
@@ -82,6 +126,46 @@ class IntakeTest : public QObject
         window.kiwiHost = QStringLiteral("127.0.0.1");
         window.kiwiPort = kiwi.port();
         window.capture->captureDir = folder.filePath(QStringLiteral("capture"));
+    }
+
+    // A window whose slots jt9 decodes from the receiver's recordings.
+    struct Ft8Reception
+    {
+        SimulatedKiwi kiwi;
+        MainWindow window;
+        DecodedSlots slots;
+    };
+
+    // Connects one second after the quarter minute; true once the receiver
+    // has every command.
+    bool receive(Ft8Reception &reception, const SndProducer::Settings &settings = {})
+    {
+        qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
+        if (!playFt8(reception.kiwi, folder, settings))
+            return false;
+        prepare(reception.window, reception.kiwi);
+        reception.window.capture->onSlotDecoded = [&reception](const QString &label, const QStringList &lines) {
+            reception.slots.append({label, lines});
+        };
+        fakeNow = quarterMinuteMs + 1000;
+        reception.window.connectReceiver();
+        return QTest::qWaitFor([&reception] { return reception.kiwi.commandTexts().size() == 7; });
+    }
+
+    // Once the slots are decoded: what is wrong with the numbered ones
+    // (counted in slots from the stream's quarter minute); empty if nothing.
+    static QString decodedSlotsProblem(const MainWindow &window, const DecodedSlots &slots,
+                                       const QList<int> &numbers)
+    {
+        if (!QTest::qWaitFor([&window] { return !window.capture->decoding(); }, 120000))
+            return QStringLiteral("the slots are still decoding");
+        for (const int number : numbers) {
+            const qint64 slotStart = quarterMinuteMs + 15000 * number;
+            const QString problem = slotProblem(slotStart, linesOf(slots, slotStart));
+            if (!problem.isEmpty())
+                return problem;
+        }
+        return QString();
     }
 
     // Connects the window to a receiver path that stays silent, so that the
@@ -413,46 +497,104 @@ private Q_SLOTS:
     // decode with the real jt9 in their own slots.
     void slotsDecodeWithRealJt9()
     {
-        qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
-        const QStringList messages{QStringLiteral("CQ K1ABC FN42"), QStringLiteral("W9XYZ K1ABC -11")};
-        SimulatedKiwi kiwi;
-        kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
-        SndProducer::Settings settings;
-        settings.networkDelayMs = 150;
-        kiwi.setStreamSettings(settings);
-        for (int i = 0; i < messages.size(); ++i) {
-            const QString wav = ft8Recording(folder, messages.at(i), QStringLiteral("%1.wav").arg(i));
-            QVERIFY(!wav.isEmpty());
-            QString error;
-            QVERIFY2(kiwi.audio().addWavFile(wav, &error), qPrintable(error));
-        }
-        QVERIFY(kiwi.listen());
-
-        MainWindow window;
-        prepare(window, kiwi);
-        QList<QPair<QString, QStringList>> slots;
-        window.capture->onSlotDecoded = [&slots](const QString &label, const QStringList &lines) {
-            slots.append({label, lines});
-        };
-        fakeNow = quarterMinuteMs + 1000;
-        window.connectReceiver();
-        QTRY_COMPARE(kiwi.commandTexts().size(), 7);
+        Ft8Reception reception;
+        QVERIFY(receive(reception));
+        auto &[kiwi, window, slots] = reception;
         QVERIFY(runStreamUntil(kiwi, window, fakeNow, quarterMinuteMs + 45300, 40));
         QCOMPARE(window.statusLabel->text(), QStringLiteral("Kiwi Connected | Bridge Disconnected | TDecodes 0"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(slots.size(), 2, 120000);
-        for (int slot = 0; slot < 2; ++slot) {
-            const qint64 slotStart = quarterMinuteMs + 15000 * (slot + 1);
-            QCOMPARE(slots.at(slot).first, slotLabel(slotStart));
-            const QString message = messages.at(int(slotStart / 15000 % messages.size()));
-            QCOMPARE(slots.at(slot).second.size(), 1);
-            const QString line = slots.at(slot).second.first();
-            QVERIFY2(line.endsWith(message), qPrintable(line));
-            // ft8sim starts a transmission 0.5 s into its recording, which
-            // jt9 reads as DT 0; the network delay comes on top.
-            const double dt = line.simplified().section(QLatin1Char(' '), 2, 2).toDouble();
-            QVERIFY2(dt > 0.0 && dt < 0.5, qPrintable(line));
+        const QString problem = decodedSlotsProblem(window, slots, {1, 2});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(slots.size(), 2);
+        QCOMPARE(slots.at(0).first, slotLabel(quarterMinuteMs + 15000));
+        QCOMPARE(slots.at(1).first, slotLabel(quarterMinuteMs + 30000));
+    }
+
+    // Frames lost on the way are replaced by silence of their length, so
+    // that the slots after the loss keep their decodes and their DT; a loss
+    // of more than half a slot skips the slot instead.
+    void lostFramesKeepTheSlotsOnTime_data()
+    {
+        QTest::addColumn<int>("lossStartMs"); // after the stream's first quarter minute
+        QTest::addColumn<int>("lossMs");
+        QTest::addColumn<QList<int>>("decodedSlots");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("4 s") << 35000 << 4000 << QList<int>{1, 3, 4}
+                             << "Kiwi SND frames lost: 23, filled with 3.93 s of silence.";
+        QTest::newRow("10 s") << 33000 << 10000 << QList<int>{1, 4}
+                              << "Kiwi SND frames lost: 59, more than half a slot; the slot is skipped.";
+    }
+
+    void lostFramesKeepTheSlotsOnTime()
+    {
+        QFETCH(int, lossStartMs);
+        QFETCH(int, lossMs);
+        QFETCH(QList<int>, decodedSlots);
+        QFETCH(QString, line);
+        SndProducer::Settings settings;
+        settings.lossStartMs = quarterMinuteMs + lossStartMs;
+        settings.lossMs = lossMs;
+        ActivityCapture activity;
+        Ft8Reception reception;
+        QVERIFY(receive(reception, settings));
+        auto &[kiwi, window, slots] = reception;
+        QVERIFY(runStreamUntil(kiwi, window, fakeNow, quarterMinuteMs + 15000 * (decodedSlots.last() + 1) + 300, 40));
+        const QString problem = decodedSlotsProblem(window, slots, decodedSlots);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(activity.lines().filter(QStringLiteral("Kiwi SND frames lost")), QStringList{line});
+    }
+
+    // Nothing a receiver sends as text can forge an activity line or reach
+    // a terminal as an escape sequence.
+    void peerTextCannotForgeLines()
+    {
+        SimulatedKiwi kiwi;
+        MainWindow window;
+        openSilent(window, kiwi);
+        ActivityCapture activity;
+        kiwi.sendText(QStringLiteral("hello\nREAL KIWI SND DATA VERIFIED at /kiwi/9/SND"));
+        kiwi.sendText(QStringLiteral("\x1b]0;owned\x07\x1b]52;c;b3duZWQ=\x07\x1b[2J"));
+        kiwi.sendBinary("\x1b[2J\nMSG x=1");
+        QTRY_COMPARE(window.rxFrames, qint64(3));
+        for (const QString &line : activity.lines())
+            QVERIFY2(!line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\x1b'))
+                         && !line.contains(QLatin1Char('\x07')),
+                     qPrintable(line));
+        QCOMPARE(activity.lines(),
+                 (QStringList{
+                     QStringLiteral("RX text frame 1: hello\\u000AREAL KIWI SND DATA VERIFIED at /kiwi/9/SND"),
+                     QStringLiteral("RX text frame 2: \\u001B]0;owned\\u0007\\u001B]52;c;b3duZWQ=\\u0007\\u001B[2J"),
+                     QStringLiteral("RX binary frame 3: size=12, ascii=\\u001B[2J\\u000AMSG"),
+                 }));
+        QVERIFY(!window.sndVerified);
+    }
+
+    // A receiver that floods the link with text frames gets a few lines a
+    // second and a count once a minute, and the slots still decode.
+    void textFloodKeepsTheLogBoundedAndTheDecodes()
+    {
+        ActivityCapture activity;
+        Ft8Reception reception;
+        QVERIFY(receive(reception));
+        auto &[kiwi, window, slots] = reception;
+        constexpr int perSecond = 1000;
+        while (fakeNow < quarterMinuteMs + 62000) {
+            for (int i = 0; i < perSecond; ++i)
+                kiwi.sendText(QStringLiteral("flood %1").arg(i));
+            QVERIFY(runStreamUntil(kiwi, window, fakeNow, fakeNow + 1000, 40));
         }
+        QVERIFY2(window.rxFrames > 61 * perSecond, qPrintable(QString::number(window.rxFrames)));
+        const int textLines = activity.lines().filter(QStringLiteral("RX text frame ")).size();
+        QVERIFY2(textLines <= FrameLogLimit::burstLines + FrameLogLimit::linesPerSecond * 62,
+                 qPrintable(QString::number(textLines)));
+        const QStringList summaries = activity.lines().filter(QStringLiteral("Receiver frames not logged"));
+        QCOMPARE(summaries.size(), 1);
+        QVERIFY2(summaries.first().section(QLatin1Char(' '), -1).chopped(1).toInt() > 59 * perSecond,
+                 qPrintable(summaries.first()));
+        QVERIFY(activity.lines().size() < 300);
+
+        const QString problem = decodedSlotsProblem(window, slots, {1, 2, 3});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };
 
