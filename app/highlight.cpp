@@ -21,7 +21,7 @@ void MainWindow::loadHighlightCalls()
 
 void MainWindow::saveHighlightCalls()
 {
-    writeSetting(highlightSetting, highlightCalls);
+    storeSetting(highlightSetting, highlightCalls);
 }
 
 void MainWindow::editHighlightCalls()

@@ -6,9 +6,12 @@
 #include <QStringList>
 #include <QVector>
 
+#include "store/repeatedfailure.h"
+
 class QAction;
 class QComboBox;
 class QDialog;
+class QJsonObject;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -17,6 +20,7 @@ class QTableWidget;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
+class QVariant;
 class QWebSocket;
 class KiwiAudioCapture;
 struct ReceiverSession;
@@ -57,12 +61,22 @@ public:
 
     // store/profiles.cpp
     bool loadProfile(const QString &path, bool interactive);
+    // The six settings of a profile object, each where its type is right.
+    void takeProfile(const QJsonObject &object);
     bool saveProfile(const QString &path, bool interactive);
     void saveDefaultProfile();
     void loadStartupProfile();
+    // A copy of a damaged default profile beside it, before a save replaces it.
+    void keepDamagedDefaultProfile();
     void openProfile();
     void saveCurrentProfile();
     void saveProfileAs();
+
+    // store/settingswrite.cpp
+    // writeSetting, with a store that cannot be written told once.
+    void storeSetting(const QString &key, const QVariant &value);
+    // failure: why the store could not be written, or empty after a success.
+    void tellSettingsSave(const QString &failure);
 
     // store/frequencyfile.cpp
     void readFrequencyFile();
@@ -229,4 +243,11 @@ public:
     QString evidencePath;
     // The WSJT-X UDP output while it is switched on, null otherwise.
     WsjtxUdpOutput *wsjtxOutput = nullptr;
+    // Saves of the default profile and of the settings store that fail at
+    // every attempt are told once.
+    RepeatedFailure profileSaves;
+    RepeatedFailure settingsSaves;
+    // A damaged default profile that could not be copied aside: it is never
+    // written over.
+    bool defaultProfileHeld = false;
 };

@@ -3,6 +3,7 @@
 #include "app/revision.h"
 #include "bridge/wsjtxudpoutput.h"
 #include "decode/capture.h"
+#include "store/settingsstore.h"
 
 #include <QSettings>
 #include <QTableWidget>
@@ -41,6 +42,7 @@ void MainWindow::applyWsjtxUdpSettings(const WsjtxUdpSettings &settings)
 {
     QSettings store(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten"));
     settings.write(store);
+    tellSettingsSave(flushSettings(store));
     if (wsjtxOutput && wsjtxOutput->settings().sameStream(settings)) {
         if (!(wsjtxOutput->settings() == settings)) {
             wsjtxOutput->setCalls(settings.myCall, settings.myGrid);

@@ -1,13 +1,13 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
 #include "kiwi/goodreceiverfile.h"
+#include "store/savefile.h"
 #include "store/settingsstore.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace {
 
@@ -32,17 +32,9 @@ GoodReceiversRead readGoodReceivers()
     return result;
 }
 
-enum class SaveOutcome { Saved, OpenFailed, CommitFailed };
-
-SaveOutcome writeGoodReceivers(const QJsonArray &entries, QString *openError)
+FileSave writeGoodReceivers(const QJsonArray &entries)
 {
-    QSaveFile file(MainWindow::goodReceiversPath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        *openError = file.errorString();
-        return SaveOutcome::OpenFailed;
-    }
-    file.write(goodReceiversJson(entries));
-    return file.commit() ? SaveOutcome::Saved : SaveOutcome::CommitFailed;
+    return saveWholeFile(MainWindow::goodReceiversPath(), goodReceiversJson(entries));
 }
 
 QStringList removedReceiverKeys()
@@ -73,15 +65,16 @@ void MainWindow::recordGoodReceiver(int decodeCount)
         return;
 
     entries.append(goodReceiverRecord(host, kiwiPort, frequencyMhz, decodeCount, Clock::now()));
-    QString openError;
-    switch (writeGoodReceivers(entries, &openError)) {
-    case SaveOutcome::OpenFailed:
-        logActivity(QStringLiteral("GOOD RECEIVER SAVE FAILED: %1").arg(openError));
+    const FileSave save = writeGoodReceivers(entries);
+    switch (save.stage) {
+    case FileSave::Stage::Open:
+    case FileSave::Stage::Write:
+        logActivity(QStringLiteral("GOOD RECEIVER SAVE FAILED: %1").arg(save.failure()));
         break;
-    case SaveOutcome::CommitFailed:
-        logActivity(QStringLiteral("GOOD RECEIVER COMMIT FAILED"));
+    case FileSave::Stage::Commit:
+        logActivity(QStringLiteral("GOOD RECEIVER COMMIT FAILED: %1").arg(save.failure()));
         break;
-    case SaveOutcome::Saved:
+    case FileSave::Stage::Saved:
         logActivity(QStringLiteral("Good receiver recorded: %1:%2").arg(host, QString::number(kiwiPort)));
         break;
     }
@@ -130,15 +123,16 @@ void MainWindow::removeSelectedGoodReceiver(QComboBox *list, QPushButton *remove
         show(QStringLiteral("That receiver was already absent."));
         return;
     }
-    QString openError;
-    switch (writeGoodReceivers(kept, &openError)) {
-    case SaveOutcome::OpenFailed:
+    const FileSave save = writeGoodReceivers(kept);
+    switch (save.stage) {
+    case FileSave::Stage::Open:
+    case FileSave::Stage::Write:
         show(QStringLiteral("Could not update the saved receiver list."));
         return;
-    case SaveOutcome::CommitFailed:
+    case FileSave::Stage::Commit:
         show(QStringLiteral("Could not save the updated receiver list."));
         return;
-    case SaveOutcome::Saved:
+    case FileSave::Stage::Saved:
         break;
     }
 
@@ -146,7 +140,7 @@ void MainWindow::removeSelectedGoodReceiver(QComboBox *list, QPushButton *remove
     QStringList removedKeys = removedReceiverKeys();
     if (!removedKeys.contains(key, Qt::CaseInsensitive)) {
         removedKeys << key;
-        writeSetting(removedKeysSetting, removedKeys);
+        storeSetting(removedKeysSetting, removedKeys);
     }
     fillGoodReceiverList(list);
     list->setCurrentIndex(0);
