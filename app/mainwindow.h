@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include "kiwi/goodreceivercache.h"
 #include "store/repeatedfailure.h"
 
 class QAction;
@@ -23,6 +24,7 @@ class QTimer;
 class QVariant;
 class QWebSocket;
 class KiwiAudioCapture;
+struct FileSave;
 struct ReceiverSession;
 struct ReceiverDialogWidgets;
 class WsjtxUdpOutput;
@@ -90,6 +92,8 @@ public:
     void stopBridgeCommand();
     void onBridgeConnection();
     void onBridgeClientGone(QTcpSocket *socket);
+    // received: what this client has sent so far, all of it thrown away.
+    void discardBridgeClientInput(QTcpSocket *socket, qint64 &received);
     void handleSliceDecoded(const QString &label, const QStringList &lines);
     void sendBridgeDecodes(const QString &label, const QStringList &lines);
 
@@ -104,6 +108,8 @@ public:
     // Works on the receiver dialog's list and its "Remove Selected" button;
     // messages go to receiverStatusLabel.
     void removeSelectedGoodReceiver(QComboBox *list, QPushButton *removeButton);
+    // Saves the entries; a save that worked updates goodReceivers.
+    FileSave writeGoodReceivers(const QJsonArray &entries);
 
     // app/decodetable.cpp
     void buildDecodeTable();
@@ -243,6 +249,8 @@ public:
     QString evidencePath;
     // The WSJT-X UDP output while it is switched on, null otherwise.
     WsjtxUdpOutput *wsjtxOutput = nullptr;
+    // The good receivers file as last read.
+    GoodReceiverCache goodReceivers;
     // Saves of the default profile and of the settings store that fail at
     // every attempt are told once.
     RepeatedFailure profileSaves;

@@ -13,29 +13,6 @@ namespace {
 
 const QString removedKeysSetting = QStringLiteral("receivers/removedKeys");
 
-// The good receivers file as read: whether it opened, and its entries when
-// it is a JSON array (error says why not).
-struct GoodReceiversRead
-{
-    bool opened = false;
-    std::optional<QJsonArray> entries;
-    QString error;
-};
-
-GoodReceiversRead readGoodReceivers()
-{
-    GoodReceiversRead result;
-    QFile file(MainWindow::goodReceiversPath());
-    result.opened = file.open(QIODevice::ReadOnly);
-    if (result.opened)
-        result.entries = parseGoodReceivers(file.readAll(), &result.error);
-    return result;
-}
-
-FileSave writeGoodReceivers(const QJsonArray &entries)
-{
-    return saveWholeFile(MainWindow::goodReceiversPath(), goodReceiversJson(entries));
-}
 
 QStringList removedReceiverKeys()
 {
@@ -43,6 +20,14 @@ QStringList removedReceiverKeys()
 }
 
 } // namespace
+
+FileSave MainWindow::writeGoodReceivers(const QJsonArray &entries)
+{
+    const FileSave save = saveWholeFile(goodReceiversPath(), goodReceiversJson(entries));
+    if (save.saved())
+        goodReceivers.wrote(goodReceiversPath(), entries);
+    return save;
+}
 
 void MainWindow::recordGoodReceiver(int decodeCount)
 {
@@ -52,18 +37,21 @@ void MainWindow::recordGoodReceiver(int decodeCount)
     if (host.isEmpty() || removedReceiverKeys().contains(receiverKey(host, kiwiPort), Qt::CaseInsensitive))
         return;
 
-    const GoodReceiversRead read = readGoodReceivers();
+    bool fresh = false;
+    const GoodReceiversRead &read = goodReceivers.read(goodReceiversPath(), &fresh);
     if (read.opened && !read.entries) {
         // Starting afresh would throw away every receiver the user collected.
-        logActivity(QStringLiteral("GOOD RECEIVER LIST NOT VALID, LEFT UNCHANGED: %1").arg(read.error));
+        // Told once for each version of the file, not for every slice.
+        if (fresh)
+            logActivity(QStringLiteral("GOOD RECEIVER LIST NOT VALID, LEFT UNCHANGED: %1").arg(read.error));
         return;
     }
-    QJsonArray entries = read.entries.value_or(QJsonArray());
     // A receiver already listed keeps its first recording: rewriting the file
     // for every slice and table update would only churn the disk.
-    if (containsGoodReceiver(entries, host, kiwiPort))
+    if (goodReceivers.lists(host, kiwiPort))
         return;
 
+    QJsonArray entries = read.entries.value_or(QJsonArray());
     entries.append(goodReceiverRecord(host, kiwiPort, frequencyMhz, decodeCount, Clock::now()));
     const FileSave save = writeGoodReceivers(entries);
     switch (save.stage) {
@@ -84,7 +72,7 @@ void MainWindow::fillGoodReceiverList(QComboBox *list)
 {
     list->clear();
     list->addItem(QStringLiteral("Select a saved good receiver"));
-    const GoodReceiversRead read = readGoodReceivers();
+    const GoodReceiversRead &read = goodReceivers.read(goodReceiversPath());
     if (!read.entries)
         return;
     for (const QJsonValue &element : *read.entries) {
@@ -108,7 +96,7 @@ void MainWindow::removeSelectedGoodReceiver(QComboBox *list, QPushButton *remove
     const QString host = selected.value(QStringLiteral("Host")).toString().trimmed();
     const int port = selected.value(QStringLiteral("Port")).toInt();
 
-    const GoodReceiversRead read = readGoodReceivers();
+    const GoodReceiversRead read = goodReceivers.read(goodReceiversPath());
     if (!read.opened) {
         show(QStringLiteral("Could not open the saved receiver list."));
         return;
