@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <functional>
+#include <optional>
 
 // Sends the WSJT-X UDP messages to one listener from one socket and reads
 // the listener's replies on that same socket, since a WSJT-X server answers
@@ -45,6 +46,8 @@ private:
     void sendHeartbeat();
     void send(const QByteArray &datagram);
     void readReplies();
+    // True when the last Replay answered is at least a second ago.
+    bool replayDue();
 
     WsjtxUdpSettings config;
     QString revision;
@@ -56,4 +59,5 @@ private:
     bool sendFailing = false;
     QUdpSocket socket;
     QTimer heartbeatTimer;
+    std::optional<qint64> lastReplayMs;
 };
