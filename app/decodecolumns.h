@@ -13,9 +13,3 @@ QStringList decodeHeaderLabels(const QString &messageHeader = QStringLiteral("Me
 
 // The text of a cell, empty where the cell has no item.
 QString cellText(const QTableWidget *table, int row, int column);
-
-// The texts of one column, top to bottom.
-QStringList columnTexts(const QTableWidget *table, int column);
-
-// The texts of one row of the five decode columns, left to right.
-QStringList rowTexts(const QTableWidget *table, int row);

@@ -4,6 +4,7 @@
 #include "decode/slot.h"
 #include "support/activitycapture.h"
 #include "support/ft8audio.h"
+#include "support/jt9lines.h"
 #include "support/testenv.h"
 
 #include <QDateTime>
@@ -13,12 +14,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-qint64 utcMs(const QString &time)
-{
-    return QDateTime::fromString(QStringLiteral("2026-12-17T") + time + QStringLiteral("Z"), Qt::ISODateWithMs)
-        .toMSecsSinceEpoch();
-}
 
 struct Delivery
 {
@@ -108,13 +103,15 @@ class CaptureTest : public QObject
                QList<Delivery> *slices = nullptr)
     {
         capture.captureDir = captureDir();
-        capture.onSlotDecoded = [slots](const QString &label, const QStringList &lines) {
-            slots->append({label, lines});
-        };
+        QObject::connect(&capture, &KiwiAudioCapture::slotDecoded,
+                         [slots](qint64 slotStart, const QList<Ft8Decode> &decodes) {
+                             slots->append({slotLabel(slotStart), decodeLinesOf(decodes)});
+                         });
         if (slices) {
-            capture.onSliceDecoded = [slices](const QString &label, const QStringList &lines) {
-                slices->append({label, lines});
-            };
+            QObject::connect(&capture, &KiwiAudioCapture::sliceDecoded,
+                             [slices](qint64 slotStart, const QList<Ft8Decode> &decodes) {
+                                 slices->append({slotLabel(slotStart), decodeLinesOf(decodes)});
+                             });
         }
         now = utcMs(time);
         QString error;

@@ -411,9 +411,10 @@ private Q_SLOTS:
         MainWindow window;
         prepare(window, kiwi);
         QList<QPair<QString, QStringList>> slots;
-        window.capture->onSlotDecoded = [&slots](const QString &label, const QStringList &lines) {
-            slots.append({label, lines});
-        };
+        QObject::connect(window.capture, &KiwiAudioCapture::slotDecoded,
+                         [&slots](qint64 slotStart, const QList<Ft8Decode> &decodes) {
+                             slots.append({slotLabel(slotStart), decodeLinesOf(decodes)});
+                         });
         fakeNow = quarterMinuteMs + 1000;
         window.connectReceiver();
         QTRY_COMPARE(kiwi.commandTexts().size(), 7);

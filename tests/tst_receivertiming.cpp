@@ -184,10 +184,10 @@ private Q_SLOTS:
         }
         MainWindow window;
         QList<QPair<qint64, QStringList>> decoded;
-        window.capture->onSlotDecoded = [&](const QString &label, const QStringList &lines) {
-            const qint64 day = fakeNow - fakeNow % 86400000;
-            decoded.append({day + QTime::fromString(label, QStringLiteral("HH:mm:ss")).msecsSinceStartOfDay(), lines});
-        };
+        QObject::connect(window.capture, &KiwiAudioCapture::slotDecoded,
+                         [&decoded](qint64 slotStart, const QList<Ft8Decode> &decodes) {
+                             decoded.append({slotStart, decodeLinesOf(decodes)});
+                         });
         ActivityCapture activity;
         connectTo(window, kiwi);
         // jt9 takes real seconds; the program's clock waits for it at each
@@ -215,7 +215,7 @@ private Q_SLOTS:
             QCOMPARE(decodedMessages(slot.second), sortedMessages(band));
             settling = settling && slotLabel(slot.first) != settledLabel;
             if (!settling)
-                for (const double dt : decodeDts(slot.second))
+                for (const double dt : decodeDts(parseDecodeLines(slot.second)))
                     settled << std::abs(dt);
         }
         QVERIFY(settled.size() >= 3 * 12);
