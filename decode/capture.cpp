@@ -86,12 +86,6 @@ bool KiwiAudioCapture::arm(QString *error)
     return true;
 }
 
-void KiwiAudioCapture::checkAlignment()
-{
-    if (!aligned && Clock::nowMs() >= slotStartMs)
-        aligned = true;
-}
-
 void KiwiAudioCapture::appendSample(qint16 sample)
 {
     slotPcm.append(char(sample & 0xff));

@@ -48,7 +48,6 @@ public:
     // Starts capturing: the first slot is the next quarter minute at least
     // 2500 ms ahead. On failure, error holds the reason.
     bool arm(QString *error = nullptr);
-    void checkAlignment();
     void appendSample(qint16 sample);
     void queueDecodeSlices(qint64 slotStart, const QByteArray &audio);
     void resetCapture();

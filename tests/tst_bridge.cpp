@@ -255,7 +255,7 @@ private Q_SLOTS:
         int sliceLines = 0;
         QObject::connect(&capture, &KiwiAudioCapture::sliceDecoded,
                          [&sliceLines](qint64, const QList<Ft8Decode> &decodes) { sliceLines += decodes.size(); });
-        const qint64 slotStart = decodeOneSlot(capture, clock, audio);
+        const qint64 slotStart = decodeOneSlot(*window, clock, audio);
         QVERIFY(slotStart);
         QVERIFY(sliceLines > 3);
         const QString time = QDateTime::fromMSecsSinceEpoch(slotStart, Qt::UTC).toString("HHmmss ");

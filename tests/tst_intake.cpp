@@ -7,6 +7,7 @@
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/simulatedstream.h"
+#include "support/slotfeed.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -31,11 +32,6 @@ QVector<qint16> toneRecording()
         samples[i] = qint16(9000 * std::sin(i * 2 * M_PI * 1234 / 12000.0)
                             + 4000 * std::sin(i * 2 * M_PI * 350 / 12000.0));
     return samples;
-}
-
-QByteArray sndHeader(char flags)
-{
-    return QByteArray("SND") + flags + QByteArray(6, '\0');
 }
 
 QString readText(const QString &path)

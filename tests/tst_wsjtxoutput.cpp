@@ -236,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(daemon.count(instance(id), QStringLiteral("Mode changed to FT8")), 1);
         QTRY_COMPARE(window->wsjtxOutput->schema(), quint32(3));
 
-        QVERIFY(decodeOneSlot(*window->capture, clock, slotAudio()));
+        QVERIFY(decodeOneSlot(*window, clock, slotAudio()));
         QCOMPARE(window->decodeTable->rowCount(), slotMessages.size());
         for (const QString &message : slotMessages)
             QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded ") + message), 1);
@@ -264,7 +264,7 @@ private Q_SLOTS:
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
         auto window = decodingWindow();
         QTRY_COMPARE(listener.received.size(), 2);
-        QVERIFY(decodeOneSlot(*window->capture, clock, slotAudio()));
+        QVERIFY(decodeOneSlot(*window, clock, slotAudio()));
         QTRY_COMPARE(listener.received.size(), 2 + 1 + slotMessages.size() + 1);
 
         const auto received = [&](int index) { return listener.received.at(index).data(); };
