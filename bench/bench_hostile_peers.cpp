@@ -8,6 +8,7 @@
 //    list: the first reads the file, the next slot's only look at it.
 
 #include "app/mainwindow.h"
+#include "support/jt9lines.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -70,7 +71,7 @@ void floodTheBridge(const QString &self, qint64 megabytes)
     client.setProcessChannelMode(QProcess::ForwardedChannels);
     client.start(self, {QStringLiteral("--flood"), QString::number(window.bridgePort), QString::number(megabytes)});
     const bool clientDone = QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, 600000);
-    window.handleSliceDecoded(QStringLiteral("12:00:15"), {QStringLiteral("120015 -5 0.1 600 ~  CQ A1AA AA11")});
+    handleSlice(window, QStringLiteral("12:00:15"), {jt9Line(-5, QStringLiteral("0.1"), 600, QStringLiteral("CQ A1AA AA11"))});
     const bool received = QTest::qWaitFor([&] { return listener.canReadLine(); }, 5000);
     std::printf("bridge flood: resident %lld KiB before, %lld KiB after; client ended: %s; listener got the decode: %s\n",
                 before, residentKib(), clientDone ? "yes" : "no", received ? "yes" : "no");
