@@ -16,19 +16,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTest>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
+// Resident memory once the allocator has given back what is free, so that
+// what a parse let go of does not count.
 qint64 residentKib()
 {
+    malloc_trim(0);
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -79,30 +80,33 @@ void floodTheBridge(const QString &self, qint64 megabytes)
 
 void recordAgainstLongList(int entries)
 {
-    QJsonArray list;
-    for (int i = 0; i < entries; ++i)
-        list.append(QJsonObject{{QStringLiteral("Host"), QStringLiteral("rx%1.example.org").arg(i)},
-                                {QStringLiteral("Port"), 8073},
-                                {QStringLiteral("FrequencyMhz"), 14.074},
-                                {QStringLiteral("LastDecodeCount"), 12},
-                                {QStringLiteral("LastDecodeUtc"), QStringLiteral("2026-01-05T14:03:30Z")}});
     QDir().mkpath(MainWindow::dataFolder());
     QFile file(MainWindow::goodReceiversPath());
     if (!file.open(QIODevice::WriteOnly))
         return;
-    const qint64 size = file.write(QJsonDocument(list).toJson());
+    file.write("[\n");
+    for (int i = 0; i < entries; ++i)
+        file.write(QStringLiteral("    {\n        \"FrequencyMhz\": 14.074,\n        \"Host\": \"rx%1.example.org\",\n"
+                                  "        \"LastDecodeCount\": 12,\n        \"LastDecodeUtc\": \"2026-01-05T14:03:30Z\",\n"
+                                  "        \"Port\": 8073\n    }%2\n")
+                       .arg(i)
+                       .arg(i + 1 < entries ? QStringLiteral(",") : QString())
+                       .toUtf8());
+    file.write("]\n");
+    const qint64 size = file.size();
     file.close();
-    list = QJsonArray();
 
     MainWindow window;
     window.kiwiHost = QStringLiteral("rx7.example.org");
+    std::printf("good receivers list of %d entries (%lld MB), resident %lld KiB before the first recording\n",
+                entries, size / 1000000, residentKib());
     for (int slot = 1; slot <= 3; ++slot) {
         QElapsedTimer timer;
         timer.start();
         for (int call = 0; call < 5; ++call)
             window.recordGoodReceiver(12);
-        std::printf("good receivers list of %d entries (%lld MB): slot %d's five recordings take %lld ms\n",
-                    entries, size / 1000000, slot, timer.elapsed());
+        std::printf("slot %d's five recordings take %lld ms, resident %lld KiB after\n", slot, timer.elapsed(),
+                    residentKib());
     }
 }
 

@@ -33,21 +33,25 @@ GoodReceiverCache::Stamp GoodReceiverCache::stampOf(const QString &path)
     return stamp;
 }
 
-const GoodReceiversRead &GoodReceiverCache::read(const QString &path, bool *fresh)
+GoodReceiversRead readGoodReceivers(const QString &path)
 {
-    const Stamp stamp = stampOf(path);
-    const bool changed = path != readPath || !readStamp || !(*readStamp == stamp);
-    if (fresh)
-        *fresh = changed;
-    if (!changed)
-        return content;
     GoodReceiversRead read;
     QFile file(path);
     read.opened = file.open(QIODevice::ReadOnly);
     if (read.opened)
         read.entries = parseGoodReceivers(file.readAll(), &read.error);
-    take(path, stamp, std::move(read));
-    return content;
+    return read;
+}
+
+const GoodReceiverCache::State &GoodReceiverCache::state(const QString &path, bool *fresh)
+{
+    const Stamp stamp = stampOf(path);
+    const bool changed = path != readPath || !readStamp || !(*readStamp == stamp);
+    if (fresh)
+        *fresh = changed;
+    if (changed)
+        take(path, stamp, readGoodReceivers(path));
+    return current;
 }
 
 bool GoodReceiverCache::lists(const QString &host, int port) const
@@ -60,13 +64,13 @@ void GoodReceiverCache::wrote(const QString &path, const QJsonArray &entries)
     take(path, stampOf(path), {true, entries, QString()});
 }
 
-void GoodReceiverCache::take(const QString &path, const Stamp &stamp, GoodReceiversRead read)
+void GoodReceiverCache::take(const QString &path, const Stamp &stamp, const GoodReceiversRead &read)
 {
     readPath = path;
     readStamp = stamp;
-    content = std::move(read);
+    current = {read.opened, read.entries.has_value(), read.error};
     keys.clear();
-    for (const QJsonValue &element : content.entries.value_or(QJsonArray())) {
+    for (const QJsonValue &element : read.entries.value_or(QJsonArray())) {
         const QJsonObject object = element.toObject();
         if (element.isObject())
             keys.insert(receiverKey(object.value(QLatin1String("Host")).toString(),

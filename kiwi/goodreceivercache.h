@@ -14,17 +14,28 @@ struct GoodReceiversRead
     QString error;
 };
 
-// The good receivers file as last read. A recording is asked for with every
-// decode slice and every table update, and a long list takes seconds to
-// parse on the GUI thread, so the file is parsed again only when it changed.
+GoodReceiversRead readGoodReceivers(const QString &path);
+
+// What a recording needs to know of the good receivers file: whether it can
+// be added to, and which receivers it lists. A recording is asked for with
+// every decode slice and every table update, and a long list takes seconds
+// to parse on the GUI thread, so the file is parsed again only when it
+// changed; only the receivers' keys are kept, not the entries.
 class GoodReceiverCache
 {
 public:
+    struct State
+    {
+        bool opened = false;
+        bool valid = false;
+        QString error;
+    };
+
     // The file at path as it stands now. fresh, when given, tells whether it
     // was read again for this call.
-    const GoodReceiversRead &read(const QString &path, bool *fresh = nullptr);
+    const State &state(const QString &path, bool *fresh = nullptr);
 
-    // Whether the entries last read list this receiver (Host without regard
+    // Whether the file last read lists this receiver (Host without regard
     // to letter case, Port 8073 when missing).
     bool lists(const QString &host, int port) const;
 
@@ -43,10 +54,10 @@ private:
         bool operator==(const Stamp &other) const;
     };
     static Stamp stampOf(const QString &path);
-    void take(const QString &path, const Stamp &stamp, GoodReceiversRead read);
+    void take(const QString &path, const Stamp &stamp, const GoodReceiversRead &read);
 
     QString readPath;
     std::optional<Stamp> readStamp;
-    GoodReceiversRead content;
+    State current;
     QSet<QString> keys;
 };

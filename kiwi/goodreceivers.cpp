@@ -38,12 +38,12 @@ void MainWindow::recordGoodReceiver(int decodeCount)
         return;
 
     bool fresh = false;
-    const GoodReceiversRead &read = goodReceivers.read(goodReceiversPath(), &fresh);
-    if (read.opened && !read.entries) {
+    const GoodReceiverCache::State &file = goodReceivers.state(goodReceiversPath(), &fresh);
+    if (file.opened && !file.valid) {
         // Starting afresh would throw away every receiver the user collected.
         // Told once for each version of the file, not for every slice.
         if (fresh)
-            logActivity(QStringLiteral("GOOD RECEIVER LIST NOT VALID, LEFT UNCHANGED: %1").arg(read.error));
+            logActivity(QStringLiteral("GOOD RECEIVER LIST NOT VALID, LEFT UNCHANGED: %1").arg(file.error));
         return;
     }
     // A receiver already listed keeps its first recording: rewriting the file
@@ -51,6 +51,10 @@ void MainWindow::recordGoodReceiver(int decodeCount)
     if (goodReceivers.lists(host, kiwiPort))
         return;
 
+    // Read whole once more, only for a receiver that is new to the list.
+    const GoodReceiversRead read = readGoodReceivers(goodReceiversPath());
+    if (read.opened && !read.entries)
+        return;
     QJsonArray entries = read.entries.value_or(QJsonArray());
     entries.append(goodReceiverRecord(host, kiwiPort, frequencyMhz, decodeCount, Clock::now()));
     const FileSave save = writeGoodReceivers(entries);
@@ -72,7 +76,7 @@ void MainWindow::fillGoodReceiverList(QComboBox *list)
 {
     list->clear();
     list->addItem(QStringLiteral("Select a saved good receiver"));
-    const GoodReceiversRead &read = goodReceivers.read(goodReceiversPath());
+    const GoodReceiversRead read = readGoodReceivers(goodReceiversPath());
     if (!read.entries)
         return;
     for (const QJsonValue &element : *read.entries) {
@@ -96,7 +100,7 @@ void MainWindow::removeSelectedGoodReceiver(QComboBox *list, QPushButton *remove
     const QString host = selected.value(QStringLiteral("Host")).toString().trimmed();
     const int port = selected.value(QStringLiteral("Port")).toInt();
 
-    const GoodReceiversRead read = goodReceivers.read(goodReceiversPath());
+    const GoodReceiversRead read = readGoodReceivers(goodReceiversPath());
     if (!read.opened) {
         show(QStringLiteral("Could not open the saved receiver list."));
         return;
