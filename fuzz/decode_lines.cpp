@@ -1,18 +1,21 @@
 // jt9's output lines: parsed one by one, merged as a slot, and formed into
-// the bridge's lines.
+// the bridge's lines and the WSJT-X decodes.
 #include "bridge/decodefields.h"
 #include "bridge/remoteline.h"
+#include "bridge/wsjtxmessage.h"
 #include "decode/decodelines.h"
 #include "fuzzinput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QStringList lines = QString::fromUtf8(fuzzBytes(data, size)).split(QLatin1Char('\n'));
-    for (const QString &line : lines)
-        parseDecodeLine(line);
-    const QStringList merged = parseDecodeLines(lines);
-    validDecodes(merged);
+    const QList<Ft8Decode> merged = mergeSlotDecodes(parseDecodeLines(lines));
+    decodeLinesOf(merged);
     decodeDts(merged);
+    for (const Ft8Decode &decode : validDecodes(merged)) {
+        if (const auto wsjtx = Wsjtx::decodeOf(1797588915000, decode, true))
+            Wsjtx::decodeMessage(Wsjtx::initialSchema, QStringLiteral("TORV Farlisten"), *wsjtx);
+    }
     for (const RemoteDecode &decode : bridgeDecodes(QStringLiteral("12:00:15"), merged))
         remoteLine(decode);
     return 0;

@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QJsonDocument document = QJsonDocument::fromJson(fuzzBytes(data, size), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return 0;
+    Profile::mistypedKeys(document.object());
     const Profile profile = Profile().merged(document.object());
     const QByteArray written = indentedJson(profile.toJson());
     if (!(Profile().merged(QJsonDocument::fromJson(written).object()) == profile))

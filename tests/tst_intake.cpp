@@ -9,6 +9,7 @@
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/simulatedstream.h"
+#include "support/slotfeed.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -33,11 +34,6 @@ QVector<qint16> toneRecording()
         samples[i] = qint16(9000 * std::sin(i * 2 * M_PI * 1234 / 12000.0)
                             + 4000 * std::sin(i * 2 * M_PI * 350 / 12000.0));
     return samples;
-}
-
-QByteArray sndHeader(char flags)
-{
-    return QByteArray("SND") + flags + QByteArray(6, '\0');
 }
 
 QString readText(const QString &path)
@@ -144,9 +140,10 @@ class IntakeTest : public QObject
         if (!playFt8(reception.kiwi, folder, settings))
             return false;
         prepare(reception.window, reception.kiwi);
-        reception.window.capture->onSlotDecoded = [&reception](const QString &label, const QStringList &lines) {
-            reception.slots.append({label, lines});
-        };
+        QObject::connect(reception.window.capture, &KiwiAudioCapture::slotDecoded,
+                         [&reception](qint64 slotStart, const QList<Ft8Decode> &decodes) {
+                             reception.slots.append({slotLabel(slotStart), decodeLinesOf(decodes)});
+                         });
         fakeNow = quarterMinuteMs + 1000;
         reception.window.connectReceiver();
         return QTest::qWaitFor([&reception] { return reception.kiwi.commandTexts().size() == 7; });
