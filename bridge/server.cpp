@@ -1,5 +1,6 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
+#include "app/peertext.h"
 #include "bridge/decodefields.h"
 #include "bridge/listenport.h"
 #include "bridge/remoteline.h"
@@ -16,6 +17,13 @@ namespace {
 // The line protocol is one-way; a client that sends more than this is not a
 // WSJT program talking to the bridge.
 constexpr qint64 clientInputLimit = 64 * 1024;
+
+// "address:port" of a client, as its lines name it. The address comes from
+// the peer's side of the connection, so it is shown as peer text.
+QString clientName(const QTcpSocket *socket)
+{
+    return safePeerText(QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()));
+}
 
 // Kept for the whole run, across stops and starts of the bridge, so that a
 // restart does not resend what the clients of the last 90 seconds have had.
@@ -127,9 +135,7 @@ void MainWindow::onBridgeConnection()
                 [this, socket, received = qint64(0)]() mutable { discardBridgeClientInput(socket, received); });
         socket->write(bridgeReadyLine());
         socket->flush();
-        logActivity(QStringLiteral("WSJT bridge client connected: %1:%2")
-                        .arg(socket->peerAddress().toString())
-                        .arg(socket->peerPort()));
+        logActivity(QStringLiteral("WSJT bridge client connected: %1").arg(clientName(socket)));
     }
     updateStatusLine();
 }
@@ -140,9 +146,8 @@ void MainWindow::discardBridgeClientInput(QTcpSocket *socket, qint64 &received)
     received += socket->skip(socket->bytesAvailable());
     if (received <= clientInputLimit || socket->state() != QAbstractSocket::ConnectedState)
         return;
-    logActivity(QStringLiteral("WSJT bridge client %1:%2 sent more than 64 KiB and was disconnected.")
-                    .arg(socket->peerAddress().toString())
-                    .arg(socket->peerPort()));
+    logActivity(QStringLiteral("WSJT bridge client %1 sent more than 64 KiB and was disconnected.")
+                    .arg(clientName(socket)));
     socket->abort();
 }
 

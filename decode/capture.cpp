@@ -12,6 +12,12 @@
 
 namespace {
 
+// An activity line of the capture's own.
+void tell(const QString &text)
+{
+    qInfo().noquote() << activityLine(Clock::now(), text);
+}
+
 bool prepareCaptureFolder(const QString &folder)
 {
     return QDir().mkpath(folder) && QFileInfo(folder).isWritable();
@@ -26,9 +32,8 @@ bool switchToUserCaptureFolder(QString &captureDir)
     const QString fallback = QDir::cleanPath(cache + QStringLiteral("/capture"));
     if (cache.isEmpty() || QDir::cleanPath(captureDir) == fallback)
         return false;
-    qInfo().noquote() << activityLine(Clock::now(),
-                                      QStringLiteral("Capture folder %1 cannot be used; capturing in %2 instead.")
-                                          .arg(QDir::toNativeSeparators(captureDir), QDir::toNativeSeparators(fallback)));
+    tell(QStringLiteral("Capture folder %1 cannot be used; capturing in %2 instead.")
+             .arg(QDir::toNativeSeparators(captureDir), QDir::toNativeSeparators(fallback)));
     captureDir = fallback;
     return prepareCaptureFolder(captureDir);
 }
@@ -110,6 +115,16 @@ void KiwiAudioCapture::queueDecodeSlices(qint64 slotStart, const QByteArray &aud
         onSlotCut(slotStart, audio);
         return;
     }
+    // A receiver that sends audio faster than real time (a broken or hostile
+    // one) would queue slots, and their audio, without end.
+    if (pendingSlots.size() >= Slot::mostWaitingSlots) {
+        if (decodeBacklog.begins())
+            tell(QStringLiteral("Slot %1 not decoded: %2 slots are still waiting for jt9.")
+                     .arg(slotLabel(slotStart))
+                     .arg(pendingSlots.size()));
+        return;
+    }
+    decodeBacklog.ended();
     slotOrder.append(slotStart);
     pendingSlots.insert(slotStart, PendingSlot());
     DecodeJob job{this, slotStart, captureDir, decodeDepth, audio, 0, Jt9Setup::fromProcess()};
@@ -127,7 +142,6 @@ bool KiwiAudioCapture::decoding() const
 
 void KiwiAudioCapture::tellSliceWrites(const SliceWriteFailures &failures)
 {
-    const auto tell = [](const QString &text) { qInfo().noquote() << activityLine(Clock::now(), text); };
     if (failures.slotAudio.isEmpty())
         slotAudioWrites.ended();
     else if (slotAudioWrites.begins())

@@ -98,6 +98,8 @@ public:
     std::function<void(qint64 slotStart, const QByteArray &audio)> onSlotCut;
     RepeatedFailure slotAudioWrites;
     RepeatedFailure planWrites;
+    // Slots dropped because too many were still waiting for jt9.
+    RepeatedFailure decodeBacklog;
 
 Q_SIGNALS:
     // Every record carries its line; one that did not parse has valid false

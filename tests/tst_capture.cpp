@@ -450,6 +450,33 @@ echo "no decode marker"
         QCOMPARE(capture.slotStartMs, utcMs(QStringLiteral("12:01:15.000")));
     }
 
+    // Slots that come faster than jt9 decodes them (audio faster than real
+    // time) wait at most a minute's worth; the rest are dropped, told once.
+    void waitingSlotsAreBounded()
+    {
+        useDecoder(writeFake(QStringLiteral("slow"), "sleep 0.3\necho '000000 -5 0.1 1000 ~ LATE'\n"));
+        QList<Delivery> slots;
+        KiwiAudioCapture capture;
+        armAt(capture, QStringLiteral("12:00:12.000"), &slots);
+        ActivityCapture activity;
+        const qint64 first = utcMs(QStringLiteral("12:00:15.000"));
+        for (int slot = 0; slot < 10; ++slot)
+            capture.queueDecodeSlices(first + slot * Slot::lengthMs, rampAudio());
+        QCOMPARE(capture.pendingSlots.size(), Slot::mostWaitingSlots);
+        QCOMPARE(capture.slotOrder.size(), Slot::mostWaitingSlots);
+        QCOMPARE(activity.lines(),
+                 QStringList{QStringLiteral("Slot 12:01:15 not decoded: 4 slots are still waiting for jt9.")});
+        QTRY_COMPARE_WITH_TIMEOUT(slots.size(), Slot::mostWaitingSlots, 20000);
+        QCOMPARE(slots.last().label, slotLabel(first + 3 * Slot::lengthMs));
+
+        // Once they are decoded, slots are taken again; a new backlog is told again.
+        for (int slot = 10; slot < 15; ++slot)
+            capture.queueDecodeSlices(first + slot * Slot::lengthMs, rampAudio());
+        QCOMPARE(capture.pendingSlots.size(), Slot::mostWaitingSlots);
+        QCOMPARE(activity.lines().size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!capture.decoding(), 20000);
+    }
+
     void destructionWaitsForRunningJobs()
     {
         useDecoder(writeFake(QStringLiteral("slow"), "sleep 0.3\necho '000000 -5 0.1 1000 ~ LATE'\n"));
