@@ -123,6 +123,6 @@ void MainWindow::logReceiverFrame(const QString &line)
 void MainWindow::takeReceiverMessage(const QByteArray &message)
 {
     if (capture->slotTiming.takeMessage(parseReceiverMessage(message)))
-        logActivity(QStringLiteral("Receiver audio rate %1: converted to 12000 samples/s.")
-                        .arg(trueRateText(capture->slotTiming.rate())));
+        logReceiverFrame(QStringLiteral("Receiver audio rate %1: converted to 12000 samples/s.")
+                             .arg(trueRateText(capture->slotTiming.rate())));
 }

@@ -319,6 +319,22 @@ private Q_SLOTS:
         QCOMPARE(window.rxBytes, qint64(76 * 7 + 25 * 182));
     }
 
+    // A receiver that keeps changing its rate gets no more lines than any
+    // other flood.
+    void rateChangesWithinTheFloodLimit()
+    {
+        SimulatedKiwi kiwi;
+        MainWindow window;
+        openSilent(window, kiwi);
+        ActivityCapture activity;
+        for (int message = 0; message < 200; ++message)
+            window.onBinaryFrame(window.kiwiSocket, message % 2 ? QByteArray("MSG sample_rate=11999.028000")
+                                                                : QByteArray("MSG sample_rate=12001.188000"));
+        QCOMPARE(activity.lines().size(), FrameLogLimit::burstLines);
+        QCOMPARE(activity.lines().first(), QStringLiteral("Receiver audio rate 12001.188 samples/s: converted to 12000 samples/s."));
+        QCOMPARE(window.capture->slotTiming.rate().samplesPerSecond(), 11999.028);
+    }
+
     void textOnlyPathIsLeft()
     {
         Clock::setSource({});
