@@ -1,5 +1,6 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
+#include "app/peertext.h"
 #include "decode/capture.h"
 #include "kiwi/evidencereport.h"
 #include "kiwi/framerules.h"
@@ -151,8 +152,9 @@ void MainWindow::onSocketError(QWebSocket *socket)
 {
     if (socket != kiwiSocket)
         return;
+    // The error text can quote the server's answer.
     logActivity(QStringLiteral("Kiwi WebSocket error at %1: %2")
-                    .arg(currentEndpointPath, socket->errorString()));
+                    .arg(currentEndpointPath, safePeerText(socket->errorString())));
 }
 
 void MainWindow::onSocketDisconnected(QWebSocket *socket)

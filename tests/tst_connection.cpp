@@ -363,6 +363,26 @@ private Q_SLOTS:
         QCOMPARE(kiwi.requestedPaths(), QStringList{endpoint(0)});
     }
 
+    // The error text of a refused upgrade quotes the server's reason, which
+    // reaches the log as peer text.
+    void refusedUpgradeLogsThePeerTextSafely()
+    {
+        SimulatedKiwi kiwi;
+        kiwi.setPathBehaviour(endpoint(0), Path::NotFound);
+        kiwi.setNotFoundReason("Not \x1b]0;owned\x07 Found");
+        QVERIFY(kiwi.listen());
+        MainWindow window;
+        pointAt(window, kiwi.port());
+        ActivityCapture activity;
+        window.connectReceiver();
+        QTRY_VERIFY(window.sndVerified);
+        const QStringList errors = activity.lines().filter(QStringLiteral("Kiwi WebSocket error at /kiwi/0/SND"));
+        QVERIFY(!errors.isEmpty());
+        for (const QString &error : errors)
+            QVERIFY2(error.contains(QStringLiteral("404 (Not \\u001B]0;owned\\u0007 Found)")), qPrintable(error));
+        QCOMPARE(window.currentEndpointPath, endpoint(1));
+    }
+
     // Frames of three bytes that read "SND" carry no audio: a path that
     // sends only them is given up, and they do not keep a stream alive.
     void threeByteFramesAreNoAudio()

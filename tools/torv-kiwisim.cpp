@@ -16,6 +16,7 @@ const QHash<QString, SimulatedKiwi::PathBehaviour> behaviourNames = {
     {QStringLiteral("close"), SimulatedKiwi::PathBehaviour::CloseAtOnce},
     {QStringLiteral("never"), SimulatedKiwi::PathBehaviour::NeverAnswer},
     {QStringLiteral("silent"), SimulatedKiwi::PathBehaviour::StaySilent},
+    {QStringLiteral("notfound"), SimulatedKiwi::PathBehaviour::NotFound},
 };
 
 int fail(const QString &text)
@@ -45,7 +46,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption pathOption(
         QStringLiteral("path"),
         QStringLiteral("Behaviour of a path, for example /kiwi/0/SND=never; one of answer, close, "
-                       "never, silent. May be given several times."),
+                       "never, silent, notfound. May be given several times."),
         QStringLiteral("path=behaviour"));
     const QCommandLineOption stopOption(
         QStringLiteral("kick-after"),

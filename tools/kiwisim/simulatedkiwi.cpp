@@ -130,6 +130,12 @@ void SimulatedKiwi::routeRequest(QTcpSocket *socket)
                              ? QUrl(QString::fromLatin1(requestLine.at(1))).path()
                              : QString();
     requests << path;
+    if (behaviourFor(path) == PathBehaviour::NotFound) {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        socket->write("HTTP/1.1 404 " + notFoundReason + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
     if (behaviourFor(path) == PathBehaviour::NeverAnswer) {
         unanswered << socket;
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {

@@ -28,6 +28,7 @@ public:
         CloseAtOnce, // accepts the WebSocket and closes it without a word
         NeverAnswer, // never answers the upgrade request
         StaySilent,  // accepts the WebSocket and never sends anything
+        NotFound,    // answers the upgrade with HTTP 404, as the proxy does for a receiver that is not online
     };
 
     // Where the stream's time comes from: the wall clock, paced in real
@@ -50,6 +51,9 @@ public:
     quint16 port() const;
 
     void setPathBehaviour(const QString &path, PathBehaviour behaviour);
+    // The reason phrase of the NotFound answer; a broken or hostile server
+    // can put anything there.
+    void setNotFoundReason(const QByteArray &reason) { notFoundReason = reason; }
     void setStreamSettings(const SndProducer::Settings &settings);
     void setTimeSource(TimeSource source);
     // A client that sends no "SET keepalive" for this long is dropped; 0
@@ -100,6 +104,7 @@ private:
     SndProducer::Settings streamSettings;
     TimeSource timeSource = TimeSource::WallClock;
     int keepaliveTimeoutMs = 60000;
+    QByteArray notFoundReason = "Not Found";
     QHash<QString, PathBehaviour> behaviours;
     std::vector<std::unique_ptr<Client>> clients;
     QList<QTcpSocket *> unanswered;
