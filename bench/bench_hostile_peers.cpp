@@ -6,8 +6,14 @@
 //    memory before and after, and whether the listener still gets decodes.
 // 2. One slot's recordings (four slices and one table update) against a long
 //    list: the first reads the file, the next slot's only look at it.
+// 3. A receiver sends the largest SND frames it may (1 MiB, 2M samples each)
+//    as fast as the program takes them, then one byte more: resident memory
+//    before, at most and after, the slots left waiting, and the drop. The
+//    third argument is the number of frames (500).
 
 #include "app/mainwindow.h"
+#include "decode/capture.h"
+#include "kiwisim/simulatedkiwi.h"
 #include "support/jt9lines.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
@@ -110,6 +116,48 @@ void recordAgainstLongList(int entries)
     }
 }
 
+void floodFromTheReceiver(int frames)
+{
+    qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
+    SimulatedKiwi kiwi;
+    if (!kiwi.listen())
+        return;
+    MainWindow window;
+    window.kiwiHost = QStringLiteral("127.0.0.1");
+    window.kiwiPort = kiwi.port();
+    window.connectReceiver();
+    if (!QTest::qWaitFor([&] { return window.sndVerified; }, 10000)) {
+        std::printf("receiver flood: no stream\n");
+        return;
+    }
+    // From here on only the flood's frames come, numbered 0 so that they
+    // never read as a gap.
+    kiwi.stopAudio("MSG audio_init=0");
+    const QByteArray frame = QByteArray("SND\x10\0\0\0\0\0\0", 10) + QByteArray((1 << 20) - 10, '\x77');
+    const qint64 before = residentKib();
+    qint64 most = before;
+    int mostWaiting = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < frames; ++i) {
+        const qint64 taken = window.sndFrames;
+        kiwi.sendBinary(frame);
+        if (!QTest::qWaitFor([&] { return window.sndFrames > taken; }, 10000))
+            break;
+        mostWaiting = qMax(mostWaiting, int(window.capture->pendingSlots.size()));
+        if (i % 25 == 0)
+            most = qMax(most, residentKib());
+    }
+    std::printf("receiver flood: %lld of %d frames of 1 MiB taken in %lld ms; resident %lld KiB before, "
+                "%lld KiB at most, %lld KiB after; at most %d slots waiting for jt9\n",
+                window.sndFrames, frames, timer.elapsed(), before, most, residentKib(), mostWaiting);
+    kiwi.sendBinary(frame + 'x');
+    const bool dropped = QTest::qWaitFor([&] { return !window.kiwiSocket; }, 10000);
+    const bool decoded = QTest::qWaitFor([&] { return !window.capture->decoding(); }, 120000);
+    std::printf("receiver flood: one byte more dropped the receiver: %s; resident %lld KiB once %s\n",
+                dropped ? "yes" : "no", residentKib(), decoded ? "decoded" : "still decoding");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -127,5 +175,6 @@ int main(int argc, char *argv[])
     const int entries = argc > 2 ? QByteArray(argv[2]).toInt() : 1000000;
     floodTheBridge(QCoreApplication::applicationFilePath(), megabytes);
     recordAgainstLongList(entries);
+    floodFromTheReceiver(argc > 3 ? QByteArray(argv[3]).toInt() : 500);
     return 0;
 }
