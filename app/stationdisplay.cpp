@@ -124,6 +124,8 @@ void MainWindow::refreshStationDisplay()
     state.sessionDecodes = sessionDecodes;
     state.bridgeListening = bridgeListening();
     state.bridgeClients = bridgeClients.size();
+    state.receiverName = receiverStatus.name;
+    state.receiverGrid = receiverStatus.grid;
     if (decodeTable)
         state.latest = latestPeriod(columnTexts(decodeTable, TimeColumn), columnTexts(decodeTable, SnrColumn));
     stationSummaryLabel->setText(stationSummaryText(state));

@@ -75,3 +75,13 @@ QString receiverFactsText(const ReceiverStatus &status)
         lines << QStringLiteral("Firmware: ") + status.swVersion;
     return lines.join(QLatin1Char('\n'));
 }
+
+QStringList receiverStatusLines(const QString &name, const QString &grid)
+{
+    QStringList lines;
+    if (!name.isEmpty())
+        lines << QStringLiteral("Receiver name: ") + name;
+    if (!grid.isEmpty())
+        lines << QStringLiteral("Receiver grid: ") + grid;
+    return lines;
+}

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // What a receiver's "/status" page says of it. Older firmware leaves keys
@@ -31,6 +32,10 @@ ReceiverStatus parseReceiverStatus(const QByteArray &answer);
 // admitted), or empty to go on. A full or password-only receiver is still
 // tried: a channel may free up, a password may be set.
 QString statusStopText(const ReceiverStatus &status);
+
+// "Receiver name: %1" and "Receiver grid: %1", each only when known, for
+// the station display and the status log window.
+QStringList receiverStatusLines(const QString &name, const QString &grid);
 
 // The receiver's facts for the receiver dialog, one per line; empty when
 // the receiver said nothing of itself.

@@ -308,7 +308,7 @@ private Q_SLOTS:
         QVERIFY(window.sndVerified);
 
         ActivityCapture activity;
-        kiwi.stopAudio();
+        kiwi.stopAudio(QByteArray());
         QTRY_VERIFY_WITH_TIMEOUT(activity.contains(QStringLiteral("Kiwi SND stream stalled: no audio for 20 s.")), 5000);
         QCOMPARE(activity.lines().filter(QStringLiteral("Kiwi SND stream stalled")).size(), 1);
         QVERIFY(activity.contains(QStringLiteral("Verified Kiwi SND stream ended.")));

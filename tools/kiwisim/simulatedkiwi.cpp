@@ -333,7 +333,8 @@ void SimulatedKiwi::refuse(Client *client, const QByteArray &message)
     client->refused = true;
     client->audioStopped = true;
     client->producer.reset();
-    client->socket->sendBinaryMessage(message);
+    if (!message.isEmpty())
+        client->socket->sendBinaryMessage(message);
     if (closesAfterRefusal)
         client->socket->close();
 }

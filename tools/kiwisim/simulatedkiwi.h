@@ -90,7 +90,8 @@ public:
     void closeStreams();
     // Stops every stream's audio with the message (a kick, an inactivity or
     // a time limit) and keeps its socket open, as a real receiver does.
-    // Older firmware closes the socket after it (setClosesAfterRefusal).
+    // An empty message stops it without a word. Older firmware closes the
+    // socket after it (setClosesAfterRefusal).
     void stopAudio(const QByteArray &message = "MSG kiwi_kick=1,You%20were%20kicked%21");
     // Sends a text frame to every client, which a real receiver never does;
     // for seeing that a client does not take text for audio.
