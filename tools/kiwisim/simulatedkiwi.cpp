@@ -176,9 +176,8 @@ void SimulatedKiwi::routeRequest(QTcpSocket *socket)
     const bool upgrade = head.toLower().contains("\nupgrade: websocket");
     if (upgrade)
         requests << path;
-    if (answerHttp(socket, upgrade ? target : QString()))
-        return;
-    if (behaviourFor(path) == PathBehaviour::NeverAnswer) {
+    if (behaviours.value(path) == PathBehaviour::NeverAnswer
+        || (upgrade && behaviourFor(path) == PathBehaviour::NeverAnswer)) {
         unanswered << socket;
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             unanswered.removeOne(socket);
@@ -186,7 +185,8 @@ void SimulatedKiwi::routeRequest(QTcpSocket *socket)
         });
         return;
     }
-    webSocketServer.handleConnection(socket);
+    if (!answerHttp(socket, upgrade ? target : QString()))
+        webSocketServer.handleConnection(socket);
 }
 
 bool SimulatedKiwi::answerHttp(QTcpSocket *socket, const QString &upgradeTarget)

@@ -49,6 +49,7 @@ public:
     bool listen(quint16 port = 0);
     quint16 port() const;
 
+    // NeverAnswer also holds a plain request, "/status" for one.
     void setPathBehaviour(const QString &path, PathBehaviour behaviour);
     void setStreamSettings(const SndProducer::Settings &settings);
     void setTimeSource(TimeSource source);
