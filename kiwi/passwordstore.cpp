@@ -118,9 +118,13 @@ void read(const QString &filePath, const QString &receiverKey, QObject *context,
     QObject::connect(job, &QKeychain::Job::finished, context, [=] {
         if (keyringFailed(job->error()))
             return fromFile();
-        if (call.take())
-            done(fromJson(QJsonDocument::fromJson(job->textData().toUtf8()).object()),
-                 PasswordPlace::Keyring);
+        if (!call.take())
+            return;
+        // Passwords kept while no keyring answered are still found.
+        done(job->error() == QKeychain::EntryNotFound
+                 ? readPasswordFile(filePath, receiverKey)
+                 : fromJson(QJsonDocument::fromJson(job->textData().toUtf8()).object()),
+             PasswordPlace::Keyring);
     });
     QTimer::singleShot(keyringWaitMs, context, fromFile);
     job->start();

@@ -3,6 +3,7 @@
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/menucommand.h"
+#include "support/receiverlink.h"
 #include "support/receiverdialogview.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
@@ -24,35 +25,37 @@ const QByteArray activeStatus = "status=active\noffline=no\nname=Sim Kiwi | Loop
                                 "users_max=8\next_api=4\ngrid=JO59jx\nloc=Oslo, Norway\n"
                                 "sw_version=KiwiSDR_v1.843\nantenna=Loop\n";
 
-void pointAt(MainWindow &window, quint16 port)
+// A connection request to a simulated receiver, its connection label and
+// activity watched.
+struct Attempt
 {
-    window.kiwiHost = QStringLiteral("127.0.0.1");
-    window.kiwiPort = port;
-}
+    QLabel label;
+    MainWindow window;
+    ActivityCapture activity;
 
-int recordedSessions()
-{
-    QFile file(MainWindow::statusLogPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("Sessions")).toArray().size();
-}
+    explicit Attempt(quint16 port)
+    {
+        pointAt(window, port);
+        window.receiverStatusLabel = &label;
+        window.connectReceiver();
+    }
+};
 
-// The attempt ended with the text everywhere it is shown, nothing left
-// open and nothing more tried.
-void verifyEndedWith(const MainWindow &window, const SimulatedKiwi &kiwi, const QLabel &label,
-                     const ActivityCapture &activity, const QString &text, int paths)
+// The attempt ends with the text everywhere it is shown, nothing left open
+// and nothing more tried after paths upgrade requests.
+void verifyEndsWith(const Attempt &attempt, const SimulatedKiwi &kiwi, const QString &text, int paths)
 {
-    QCOMPARE(label.text(), text);
-    QVERIFY(activity.contains(text + QLatin1Char('.')));
+    QTRY_COMPARE(attempt.label.text(), text);
+    QVERIFY(attempt.activity.contains(text + QLatin1Char('.')));
+    const MainWindow &window = attempt.window;
     QCOMPARE(window.receiverRefusalText, text);
     QCOMPARE(window.linkState, LinkState::Ended);
     QVERIFY(!window.kiwiSocket && !window.probeTimer->isActive() && !window.statusReply);
     QTRY_COMPARE(kiwi.openClients(), 0);
     QTest::qWait(300);
     QCOMPARE(kiwi.requestedPaths().size(), paths);
-    QVERIFY(!activity.contains(QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints.")));
-    QCOMPARE(activity.lines().filter(QStringLiteral("trying next endpoint")).size(), 0);
+    QVERIFY(!attempt.activity.contains(QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints.")));
+    QCOMPARE(attempt.activity.lines().filter(QStringLiteral("trying next endpoint")).size(), 0);
 }
 
 } // namespace
@@ -102,14 +105,8 @@ private Q_SLOTS:
         kiwi.setRefusal(message);
         kiwi.setClosesAfterRefusal(olderFirmware);
         QVERIFY(kiwi.listen());
-        QLabel label;
-        MainWindow window;
-        pointAt(window, kiwi.port());
-        window.receiverStatusLabel = &label;
-        ActivityCapture activity;
-        window.connectReceiver();
-        QTRY_COMPARE(label.text(), text);
-        verifyEndedWith(window, kiwi, label, activity, text, 1);
+        Attempt attempt(kiwi.port());
+        verifyEndsWith(attempt, kiwi, text, 1);
         QCOMPARE(recordedSessions(), 0);
     }
 
@@ -137,18 +134,12 @@ private Q_SLOTS:
         SimulatedKiwi kiwi;
         kiwi.setClosesAfterRefusal(olderFirmware);
         QVERIFY(kiwi.listen());
-        QLabel label;
-        MainWindow window;
-        pointAt(window, kiwi.port());
-        window.receiverStatusLabel = &label;
-        ActivityCapture activity;
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified);
+        Attempt attempt(kiwi.port());
+        QTRY_VERIFY(attempt.window.sndVerified);
         kiwi.stopAudio(message);
-        QTRY_COMPARE(label.text(), text);
-        verifyEndedWith(window, kiwi, label, activity, text, 1);
+        verifyEndsWith(attempt, kiwi, text, 1);
         QCOMPARE(recordedSessions(), 1);
-        QVERIFY(!activity.contains(QStringLiteral("Verified Kiwi SND stream ended.")));
+        QVERIFY(!attempt.activity.contains(QStringLiteral("Verified Kiwi SND stream ended.")));
     }
 
     void appCheckAfterTheAudioBegan()
@@ -156,16 +147,10 @@ private Q_SLOTS:
         SimulatedKiwi kiwi;
         kiwi.setAppLimit(2, 1200);
         QVERIFY(kiwi.listen());
-        QLabel label;
-        MainWindow window;
-        pointAt(window, kiwi.port());
-        window.receiverStatusLabel = &label;
-        ActivityCapture activity;
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified);
+        Attempt attempt(kiwi.port());
+        QTRY_VERIFY(attempt.window.sndVerified);
         const QString text = QStringLiteral("The receiver admits no more app connections");
-        QTRY_COMPARE(label.text(), text);
-        verifyEndedWith(window, kiwi, label, activity, text, 1);
+        verifyEndsWith(attempt, kiwi, text, 1);
         QCOMPARE(recordedSessions(), 1);
     }
 
@@ -189,14 +174,8 @@ private Q_SLOTS:
         kiwi.setStatusAnswer(status);
         kiwi.setNotOnline(notOnline);
         QVERIFY(kiwi.listen());
-        QLabel label;
-        MainWindow window;
-        pointAt(window, kiwi.port());
-        window.receiverStatusLabel = &label;
-        ActivityCapture activity;
-        window.connectReceiver();
-        QTRY_COMPARE(label.text(), text);
-        verifyEndedWith(window, kiwi, label, activity, text, 0);
+        Attempt attempt(kiwi.port());
+        verifyEndsWith(attempt, kiwi, text, 0);
         QCOMPARE(kiwi.statusRequests(), 1);
     }
 
@@ -269,15 +248,9 @@ private Q_SLOTS:
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
         kiwi.setHttpRedirect(QStringLiteral("http://127.0.0.1:%1").arg(kiwi.port()), 308);
-        QLabel label;
-        MainWindow window;
-        pointAt(window, kiwi.port());
-        window.receiverStatusLabel = &label;
-        ActivityCapture activity;
-        window.connectReceiver();
+        Attempt attempt(kiwi.port());
         const QString text = QStringLiteral("The receiver redirects more than 5 times; not followed");
-        QTRY_COMPARE(label.text(), text);
-        verifyEndedWith(window, kiwi, label, activity, text, 0);
+        verifyEndsWith(attempt, kiwi, text, 0);
         QCOMPARE(kiwi.statusRequests(), 6);
     }
 
