@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/decodehistory.h"
 #include "kiwi/linkstate.h"
 #include "kiwi/passwordstore.h"
 #include "kiwi/receiverstatus.h"
@@ -10,9 +11,13 @@
 #include <QStringList>
 #include <QVector>
 
+#include "kiwi/goodreceivercache.h"
+#include "store/repeatedfailure.h"
+
 class QAction;
 class QComboBox;
 class QDialog;
+class QJsonObject;
 class QLabel;
 class QMenu;
 class QNetworkAccessManager;
@@ -23,8 +28,10 @@ class QTableWidget;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
+class QVariant;
 class QWebSocket;
 class KiwiAudioCapture;
+struct FileSave;
 struct ReceiverSession;
 struct ReceiverDialogWidgets;
 class WsjtxUdpOutput;
@@ -64,12 +71,22 @@ public:
 
     // store/profiles.cpp
     bool loadProfile(const QString &path, bool interactive);
+    // The six settings of a profile object, each where its type is right.
+    void takeProfile(const QJsonObject &object);
     bool saveProfile(const QString &path, bool interactive);
     void saveDefaultProfile();
     void loadStartupProfile();
+    // A copy of a damaged default profile beside it, before a save replaces it.
+    void keepDamagedDefaultProfile();
     void openProfile();
     void saveCurrentProfile();
     void saveProfileAs();
+
+    // store/settingswrite.cpp
+    // writeSetting, with a store that cannot be written told once.
+    void storeSetting(const QString &key, const QVariant &value);
+    // failure: why the store could not be written, or empty after a success.
+    void tellSettingsSave(const QString &failure);
 
     // store/frequencyfile.cpp
     void readFrequencyFile();
@@ -83,8 +100,11 @@ public:
     void stopBridgeCommand();
     void onBridgeConnection();
     void onBridgeClientGone(QTcpSocket *socket);
-    void handleSliceDecoded(const QString &label, const QStringList &lines);
-    void sendBridgeDecodes(const QString &label, const QStringList &lines);
+    // received: what this client has sent so far, all of it thrown away.
+    void discardBridgeClientInput(QTcpSocket *socket, qint64 &received);
+    void handleSliceDecoded(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
+    // label: the slot's "HH:mm:ss".
+    void sendBridgeDecodes(const QString &label, const QList<Ft8Decode> &decodes);
 
     // bridge/statusdialog.cpp
     void showBridgeStatus();
@@ -97,11 +117,15 @@ public:
     // Works on the receiver dialog's list and its "Remove Selected" button;
     // messages go to receiverStatusLabel.
     void removeSelectedGoodReceiver(QComboBox *list, QPushButton *removeButton);
+    // Saves the entries; a save that worked updates goodReceivers.
+    FileSave writeGoodReceivers(const QJsonArray &entries);
 
     // app/decodetable.cpp
     void buildDecodeTable();
     void buildClearButton();
-    void showDecodeBatch(const QString &label, const QStringList &lines);
+    void showDecodeBatch(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
+    // The widget shows decodeHistory row for row.
+    void showHistoryRows();
     void clearDecodeTable();
 
     // app/highlight.cpp
@@ -184,11 +208,8 @@ public:
     void startWsjtxOutput();
     void stopWsjtxOutput();
     void applyWsjtxUdpSettings(const WsjtxUdpSettings &settings);
-    // With the capture's decoding state, or with the given one.
+    // With the capture's decoding state.
     void sendWsjtxStatus();
-    void sendWsjtxStatus(bool decoding);
-    // cells: one decode table row in column order.
-    void sendWsjtxDecode(const QStringList &cells, bool isNew);
     void sendWsjtxClear();
     void answerWsjtxReplay();
 
@@ -211,6 +232,8 @@ public:
     QString profilePath;
     double frequencyMhz = 14.074;
     QTableWidget *decodeTable = nullptr;
+    // What the decode table shows; the views and the Replay read it.
+    DecodeHistory decodeHistory;
     QStringList highlightCalls;
     QLabel *receiverStatusLabel = nullptr;
     QDialog *statusLogDialog = nullptr;
@@ -272,6 +295,16 @@ public:
     QString receiverPasswordsKey;
     // The receiver facts label of the open receiver dialog, null otherwise.
     QLabel *receiverFactsLabel = nullptr;
-    // The WSJT-X UDP output while it is switched on, null otherwise.
+    // The WSJT-X UDP output, created by the constructor; it sends while
+    // switched on.
     WsjtxUdpOutput *wsjtxOutput = nullptr;
+    // The good receivers file as last read.
+    GoodReceiverCache goodReceivers;
+    // Saves of the default profile and of the settings store that fail at
+    // every attempt are told once.
+    RepeatedFailure profileSaves;
+    RepeatedFailure settingsSaves;
+    // A damaged default profile that could not be copied aside: it is never
+    // written over.
+    bool defaultProfileHeld = false;
 };

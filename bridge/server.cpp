@@ -4,6 +4,7 @@
 #include "bridge/listenport.h"
 #include "bridge/remoteline.h"
 #include "bridge/sentdecodes.h"
+#include "decode/slot.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -11,6 +12,10 @@
 #include <utility>
 
 namespace {
+
+// The line protocol is one-way; a client that sends more than this is not a
+// WSJT program talking to the bridge.
+constexpr qint64 clientInputLimit = 64 * 1024;
 
 // Kept for the whole run, across stops and starts of the bridge, so that a
 // restart does not resend what the clients of the last 90 seconds have had.
@@ -118,6 +123,8 @@ void MainWindow::onBridgeConnection()
         bridgeClients.append(socket);
         connect(socket, &QTcpSocket::disconnected, this,
                 [this, socket] { onBridgeClientGone(socket); });
+        connect(socket, &QTcpSocket::readyRead, this,
+                [this, socket, received = qint64(0)]() mutable { discardBridgeClientInput(socket, received); });
         socket->write(bridgeReadyLine());
         socket->flush();
         logActivity(QStringLiteral("WSJT bridge client connected: %1:%2")
@@ -125,6 +132,18 @@ void MainWindow::onBridgeConnection()
                         .arg(socket->peerPort()));
     }
     updateStatusLine();
+}
+
+void MainWindow::discardBridgeClientInput(QTcpSocket *socket, qint64 &received)
+{
+    // Read only so that it cannot pile up in memory.
+    received += socket->skip(socket->bytesAvailable());
+    if (received <= clientInputLimit || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    logActivity(QStringLiteral("WSJT bridge client %1:%2 sent more than 64 KiB and was disconnected.")
+                    .arg(socket->peerAddress().toString())
+                    .arg(socket->peerPort()));
+    socket->abort();
 }
 
 void MainWindow::onBridgeClientGone(QTcpSocket *socket)
@@ -138,27 +157,27 @@ void MainWindow::onBridgeClientGone(QTcpSocket *socket)
     updateStatusLine();
 }
 
-void MainWindow::handleSliceDecoded(const QString &label, const QStringList &lines)
+void MainWindow::handleSliceDecoded(qint64 slotStartMs, const QList<Ft8Decode> &decodes)
 {
-    recordGoodReceiver(lines.size());
-    sendBridgeDecodes(label, lines);
-    if (!lines.isEmpty() && !bridgeClients.isEmpty()) {
+    recordGoodReceiver(decodes.size());
+    sendBridgeDecodes(slotLabel(slotStartMs), decodes);
+    if (!decodes.isEmpty() && !bridgeClients.isEmpty()) {
         lastBridgeOutputMs = Clock::nowMs();
-        lastBridgeOutputCount = lines.size();
+        lastBridgeOutputCount = decodes.size();
     }
 }
 
-void MainWindow::sendBridgeDecodes(const QString &label, const QStringList &lines)
+void MainWindow::sendBridgeDecodes(const QString &label, const QList<Ft8Decode> &decodes)
 {
-    // Without a client nothing is parsed or remembered: a client that comes
-    // later must get these decodes when they are reported again.
-    if (lines.isEmpty() || bridgeClients.isEmpty())
+    // Without a client nothing is remembered: a client that comes later must
+    // get these decodes when they are reported again.
+    if (decodes.isEmpty() || bridgeClients.isEmpty())
         return;
     const qint64 now = Clock::nowMs();
     SentDecodeTable &sent = sentDecodes();
     sent.prune(now);
     const QList<QTcpSocket *> clients = bridgeClients;
-    for (const RemoteDecode &decode : bridgeDecodes(label, lines)) {
+    for (const RemoteDecode &decode : bridgeDecodes(label, decodes)) {
         const QString key = sentKey(decode);
         if (sent.contains(key))
             continue;

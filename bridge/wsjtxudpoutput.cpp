@@ -1,16 +1,49 @@
 #include "bridge/wsjtxudpoutput.h"
 
+#include "app/clock.h"
+
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <algorithm>
 
 namespace {
 
 constexpr int heartbeatIntervalMs = 15000;
+// One Replay costs a datagram for every row of the table; asking faster
+// than this only floods the listener.
+constexpr qint64 replayIntervalMs = 1000;
+
+// The address the socket is bound to: a listener on this computer is reached
+// through the loopback interface, so nothing from outside can reach the socket.
+QHostAddress bindAddress(const QHostAddress &destination)
+{
+    const bool ipv6 = destination.protocol() == QAbstractSocket::IPv6Protocol;
+    if (destination.isLoopback())
+        return QHostAddress(ipv6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost);
+    return QHostAddress(ipv6 ? QHostAddress::AnyIPv6 : QHostAddress::AnyIPv4);
+}
+
+// A reply comes from the listener the messages go to. Listeners of a
+// multicast group answer from their own address, which for a group kept on
+// this computer is one of its own.
+bool fromListener(const QHostAddress &sender, const QHostAddress &destination)
+{
+    if (sender.isEqual(destination, QHostAddress::TolerantConversion))
+        return true;
+    if (!destination.isMulticast())
+        return false;
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    return std::any_of(own.cbegin(), own.cend(), [&sender](const QHostAddress &address) {
+        return sender.isEqual(address, QHostAddress::TolerantConversion);
+    });
+}
 
 } // namespace
 
-WsjtxUdpOutput::WsjtxUdpOutput(const WsjtxUdpSettings &settings, const QString &revision,
-                               LogFunction log, QObject *parent)
-    : QObject(parent), config(settings), revision(revision), log(std::move(log))
+WsjtxUdpOutput::WsjtxUdpOutput(const QString &revision, LogFunction log,
+                               std::function<quint64()> dialFrequencyHz, QObject *parent)
+    : QObject(parent), revision(revision), log(std::move(log)),
+      dialFrequencyHz(std::move(dialFrequencyHz))
 {
     heartbeatTimer.setInterval(heartbeatIntervalMs);
     QObject::connect(&heartbeatTimer, &QTimer::timeout, this, [this] { sendHeartbeat(); });
@@ -22,18 +55,18 @@ WsjtxUdpOutput::~WsjtxUdpOutput()
     close();
 }
 
-bool WsjtxUdpOutput::open()
+bool WsjtxUdpOutput::open(const WsjtxUdpSettings &settings)
 {
     if (sending)
         return true;
+    config = settings;
     const QString problem = config.problem();
     if (!problem.isEmpty()) {
         log(QStringLiteral("WSJT-X UDP output not started: %1").arg(problem));
         return false;
     }
     destination = QHostAddress(config.address);
-    const bool ipv6 = destination.protocol() == QAbstractSocket::IPv6Protocol;
-    if (!socket.bind(QHostAddress(ipv6 ? QHostAddress::AnyIPv6 : QHostAddress::AnyIPv4))) {
+    if (!socket.bind(bindAddress(destination))) {
         log(QStringLiteral("WSJT-X UDP output not started: %1").arg(socket.errorString()));
         return false;
     }
@@ -43,6 +76,7 @@ bool WsjtxUdpOutput::open()
     sending = true;
     sendFailing = false;
     currentSchema = Wsjtx::initialSchema;
+    lastReplayMs.reset();
     sendHeartbeat();
     heartbeatTimer.start();
     return true;
@@ -79,15 +113,23 @@ quint32 WsjtxUdpOutput::schema() const
     return currentSchema;
 }
 
-void WsjtxUdpOutput::sendStatus(quint64 dialFrequencyHz, bool decoding)
+void WsjtxUdpOutput::sendStatus(bool decoding)
 {
-    const Wsjtx::Status status{dialFrequencyHz, config.myCall, config.myGrid, decoding};
+    const Wsjtx::Status status{dialFrequencyHz(), config.myCall, config.myGrid, decoding};
     send(Wsjtx::statusMessage(currentSchema, config.id, status));
 }
 
 void WsjtxUdpOutput::sendDecode(const Wsjtx::Decode &decode)
 {
     send(Wsjtx::decodeMessage(currentSchema, config.id, decode));
+}
+
+void WsjtxUdpOutput::sendSlotDecodes(qint64 slotStartMs, const QList<Ft8Decode> &decodes)
+{
+    for (const Ft8Decode &decode : decodes) {
+        if (const std::optional<Wsjtx::Decode> message = Wsjtx::decodeOf(slotStartMs, decode, true))
+            sendDecode(*message);
+    }
 }
 
 void WsjtxUdpOutput::sendClear()
@@ -120,6 +162,8 @@ void WsjtxUdpOutput::readReplies()
         const QNetworkDatagram datagram = socket.receiveDatagram();
         if (!datagram.isValid())
             return;
+        if (!fromListener(datagram.senderAddress(), destination))
+            continue;
         const Wsjtx::Incoming message = Wsjtx::readMessage(datagram.data());
         // Reply, Halt Tx, Free Text, Location and the rest ask for things a
         // receive-only program does not do.
@@ -127,7 +171,16 @@ void WsjtxUdpOutput::readReplies()
             continue;
         if (message.type == quint32(Wsjtx::Type::Heartbeat))
             currentSchema = Wsjtx::adoptedSchema(currentSchema, message.maximumSchema);
-        else if (message.type == quint32(Wsjtx::Type::Replay) && onReplay)
+        else if (message.type == quint32(Wsjtx::Type::Replay) && onReplay && replayDue())
             onReplay();
     }
+}
+
+bool WsjtxUdpOutput::replayDue()
+{
+    const qint64 now = Clock::nowMs();
+    if (lastReplayMs && now - *lastReplayMs < replayIntervalMs && now >= *lastReplayMs)
+        return false;
+    lastReplayMs = now;
+    return true;
 }

@@ -57,6 +57,8 @@ KiwiAudioCapture::DecodeTask::~DecodeTask() = default;
 KiwiAudioCapture::KiwiAudioCapture(QObject *parent)
     : QObject(parent)
 {
+    // The records cross to the subscribers in queued connections.
+    qRegisterMetaType<QList<Ft8Decode>>();
     decodePool.setMaxThreadCount(Slot::sliceCount);
     decodePool.setExpiryTimeout(-1);
     slotPcm.reserve(Slot::byteCount);
@@ -82,12 +84,6 @@ bool KiwiAudioCapture::arm(QString *error)
     slotStartMs = firstSlotStart(Clock::nowMs());
     slotTiming.restart();
     return true;
-}
-
-void KiwiAudioCapture::checkAlignment()
-{
-    if (!aligned && Clock::nowMs() >= slotStartMs)
-        aligned = true;
 }
 
 void KiwiAudioCapture::appendSample(qint16 sample)
@@ -116,13 +112,27 @@ void KiwiAudioCapture::queueDecodeSlices(qint64 slotStart, const QByteArray &aud
         job.slice = slice;
         decodePool.start(new DecodeTask(job), 0);
     }
-    if (onDecodingChanged)
-        onDecodingChanged();
+    Q_EMIT decodingChanged(decoding());
 }
 
 bool KiwiAudioCapture::decoding() const
 {
     return !pendingSlots.isEmpty();
+}
+
+void KiwiAudioCapture::tellSliceWrites(const SliceWriteFailures &failures)
+{
+    const auto tell = [](const QString &text) { qInfo().noquote() << activityLine(Clock::now(), text); };
+    if (failures.slotAudio.isEmpty())
+        slotAudioWrites.ended();
+    else if (slotAudioWrites.begins())
+        tell(QStringLiteral("Slot audio cannot be written: %1. Slots are not decoded until it can be.")
+                 .arg(failures.slotAudio));
+    if (failures.plans.isEmpty())
+        planWrites.ended();
+    else if (planWrites.begins())
+        tell(QStringLiteral("Decoder plans cannot be kept: %1. jt9 works them out again for each slot.")
+                 .arg(failures.plans));
 }
 
 void KiwiAudioCapture::resetCapture()
@@ -139,8 +149,8 @@ void KiwiAudioCapture::resetCapture()
     aligned = false;
     slotTiming.reset();
     emptySlot();
-    if (wasDecoding && onDecodingChanged)
-        onDecodingChanged();
+    if (wasDecoding)
+        Q_EMIT decodingChanged(decoding());
 }
 
 void KiwiAudioCapture::emptySlot()

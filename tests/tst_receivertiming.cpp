@@ -3,6 +3,8 @@
 #include "decode/capture.h"
 #include "decode/decodelines.h"
 #include "decode/slot.h"
+#include "kiwi/adpcmstep.h"
+#include "kiwi/framerules.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "store/settingsstore.h"
 #include "support/activitycapture.h"
@@ -144,23 +146,18 @@ private Q_SLOTS:
         AudioLoop audio;
         audio.addRecording(markedRecording());
         SndProducer receiver(stream(rate), audio, fakeNow);
-        KiwiAudioCapture capture;
-        capture.captureDir = folder.filePath(QStringLiteral("capture"));
         SlotErrors errors;
-        capture.onSlotCut = [&errors](qint64, const QByteArray &audio) { errors.add(audio); };
+        CountedSlots counted([&errors](const QByteArray &audio) { errors.add(audio); });
+        int stepIndex = 0;
+        int predictor = 0;
         for (; fakeNow < quarterMinuteMs + 2 * hourMs; fakeNow += 100) {
             for (const QByteArray &frame : receiver.framesDue(fakeNow)) {
-                if (!capture.armed)
-                    QVERIFY(capture.arm());
-                capture.checkAlignment();
-                for (int i = 10; i < frame.size(); ++i) {
-                    const qint16 first = capture.decodeAdpcmNibble(quint8(frame.at(i)));
-                    const qint16 second = capture.decodeAdpcmNibble(quint8(frame.at(i)) >> 4);
-                    if (capture.aligned) {
-                        capture.appendSample(first);
-                        capture.appendSample(second);
-                    }
+                QVector<qint16> samples;
+                for (int i = FrameRules::sndHeaderSize; i < frame.size(); ++i) {
+                    samples << ImaAdpcm::decodeStep(quint8(frame.at(i)), stepIndex, predictor);
+                    samples << ImaAdpcm::decodeStep(quint8(frame.at(i)) >> 4, stepIndex, predictor);
                 }
+                counted.take(fakeNow, samples);
             }
         }
         QVERIFY(errors.slots > 0);
@@ -168,8 +165,8 @@ private Q_SLOTS:
     }
 
     // Behind 1.5 s of network delay the real jt9 first reports DT near 1.5;
-    // the correction climbs in steps of 0.5 s until DT is near 0 again, and
-    // every slot decodes every message sent in it.
+    // those first decodes agree, so the correction goes there in one move,
+    // DT is near 0 again, and every slot decodes every message sent in it.
     void delayCorrectionBringsDtBack()
     {
         qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
@@ -184,10 +181,10 @@ private Q_SLOTS:
         }
         MainWindow window;
         QList<QPair<qint64, QStringList>> decoded;
-        window.capture->onSlotDecoded = [&](const QString &label, const QStringList &lines) {
-            const qint64 day = fakeNow - fakeNow % 86400000;
-            decoded.append({day + QTime::fromString(label, QStringLiteral("HH:mm:ss")).msecsSinceStartOfDay(), lines});
-        };
+        QObject::connect(window.capture, &KiwiAudioCapture::slotDecoded,
+                         [&decoded](qint64 slotStart, const QList<Ft8Decode> &decodes) {
+                             decoded.append({slotStart, decodeLinesOf(decodes)});
+                         });
         ActivityCapture activity;
         connectTo(window, kiwi);
         // jt9 takes real seconds; the program's clock waits for it at each
@@ -200,9 +197,7 @@ private Q_SLOTS:
         QCOMPARE(window.capture->slotTiming.delay.correctionMs(), 1500);
         const QStringList changes = activity.lines().filter(QStringLiteral("Receiver delay correction"));
         QCOMPARE(changes, (QStringList{
-                              "Receiver delay correction 0.50 s (was 0.00 s): median DT 1.50 s of 12 decodes.",
-                              "Receiver delay correction 1.00 s (was 0.50 s): median DT 1.00 s of 12 decodes.",
-                              "Receiver delay correction 1.50 s (was 1.00 s): median DT 0.50 s of 12 decodes.",
+                              "Receiver delay correction 1.50 s (was 0.00 s): median DT 1.50 s of 12 decodes.",
                           }));
         // The slot that followed the last change is the first cut under 1.5 s.
         const QString lastMove = activity.lines().filter(QStringLiteral(" realigned to its quarter minute: ")).last();
@@ -215,7 +210,7 @@ private Q_SLOTS:
             QCOMPARE(decodedMessages(slot.second), sortedMessages(band));
             settling = settling && slotLabel(slot.first) != settledLabel;
             if (!settling)
-                for (const double dt : decodeDts(slot.second))
+                for (const double dt : decodeDts(parseDecodeLines(slot.second)))
                     settled << std::abs(dt);
         }
         QVERIFY(settled.size() >= 3 * 12);
