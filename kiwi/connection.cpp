@@ -236,11 +236,11 @@ void MainWindow::followNamedReceiver(const QString &refusal, const QString &url)
     probeTimer->stop();
     if (kiwiSocket)
         dropSocket(kiwiSocket);
+    recordCompletedSession();
     // The named receiver is looked at and probed from its first path, as a
     // new request would be.
     takeLinkEvent(LinkEvent::ConnectRequested);
     resetLinkCounters();
-    receiverAdmitted = false;
     endpointIndex = 0;
     linkHost = named.host;
     linkPort = named.port;
