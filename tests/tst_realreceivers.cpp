@@ -318,6 +318,13 @@ private Q_SLOTS:
                               QStringLiteral("SET auth t=kiwi p=Tr0ub4dor%263%20x ipl=Tr0ub4dor%263%20x%21")}));
         window.disconnectReceiver(true);
         QCOMPARE(recordedSessions(), 1);
+        // Opened again, the dialog shows the receiver's passwords as dots.
+        runReceiverDialog(window, [&](const DialogView &view) {
+            QTRY_VERIFY(view.password()->isEnabled());
+            QCOMPARE(view.password()->text(), secret);
+            QCOMPARE(view.iplPassword()->text(), secret + QStringLiteral("!"));
+            QVERIFY(!view.connection()->text().contains(secret));
+        });
 
         // A new window reads the password back from where it was kept.
         {
