@@ -54,6 +54,10 @@ MainWindow::MainWindow(QWidget *parent)
             this, [this, decoding] { sendWsjtxStatus(decoding); }, Qt::QueuedConnection);
     };
     capture->slotTiming.delay.setEnabled(delayCorrectionEnabled());
+    connect(capture, &KiwiAudioCapture::audioConverted, this,
+            [this](const QVector<qint16> &samples) { showBandActivityAudio(samples); });
+    connect(capture, &KiwiAudioCapture::slotDecoded, this,
+            [this](qint64 slotStartMs, const QList<Ft8Decode> &decodes) { showBandActivityDecodes(slotStartMs, decodes); });
 
     probeTimer = new QTimer(this);
     probeTimer->setSingleShot(true);
@@ -77,6 +81,8 @@ MainWindow::~MainWindow()
     stopWsjtxOutput();
     // Close the monitoring windows while the window is still whole: their
     // destruction handlers clear its pointers to them.
+    saveBandActivitySettings();
+    delete bandActivityDialog;
     delete stationDialog;
     delete statusLogDialog;
     delete bridgeStatusDialog;
