@@ -15,6 +15,7 @@ constexpr double topHz = 3000;
 constexpr int floorLowBin = int(200 / WaterfallSpectrum::binHz);
 constexpr int floorHighBin = int(2800 / WaterfallSpectrum::binHz);
 constexpr int labelPadding = 2;
+constexpr int maxCachedLabels = 1000;
 
 const QColor sliceEdgeColour(255, 255, 255, 45);
 const QColor boundaryColour(255, 255, 255, 150);
@@ -26,11 +27,9 @@ const QColor emptyBackground(12, 12, 24);
 BandActivityView::BandActivityView(QWidget *parent)
     : QWidget(parent)
     , lines(keptLines, WaterfallSpectrum::binCount)
-    , picture(WaterfallSpectrum::binCount, keptLines, QImage::Format_RGB32)
 {
     scale.spanDb = WaterfallScale::spanForContrast(WaterfallScale::defaultContrast);
     scale.floorOffsetDb = WaterfallScale::defaultFloorOffsetDb;
-    picture.fill(emptyBackground);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(400, 200);
 }
@@ -41,7 +40,8 @@ void BandActivityView::addAudio(const QVector<qint16> &samples)
     spectrum.take(samples, [this, &added](const float *levels) {
         const double floorDb = noiseFloor.add(levels + floorLowBin, floorHighBin - floorLowBin);
         lines.addLine(levels, floorDb, Clock::nowMs());
-        colourLine(0);
+        if (!picture.isNull())
+            colourLine(0);
         added = true;
     });
     if (added)
@@ -63,9 +63,23 @@ void BandActivityView::rehighlight(const std::function<bool(const QString &)> &h
 void BandActivityView::setScale(const WaterfallScale &newScale)
 {
     scale = newScale;
-    for (LineAge age = 0; age < lines.lineCount(); ++age)
-        colourLine(age);
+    colourAllLines();
     update();
+}
+
+void BandActivityView::resizeEvent(QResizeEvent *)
+{
+    if (picture.width() == width())
+        return;
+    // Each column shows the bin nearest to the frequency at its middle.
+    columnBins.resize(width());
+    for (int x = 0; x < width(); ++x) {
+        const double hz = (x + 0.5) * topHz / width();
+        columnBins[x] = qBound(0, qRound(hz / WaterfallSpectrum::binHz), WaterfallSpectrum::binCount - 1);
+    }
+    picture = QImage(width(), keptLines, QImage::Format_RGB32);
+    picture.fill(emptyBackground);
+    colourAllLines();
 }
 
 // The picture's rows run from the newest line down, round the end of the
@@ -80,9 +94,20 @@ void BandActivityView::colourLine(LineAge age)
 {
     const float *levels = lines.levels(age);
     const double floorDb = lines.noiseFloor(age);
-    auto *row = reinterpret_cast<QRgb *>(picture.scanLine(pictureRow(age)));
+    QRgb colours[WaterfallSpectrum::binCount];
     for (int bin = 0; bin < WaterfallSpectrum::binCount; ++bin)
-        row[bin] = waterfallColour(scale.level(levels[bin], floorDb));
+        colours[bin] = waterfallColour(scale.level(levels[bin], floorDb));
+    auto *row = reinterpret_cast<QRgb *>(picture.scanLine(pictureRow(age)));
+    for (int x = 0; x < columnBins.size(); ++x)
+        row[x] = colours[columnBins.at(x)];
+}
+
+void BandActivityView::colourAllLines()
+{
+    if (picture.isNull())
+        return;
+    for (LineAge age = 0; age < lines.lineCount(); ++age)
+        colourLine(age);
 }
 
 int BandActivityView::scaleHeight() const
@@ -125,21 +150,14 @@ void BandActivityView::paintLines(QPainter &painter) const
 {
     const QRect area = waterfallRect();
     const int shown = qMin(lines.lineCount(), area.height());
-    if (shown == 0)
+    if (shown == 0 || picture.isNull())
         return;
-    // Each bin's column is centred on its frequency.
-    const double left = xForFrequency(-WaterfallSpectrum::binHz / 2);
-    const double width = xForFrequency(WaterfallSpectrum::binCount * WaterfallSpectrum::binHz) - xForFrequency(0);
     const int first = pictureRow(0);
     const int firstPiece = qMin(shown, keptLines - first);
-    painter.save();
-    painter.setClipRect(area);
-    painter.drawImage(QRectF(left, area.top(), width, firstPiece),
-                      picture, QRectF(0, first, WaterfallSpectrum::binCount, firstPiece));
+    painter.drawImage(QPoint(area.left(), area.top()), picture, QRect(0, first, picture.width(), firstPiece));
     if (shown > firstPiece)
-        painter.drawImage(QRectF(left, area.top() + firstPiece, width, shown - firstPiece),
-                          picture, QRectF(0, 0, WaterfallSpectrum::binCount, shown - firstPiece));
-    painter.restore();
+        painter.drawImage(QPoint(area.left(), area.top() + firstPiece), picture,
+                          QRect(0, 0, picture.width(), shown - firstPiece));
 }
 
 void BandActivityView::paintSliceEdges(QPainter &painter) const
@@ -190,7 +208,7 @@ QVector<BandActivityView::PlacedLabel> BandActivityView::placedLabels() const
     for (auto slot = lines.decodes().cbegin(); slot != lines.decodes().cend(); ++slot) {
         LineAge newest = 0;
         LineAge oldest = 0;
-        if (!lines.slotLines(slot.key(), &newest, &oldest))
+        if (!lines.slotLines(slot.key(), &newest, &oldest) || yForAge(newest) > waterfallRect().bottom())
             continue;
         // Lanes from the slot's last line down, in the quiet end of the slot
         // after the transmissions; the slot's time keeps its first line.
@@ -209,23 +227,58 @@ QVector<BandActivityView::PlacedLabel> BandActivityView::placedLabels() const
     return placed;
 }
 
+const QImage &BandActivityView::labelImage(const WaterfallDecode &decode) const
+{
+    const QString key = (decode.highlighted ? QStringLiteral("1") : QStringLiteral("0")) + decode.call;
+    auto cached = labelImages.constFind(key);
+    if (cached != labelImages.constEnd())
+        return *cached;
+    // Calls come and go over days; the cache stays small.
+    if (labelImages.size() >= maxCachedLabels)
+        labelImages.clear();
+    const QFontMetrics metrics = fontMetrics();
+    QImage image(metrics.horizontalAdvance(decode.call) + 2 * labelPadding, metrics.height(),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(decode.highlighted ? highlightBackgroundColour() : labelBackground);
+    QPainter painter(&image);
+    painter.setFont(font());
+    painter.setPen(decode.highlighted ? highlightTextColour() : QColor(Qt::white));
+    painter.drawText(labelPadding, metrics.ascent(), decode.call);
+    return *labelImages.insert(key, image);
+}
+
 void BandActivityView::paintLabels(QPainter &painter) const
 {
     painter.save();
     painter.setClipRect(waterfallRect());
-    for (const PlacedLabel &label : placedLabels()) {
-        const bool highlighted = label.decode->highlighted;
-        painter.fillRect(label.box, highlighted ? highlightBackgroundColour() : labelBackground);
-        painter.setPen(highlighted ? highlightTextColour() : QColor(Qt::white));
-        painter.drawText(label.box, Qt::AlignCenter, label.decode->call);
-    }
+    for (const PlacedLabel &label : placedLabels())
+        painter.drawImage(label.box.topLeft(), labelImage(*label.decode));
     painter.restore();
+}
+
+void BandActivityView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+        labelImages.clear();
+        drawnScale = QImage();
+    }
+    QWidget::changeEvent(event);
 }
 
 void BandActivityView::paintScale(QPainter &painter) const
 {
+    if (drawnScale.size() != QSize(width(), scaleHeight()))
+        drawnScale = scaleImage();
+    painter.drawImage(0, 0, drawnScale);
+}
+
+QImage BandActivityView::scaleImage() const
+{
     const int height = scaleHeight();
-    painter.fillRect(0, 0, width(), height, palette().window());
+    QImage image(width(), height, QImage::Format_RGB32);
+    image.fill(palette().window().color());
+    QPainter painter(&image);
+    painter.setFont(font());
     painter.setPen(palette().windowText().color());
     const QFontMetrics metrics = fontMetrics();
     for (int hz = 0; hz <= topHz; hz += 100) {
@@ -239,6 +292,7 @@ void BandActivityView::paintScale(QPainter &painter) const
         const int left = qBound(0, x - textWidth / 2, width() - textWidth);
         painter.drawText(QRect(left, 1, textWidth, metrics.height()), Qt::AlignCenter, text);
     }
+    return image;
 }
 
 QString BandActivityView::decodeLineAt(const QPoint &point) const

@@ -4,6 +4,7 @@
 #include "app/waterfallhistory.h"
 #include "app/waterfallspectrum.h"
 
+#include <QHash>
 #include <QImage>
 #include <QWidget>
 
@@ -40,6 +41,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct PlacedLabel
@@ -49,11 +52,15 @@ private:
     };
     QVector<PlacedLabel> placedLabels() const;
     QRect timeLabelBox(LineAge age) const;
+    // The label drawn once and kept: text is the slowest thing to paint.
+    const QImage &labelImage(const WaterfallDecode &decode) const;
     int scaleHeight() const;
     int pictureRow(LineAge age) const;
     void colourLine(LineAge age);
+    void colourAllLines();
 
     void paintScale(QPainter &painter) const;
+    QImage scaleImage() const;
     void paintLines(QPainter &painter) const;
     void paintSliceEdges(QPainter &painter) const;
     void paintSlotBoundaries(QPainter &painter) const;
@@ -63,6 +70,10 @@ private:
     NoiseFloor noiseFloor;
     WaterfallHistory lines;
     WaterfallScale scale;
-    // One pixel per bin and line, in the order the lines are drawn.
+    // The lines at the width they are drawn, in the order they are drawn,
+    // so a repaint copies them without scaling; the bin each column shows.
     QImage picture;
+    QVector<int> columnBins;
+    mutable QHash<QString, QImage> labelImages;
+    mutable QImage drawnScale;
 };
