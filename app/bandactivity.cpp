@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "app/monitorwindow.h"
 #include "decode/decodelines.h"
+#include "decode/sender.h"
 #include "store/settingsstore.h"
 
 #include <QDialog>
@@ -27,9 +28,12 @@ QSlider *addSlider(QGridLayout *grid, const QString &name, int low, int high, in
     return slider;
 }
 
-// The call a decode's label shows: the message's first word.
+// The call a decode's label shows: its sender's, else the message's first
+// word (free text, a hashed call).
 QString labelCall(const Ft8Decode &decode)
 {
+    if (const std::optional<Sender> sender = senderOf(decode.message))
+        return sender->call;
     return decode.message.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
 }
 

@@ -234,9 +234,15 @@ private Q_SLOTS:
         window.highlightCalls = highlighted;
         QVERIFY(streamWithBandActivity(window, kiwi, noiseOnly(), quarterMinuteMs + Slot::lengthMs + 2000));
         const Ft8Decode decode = decodeAt(1200, QStringLiteral("CQ K1ABC FN42"));
-        Q_EMIT window.capture->slotDecoded(quarterMinuteMs, {decode, parseDecodeLine(QStringLiteral("no decode"))});
+        Q_EMIT window.capture->slotDecoded(quarterMinuteMs, {decode, parseDecodeLine(QStringLiteral("no decode")),
+                                                             decodeAt(2400, QStringLiteral("TNX BOB 73 GL"))});
 
         BandActivityView *view = window.bandActivityView;
+        // The sender's call, else the first word; lines that are no decode are left out.
+        QStringList calls;
+        for (const WaterfallDecode &label : view->history().decodes().value(quarterMinuteMs))
+            calls << label.call;
+        QCOMPARE(calls, (QStringList{QStringLiteral("K1ABC"), QStringLiteral("TNX")}));
         LineAge newest = 0;
         LineAge oldest = 0;
         QVERIFY(view->history().slotLines(quarterMinuteMs, &newest, &oldest));
