@@ -7,7 +7,6 @@
 #include "decode/decodelines.h"
 #include "decode/slot.h"
 #include "kiwisim/simulatedkiwi.h"
-#include "store/settingsstore.h"
 #include "support/simulatedstream.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
@@ -15,6 +14,8 @@
 #include <QDialog>
 #include <QHelpEvent>
 #include <QRandomGenerator>
+#include <QSettings>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QToolTip>
 
@@ -143,7 +144,7 @@ private Q_SLOTS:
         Clock::setSource([this] { return fakeNow; });
         QDir(MainWindow::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
-        writeSetting(QStringLiteral("bandactivity/geometry"), QVariant());
+        QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).remove(QStringLiteral("bandactivity"));
     }
 
     void cleanup()
@@ -265,6 +266,55 @@ private Q_SLOTS:
         QTRY_COMPARE(QToolTip::text(), decode.line);
     }
 
+    // Floor darkens the lines already kept, Contrast brightens what stands
+    // above the floor; both are kept for the next opening.
+    void slidersRecolourTheKeptLines()
+    {
+        SimulatedKiwi kiwi;
+        MainWindow window;
+        QVERIFY(streamWithBandActivity(window, kiwi, noiseOnly(), fakeNow + 3000));
+        const auto brightness = [&window] {
+            BandActivityView *view = window.bandActivityView;
+            const QImage picture = view->grab(view->waterfallRect()).toImage();
+            long sum = 0;
+            for (int y = 0; y < view->history().lineCount(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    sum += qGray(picture.pixel(x, y));
+            return sum;
+        };
+        const long usual = brightness();
+        window.bandActivityFloor->setValue(window.bandActivityFloor->maximum());
+        QVERIFY(brightness() < usual);
+        window.bandActivityFloor->setValue(window.bandActivityFloor->minimum());
+        const long lowFloor = brightness();
+        QVERIFY(lowFloor > usual);
+        window.bandActivityContrast->setValue(window.bandActivityContrast->maximum());
+        QVERIFY(brightness() > lowFloor);
+
+        window.bandActivityDialog->close();
+        QTRY_VERIFY(!window.bandActivityDialog);
+        window.showBandActivity();
+        QCOMPARE(window.bandActivityFloor->value(), window.bandActivityFloor->minimum());
+        QCOMPARE(window.bandActivityContrast->value(), window.bandActivityContrast->maximum());
+    }
+
+    // A changed highlight list colours the labels already written.
+    void labelsFollowTheHighlightList()
+    {
+        SimulatedKiwi kiwi;
+        MainWindow window;
+        QVERIFY(streamWithBandActivity(window, kiwi, noiseOnly(), quarterMinuteMs + Slot::lengthMs + 2000));
+        Q_EMIT window.capture->slotDecoded(quarterMinuteMs, {decodeAt(800, QStringLiteral("W9XYZ K1ABC -12"))});
+        const auto yellowPixels = [&window] {
+            const QImage picture = window.bandActivityView->grab().toImage();
+            return pixelsOf(picture, picture.rect(), qRgb(255, 255, 0)).size();
+        };
+        QCOMPARE(yellowPixels(), 0);
+        window.highlightCalls = QStringList{QStringLiteral("K1ABC")};
+        window.rehighlightBandActivity();
+        QVERIFY(yellowPixels() > 0);
+    }
+
     // Opening it twice shows one window; closing it removes it whole, and
     // it opens again empty where it was left.
     void reopeningKeepsOneWindow()
@@ -277,7 +327,8 @@ private Q_SLOTS:
         window.showBandActivity();
         QCOMPARE(window.bandActivityDialog, first);
         QCOMPARE(bandActivityWindows(), 1);
-        first->resize(700, 380);
+        first->setGeometry(60, 70, 700, 380);
+        const QRect placed = first->geometry();
 
         int objectsClosed = -1;
         for (int round = 0; round < 3; ++round) {
@@ -293,7 +344,7 @@ private Q_SLOTS:
             QCOMPARE(bandActivityWindows(), 1);
             QCOMPARE(window.findChildren<QObject *>().size(), objectsOpen);
             QCOMPARE(window.bandActivityView->history().lineCount(), 0);
-            QCOMPARE(window.bandActivityDialog->size(), QSize(700, 380));
+            QCOMPARE(window.bandActivityDialog->geometry(), placed);
             QVERIFY(runStreamUntil(kiwi, window, fakeNow, fakeNow + 1000));
             QVERIFY(window.bandActivityView->history().lineCount() > 0);
         }

@@ -1,4 +1,4 @@
-// Grabs the Band Activity window after four FT8 periods of the simulated
+// Grabs the Band Activity window after five FT8 periods of the simulated
 // band went from a simulated receiver through the real frame path, the
 // capture and jt9, for the README's picture.
 
@@ -58,7 +58,8 @@ int main(int argc, char *argv[])
     }
     ScreenshotApplication application(argc, argv);
 
-    qint64 clockMs = firstSlotMs - 4000;
+    // A slot ahead, so the window is full of band when it is grabbed.
+    qint64 clockMs = firstSlotMs - Slot::lengthMs - 4000;
     Clock::setSource([&clockMs] { return clockMs; });
     SimulatedKiwi kiwi;
     addSampleBand(kiwi);
