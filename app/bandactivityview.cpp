@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double topHz = 3000;
@@ -71,11 +73,17 @@ void BandActivityView::resizeEvent(QResizeEvent *)
 {
     if (picture.width() == width())
         return;
-    // Each column shows the bin nearest to the frequency at its middle.
+    // Each column shows the strongest of the bins whose middles it covers,
+    // so a narrow window loses no tone; one narrower than a bin shows the
+    // bin at its middle.
     columnBins.resize(width());
+    const auto binAt = [this](double x) {
+        return qBound(0, qRound(x * topHz / width() / WaterfallSpectrum::binHz), WaterfallSpectrum::binCount - 1);
+    };
     for (int x = 0; x < width(); ++x) {
-        const double hz = (x + 0.5) * topHz / width();
-        columnBins[x] = qBound(0, qRound(hz / WaterfallSpectrum::binHz), WaterfallSpectrum::binCount - 1);
+        const int first = binAt(x);
+        const int last = binAt(x + 1) - 1;
+        columnBins[x] = last >= first ? qMakePair(first, last) : qMakePair(binAt(x + 0.5), binAt(x + 0.5));
     }
     picture = QImage(width(), keptLines, QImage::Format_RGB32);
     picture.fill(emptyBackground);
@@ -94,12 +102,11 @@ void BandActivityView::colourLine(LineAge age)
 {
     const float *levels = lines.levels(age);
     const double floorDb = lines.noiseFloor(age);
-    QRgb colours[WaterfallSpectrum::binCount];
-    for (int bin = 0; bin < WaterfallSpectrum::binCount; ++bin)
-        colours[bin] = waterfallColour(scale.level(levels[bin], floorDb));
     auto *row = reinterpret_cast<QRgb *>(picture.scanLine(pictureRow(age)));
-    for (int x = 0; x < columnBins.size(); ++x)
-        row[x] = colours[columnBins.at(x)];
+    for (int x = 0; x < columnBins.size(); ++x) {
+        const auto [first, last] = columnBins.at(x);
+        row[x] = waterfallColour(scale.level(*std::max_element(levels + first, levels + last + 1), floorDb));
+    }
 }
 
 void BandActivityView::colourAllLines()

@@ -71,9 +71,9 @@ private:
     WaterfallHistory lines;
     WaterfallScale scale;
     // The lines at the width they are drawn, in the order they are drawn,
-    // so a repaint copies them without scaling; the bin each column shows.
+    // so a repaint copies them without scaling; the bins each column shows.
     QImage picture;
-    QVector<int> columnBins;
+    QVector<QPair<int, int>> columnBins;
     mutable QHash<QString, QImage> labelImages;
     mutable QImage drawnScale;
 };

@@ -182,15 +182,28 @@ private Q_SLOTS:
 
     // The tones of the receiver's audio, through the SND frames, ADPCM and
     // the rate converter, are the brightest columns at their frequencies.
+    // In a window narrower than the bins, too.
+    void tonesAreBrightestAtTheirFrequencies_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 960;
+        QTest::newRow("narrow") << 420;
+    }
+
     void tonesAreBrightestAtTheirFrequencies()
     {
+        QFETCH(int, width);
         SimulatedKiwi kiwi;
         MainWindow window;
+        window.showBandActivity();
+        window.bandActivityDialog->resize(width, 500);
         QVERIFY(streamWithBandActivity(window, kiwi, twoTones(), fakeNow + 6000));
         BandActivityView *view = window.bandActivityView;
         QVERIFY(view->history().lineCount() > 30);
         const QImage picture = view->grab().toImage();
-        const double columnWidth = view->xForFrequency(WaterfallSpectrum::binHz) - view->xForFrequency(0);
+        QCOMPARE(picture.width(), width - 12);
+        const double columnWidth =
+            qMax(1.0, view->xForFrequency(WaterfallSpectrum::binHz) - view->xForFrequency(0));
         const int middle = qRound(view->xForFrequency(1125));
         for (const auto &[hz, from, to] : {std::make_tuple(750, 0, middle), std::make_tuple(1500, middle, picture.width())}) {
             const int x = brightestColumn(picture, from, to, view->yForAge(2), view->yForAge(25));
