@@ -9,9 +9,9 @@ WaterfallSpectrum::WaterfallSpectrum()
         window[i] = float(0.5 - 0.5 * std::cos(2 * M_PI * i / lineSamples));
     input = fftwf_alloc_real(lineSamples);
     output = fftwf_alloc_complex(lineSamples / 2 + 1);
-    // Measured rather than estimated: the plan is made once per window and
-    // then runs six times a second for as long as the window is open.
-    plan = fftwf_plan_dft_r2c_1d(lineSamples, input, output, FFTW_MEASURE);
+    // Estimated, not measured: measuring takes a tenth of a second at every
+    // opening of the window and gains nothing measurable at this size.
+    plan = fftwf_plan_dft_r2c_1d(lineSamples, input, output, FFTW_ESTIMATE);
 }
 
 WaterfallSpectrum::~WaterfallSpectrum()

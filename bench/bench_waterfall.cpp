@@ -2,8 +2,9 @@
 // second), measured as the window meets it: the spectrum, the noise floor
 // and the colouring of the new line, then the repaint of the whole window at
 // its usual size with a full history, slot boundaries and fifteen decode
-// labels a slot. Prints the cost of each per frame and the share of one core
-// they take together. Figures, not a test: run it by hand.
+// labels a slot. Prints the cost of opening the window (the transform is
+// planned then), the cost of each per frame and the share of one core they
+// take together. Figures, not a test: run it by hand.
 
 #include "app/bandactivityview.h"
 #include "app/clock.h"
@@ -64,7 +65,10 @@ int main(int argc, char *argv[])
     for (int frame = 0; frame < 64; ++frame)
         audio << bandFrame(random, frame);
 
+    QElapsedTimer opening;
+    opening.start();
     BandActivityView view;
+    const double openingMs = opening.nsecsElapsed() / 1e6;
     view.resize(view.sizeHint());
     QImage screen(view.size(), QImage::Format_RGB32);
 
@@ -92,6 +96,7 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     out << "Band Activity, " << frames << " frames of 2048 samples, window " << view.width() << " x "
         << view.height() << ", " << view.history().lineCount() << " lines kept\n";
+    out << QStringLiteral("  opening (the transform planned): %1 ms\n").arg(openingMs, 0, 'f', 1);
     out << QStringLiteral("  spectrum and line: %1 us per frame\n").arg(computeUs, 0, 'f', 1);
     out << QStringLiteral("  repaint:           %1 us per frame\n").arg(paintUs, 0, 'f', 1);
     out << QStringLiteral("  share of one core: %1 % at %2 frames/s (goal: under 1 %)\n")
