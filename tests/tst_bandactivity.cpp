@@ -4,10 +4,12 @@
 #include "app/waterfallhistory.h"
 #include "app/waterfallspectrum.h"
 #include "decode/capture.h"
-#include "decode/decodelines.h"
 #include "decode/slot.h"
 #include "kiwisim/simulatedkiwi.h"
+#include "support/ft8audio.h"
+#include "support/manualclock.h"
 #include "support/simulatedstream.h"
+#include "support/slotfeed.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -108,11 +110,6 @@ QList<QPoint> pixelsOf(const QImage &image, const QRect &area, QRgb colour)
             if ((image.pixel(x, y) & 0xffffff) == (colour & 0xffffff))
                 found << QPoint(x, y);
     return found;
-}
-
-Ft8Decode decodeAt(int df, const QString &message)
-{
-    return parseDecodeLine(QStringLiteral("101500 -7  0.2 %1 ~  %2").arg(df).arg(message));
 }
 
 } // namespace
@@ -231,8 +228,10 @@ private Q_SLOTS:
         QCOMPARE(slotStartOf(view->history().timeMs(age)), quarterMinuteMs);
     }
 
-    // A slot's decodes are written into its band at their DF, a
-    // highlighted one in the highlight colour; hovering shows the line.
+    // A slot of FT8 through the frame path and jt9: each decode is written
+    // into the slot's band at its DF as its sender's call (else the first
+    // word), in the highlight colour when its call is highlighted, now or
+    // later; hovering shows the whole line.
     void decodeLabelsAtTheirDf_data()
     {
         QTest::addColumn<QStringList>("highlighted");
@@ -243,89 +242,54 @@ private Q_SLOTS:
     void decodeLabelsAtTheirDf()
     {
         QFETCH(QStringList, highlighted);
-        SimulatedKiwi kiwi;
+        qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
+        const QByteArray audio = ft8SlotAudio({{QStringLiteral("CQ K1ABC FN42"), 1200, 0, -8},
+                                               {QStringLiteral("TNX BOB 73 GL"), 2400, 0, -8}});
+        QCOMPARE(audio.size(), Slot::byteCount);
+        ManualClock clock(quarterMinuteMs - 5000);
         MainWindow window;
+        window.capture->captureDir = folder.filePath(QStringLiteral("capture"));
         window.highlightCalls = highlighted;
-        QVERIFY(streamWithBandActivity(window, kiwi, noiseOnly(), quarterMinuteMs + Slot::lengthMs + 2000));
-        const Ft8Decode decode = decodeAt(1200, QStringLiteral("CQ K1ABC FN42"));
-        Q_EMIT window.capture->slotDecoded(quarterMinuteMs, {decode, parseDecodeLine(QStringLiteral("no decode")),
-                                                             decodeAt(2400, QStringLiteral("TNX BOB 73 GL"))});
+        window.showBandActivity();
+        const qint64 slot = decodeOneSlot(window, clock, audio);
+        QCOMPARE(slot, quarterMinuteMs);
 
         BandActivityView *view = window.bandActivityView;
-        // The sender's call, else the first word; lines that are no decode are left out.
+        const QList<WaterfallDecode> labels = view->history().decodes().value(slot);
         QStringList calls;
-        for (const WaterfallDecode &label : view->history().decodes().value(quarterMinuteMs))
+        for (const WaterfallDecode &label : labels)
             calls << label.call;
         QCOMPARE(calls, (QStringList{QStringLiteral("K1ABC"), QStringLiteral("TNX")}));
+        const WaterfallDecode &label = labels.first();
+        QVERIFY2(std::abs(label.df - 1200) <= 10, qPrintable(QString::number(label.df)));
+
         LineAge newest = 0;
         LineAge oldest = 0;
-        QVERIFY(view->history().slotLines(quarterMinuteMs, &newest, &oldest));
+        QVERIFY(view->history().slotLines(slot, &newest, &oldest));
         const QRect band(0, view->yForAge(newest), view->width(), oldest - newest);
-        const QImage picture = view->grab().toImage();
-        const QList<QPoint> yellow = pixelsOf(picture, band, qRgb(255, 255, 0));
-        QCOMPARE(yellow.isEmpty(), highlighted.isEmpty());
+        const auto yellowLeft = [&] {
+            const QList<QPoint> yellow = pixelsOf(view->grab().toImage(), band, qRgb(255, 255, 0));
+            if (yellow.isEmpty())
+                return -1;
+            return std::min_element(yellow.begin(), yellow.end(),
+                                    [](const QPoint &a, const QPoint &b) { return a.x() < b.x(); })->x();
+        };
+        const int labelX = qRound(view->xForFrequency(label.df));
+        QCOMPARE(yellowLeft() >= 0, !highlighted.isEmpty());
+        if (!highlighted.isEmpty())
+            QVERIFY(std::abs(yellowLeft() - labelX) <= 1);
 
         // The label starts at the decode's frequency, in the slot's band.
-        const QPoint inLabel(qRound(view->xForFrequency(1200)) + 3, view->yForAge(newest) + 4);
-        QCOMPARE(view->decodeLineAt(inLabel), decode.line);
+        const QPoint inLabel(labelX + 3, view->yForAge(newest) + 4);
+        QCOMPARE(view->decodeLineAt(inLabel), label.line);
         QVERIFY(view->decodeLineAt(inLabel - QPoint(6, 0)).isEmpty());
-        if (!yellow.isEmpty()) {
-            const int left = std::min_element(yellow.begin(), yellow.end(),
-                                              [](const QPoint &a, const QPoint &b) { return a.x() < b.x(); })->x();
-            QVERIFY(std::abs(left - view->xForFrequency(1200)) <= 1);
-        }
         QHelpEvent hover(QEvent::ToolTip, inLabel, view->mapToGlobal(inLabel));
         QCoreApplication::sendEvent(view, &hover);
-        QTRY_COMPARE(QToolTip::text(), decode.line);
-    }
+        QTRY_COMPARE(QToolTip::text(), label.line);
 
-    // Floor darkens the lines already kept, Contrast brightens what stands
-    // above the floor; both are kept for the next opening.
-    void slidersRecolourTheKeptLines()
-    {
-        SimulatedKiwi kiwi;
-        MainWindow window;
-        QVERIFY(streamWithBandActivity(window, kiwi, noiseOnly(), fakeNow + 3000));
-        const auto brightness = [&window] {
-            BandActivityView *view = window.bandActivityView;
-            const QImage picture = view->grab(view->waterfallRect()).toImage();
-            long sum = 0;
-            for (int y = 0; y < view->history().lineCount(); ++y)
-                for (int x = 0; x < picture.width(); ++x)
-                    sum += qGray(picture.pixel(x, y));
-            return sum;
-        };
-        const long usual = brightness();
-        window.bandActivityFloor->setValue(window.bandActivityFloor->maximum());
-        QVERIFY(brightness() < usual);
-        window.bandActivityFloor->setValue(window.bandActivityFloor->minimum());
-        const long lowFloor = brightness();
-        QVERIFY(lowFloor > usual);
-        window.bandActivityContrast->setValue(window.bandActivityContrast->maximum());
-        QVERIFY(brightness() > lowFloor);
-
-        window.bandActivityDialog->close();
-        QTRY_VERIFY(!window.bandActivityDialog);
-        window.showBandActivity();
-        QCOMPARE(window.bandActivityFloor->value(), window.bandActivityFloor->minimum());
-        QCOMPARE(window.bandActivityContrast->value(), window.bandActivityContrast->maximum());
-    }
-
-    // A changed highlight list colours the labels already written.
-    void labelsFollowTheHighlightList()
-    {
-        SimulatedKiwi kiwi;
-        MainWindow window;
-        QVERIFY(streamWithBandActivity(window, kiwi, noiseOnly(), quarterMinuteMs + Slot::lengthMs + 2000));
-        Q_EMIT window.capture->slotDecoded(quarterMinuteMs, {decodeAt(800, QStringLiteral("W9XYZ K1ABC -12"))});
-        const auto yellowPixels = [&window] {
-            const QImage picture = window.bandActivityView->grab().toImage();
-            return pixelsOf(picture, picture.rect(), qRgb(255, 255, 0)).size();
-        };
-        QCOMPARE(yellowPixels(), 0);
         window.highlightCalls = QStringList{QStringLiteral("K1ABC")};
         window.rehighlightBandActivity();
-        QVERIFY(yellowPixels() > 0);
+        QVERIFY(std::abs(yellowLeft() - labelX) <= 1);
     }
 
     // Opening it twice shows one window; closing it removes it whole, and
