@@ -218,7 +218,8 @@ QVector<BandActivityView::PlacedLabel> BandActivityView::placedLabels() const
         if (!lines.slotLines(slot.key(), &newest, &oldest) || yForAge(newest) > waterfallRect().bottom())
             continue;
         // Lanes from the slot's last line down, in the quiet end of the slot
-        // after the transmissions; the slot's time keeps its first line.
+        // after the transmissions; the bottom lane, by the slot's first
+        // line, is left to the slot's time.
         QVector<QPair<int, int>> spans;
         for (const WaterfallDecode &decode : slot.value()) {
             const int left = qRound(xForFrequency(decode.df));

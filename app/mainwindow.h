@@ -10,20 +10,19 @@
 #include <QVector>
 
 class QAction;
-class QSlider;
-class BandActivityView;
-struct Ft8Decode;
 class QComboBox;
 class QDialog;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSlider;
 class QTableWidget;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
 class QWebSocket;
+class BandActivityView;
 class KiwiAudioCapture;
 struct ReceiverSession;
 struct ReceiverDialogWidgets;
