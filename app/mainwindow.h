@@ -4,6 +4,8 @@
 #include "kiwi/framelog.h"
 #include "kiwi/linkstate.h"
 #include "kiwi/sndaudio.h"
+#include "kiwi/passwordstore.h"
+#include "kiwi/receiverstatus.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -21,14 +23,18 @@ class QDialog;
 class QJsonObject;
 class QLabel;
 class QMenu;
+class QNetworkAccessManager;
+class QNetworkReply;
 class QPlainTextEdit;
 class QPushButton;
+class QSlider;
 class QTableWidget;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
 class QVariant;
 class QWebSocket;
+class BandActivityView;
 class KiwiAudioCapture;
 struct FileSave;
 struct ReceiverSession;
@@ -66,6 +72,7 @@ public:
     static QString frequencyFilePath();
     static QString goodReceiversPath();
     static QString statusLogPath();
+    static QString receiverPasswordsPath();
 
     // store/profiles.cpp
     bool loadProfile(const QString &path, bool interactive);
@@ -138,6 +145,16 @@ public:
     void showStationDisplay();
     void refreshStationDisplay();
 
+    // app/bandactivity.cpp
+    void showBandActivity();
+    void applyBandActivityScale();
+    // Its size, place and sliders, kept for the next time it opens.
+    void saveBandActivitySettings();
+    void showBandActivityAudio(const QVector<qint16> &samples);
+    void showBandActivityDecodes(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
+    // After the highlight list has changed.
+    void rehighlightBandActivity();
+
     // decode/jt9finder.cpp
     void findJt9();
     bool isUsableJt9(const QString &path) const;
@@ -156,6 +173,12 @@ public:
     void onSocketError(QWebSocket *socket);
     void onSocketDisconnected(QWebSocket *socket);
     void endVerifiedStream(QWebSocket *socket);
+    // A refusal or kick ends the attempt at once with its text: the socket
+    // is closed by us, a session with audio is recorded, no path follows.
+    void endRefusedAttempt(const QString &text);
+    // Follows a full receiver's "redirect=" to the receiver it names, once
+    // per connection request.
+    void followNamedReceiver(const QString &refusal, const QString &url);
     void dropSocket(QWebSocket *socket);
     void resetLinkCounters();
     // The one place the link's state changes; probing and sndVerified
@@ -171,6 +194,15 @@ public:
     // limit held back, once a minute. An empty line only does the latter.
     void logReceiverFrame(const QString &line);
     void takeReceiverMessage(const QByteArray &message);
+
+    // kiwi/statusfetch.cpp
+    // Asks linkHost for its status page before the probe; its answer decides
+    // whether the probe runs, and on which host.
+    void fetchReceiverStatus();
+    void onStatusAnswer(QNetworkReply *reply);
+    void dropStatusRequest();
+    // Keeps what the receiver said of itself and shows it where it is shown.
+    void takeReceiverStatus(const ReceiverStatus &status);
 
     // kiwi/evidence.cpp
     void writeSndEvidence();
@@ -231,6 +263,12 @@ public:
     QTableWidget *stationTable = nullptr;
     QTimer *stationTimer = nullptr;
     bool stationSized = false;
+    // The Band Activity window and its parts while it is open; the
+    // waterfall is computed only then.
+    QDialog *bandActivityDialog = nullptr;
+    BandActivityView *bandActivityView = nullptr;
+    QSlider *bandActivityContrast = nullptr;
+    QSlider *bandActivityFloor = nullptr;
     QDialog *bridgeStatusDialog = nullptr;
     QLabel *bridgeStatusLabel = nullptr;
     QTimer *bridgeStatusTimer = nullptr;
@@ -264,6 +302,25 @@ public:
     std::optional<quint32> lastSndSequence;
     FrameLogLimit frameLogLimit;
     QString evidencePath;
+    // Where the link reaches the receiver: kiwiHost and kiwiPort, or where
+    // their status request was redirected to.
+    QString linkHost;
+    int linkPort = 0;
+    QNetworkAccessManager *statusNetwork = nullptr;
+    QNetworkReply *statusReply = nullptr; // the status request under way
+    int statusRedirects = 0;
+    // What the receiver's status page said last; the grid serves spotting.
+    ReceiverStatus receiverStatus;
+    // The receiver let the client in (badp=0): a later too_busy is its app limit.
+    bool receiverAdmitted = false;
+    bool namedReceiverFollowed = false;
+    // Why the receiver refused or ended the last connection; empty otherwise.
+    QString receiverRefusalText;
+    // The passwords of the receiver key receiverPasswordsKey, kept in memory only.
+    ReceiverPasswords receiverPasswords;
+    QString receiverPasswordsKey;
+    // The receiver facts label of the open receiver dialog, null otherwise.
+    QLabel *receiverFactsLabel = nullptr;
     // The WSJT-X UDP output, created by the constructor; it sends while
     // switched on.
     WsjtxUdpOutput *wsjtxOutput = nullptr;

@@ -132,7 +132,7 @@ void floodFromTheReceiver(int frames)
     }
     // From here on only the flood's frames come, numbered 0 so that they
     // never read as a gap.
-    kiwi.stopAudio("MSG audio_init=0");
+    kiwi.stopAudio(QByteArray());
     const QByteArray frame = QByteArray("SND\x10\0\0\0\0\0\0", 10) + QByteArray((1 << 20) - 10, '\x77');
     const qint64 before = residentKib();
     qint64 most = before;

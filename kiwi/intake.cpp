@@ -7,6 +7,7 @@
 #include "kiwi/receivermessage.h"
 #include "kiwi/receivercommands.h"
 #include "kiwi/sndaudio.h"
+#include "kiwi/refusal.h"
 
 #include <QTimer>
 #include <QWebSocket>
@@ -41,6 +42,9 @@ void MainWindow::onBinaryFrame(QWebSocket *socket, const QByteArray &message)
     } else {
         ++otherFrames;
         takeReceiverMessage(message);
+        // A refusal has ended the attempt and shown its own text.
+        if (socket != kiwiSocket)
+            return;
     }
 
     logReceiverFrame(FrameRules::logsBinaryMessage(rxFrames)
@@ -122,7 +126,19 @@ void MainWindow::logReceiverFrame(const QString &line)
 
 void MainWindow::takeReceiverMessage(const QByteArray &message)
 {
-    if (capture->slotTiming.takeMessage(parseReceiverMessage(message)))
+    const QMap<QString, QString> pairs = parseReceiverMessage(message);
+    if (pairs.value(QStringLiteral("badp")) == QLatin1String("0"))
+        receiverAdmitted = true;
+    const Refusal reason = readRefusal(pairs, receiverAdmitted || sndVerified);
+    if (reason == Refusal::Redirect) {
+        followNamedReceiver(refusalText(reason, pairs), pairs.value(QStringLiteral("redirect")));
+        return;
+    }
+    if (reason != Refusal::None) {
+        endRefusedAttempt(refusalText(reason, pairs));
+        return;
+    }
+    if (capture->slotTiming.takeMessage(pairs))
         logReceiverFrame(QStringLiteral("Receiver audio rate %1: converted to 12000 samples/s.")
                              .arg(trueRateText(capture->slotTiming.rate())));
 }

@@ -4,6 +4,7 @@
 #include "kiwi/linkstate.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
+#include "support/receiverlink.h"
 #include "support/simulatedstream.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
@@ -24,20 +25,6 @@ const QString statusDisconnected = QStringLiteral("Kiwi Disconnected | Bridge Di
 QString endpoint(int number)
 {
     return QStringLiteral("/kiwi/%1/SND").arg(number);
-}
-
-void pointAt(MainWindow &window, quint16 port)
-{
-    window.kiwiHost = QStringLiteral("127.0.0.1");
-    window.kiwiPort = port;
-}
-
-int recordedSessions()
-{
-    QFile file(MainWindow::statusLogPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("Sessions")).toArray().size();
 }
 
 // The activity lines that tell how the probe went.
@@ -308,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(window.sndVerified);
 
         ActivityCapture activity;
-        kiwi.stopAudio();
+        kiwi.stopAudio(QByteArray());
         QTRY_VERIFY_WITH_TIMEOUT(activity.contains(QStringLiteral("Kiwi SND stream stalled: no audio for 20 s.")), 5000);
         QCOMPARE(activity.lines().filter(QStringLiteral("Kiwi SND stream stalled")).size(), 1);
         QVERIFY(activity.contains(QStringLiteral("Verified Kiwi SND stream ended.")));
@@ -368,19 +355,17 @@ private Q_SLOTS:
     void refusedUpgradeLogsThePeerTextSafely()
     {
         SimulatedKiwi kiwi;
-        kiwi.setPathBehaviour(endpoint(0), Path::NotFound);
-        kiwi.setNotFoundReason("Not \x1b]0;owned\x07 Found");
+        kiwi.setNotOnline(true, "Not \x1b]0;owned\x07 Found");
         QVERIFY(kiwi.listen());
         MainWindow window;
         pointAt(window, kiwi.port());
         ActivityCapture activity;
         window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified);
-        const QStringList errors = activity.lines().filter(QStringLiteral("Kiwi WebSocket error at /kiwi/0/SND"));
-        QVERIFY(!errors.isEmpty());
-        for (const QString &error : errors)
-            QVERIFY2(error.contains(QStringLiteral("404 (Not \\u001B]0;owned\\u0007 Found)")), qPrintable(error));
-        QCOMPARE(window.currentEndpointPath, endpoint(1));
+        QTRY_VERIFY_WITH_TIMEOUT(activity.lines().filter(QStringLiteral("Kiwi WebSocket error at")).size() > 0, 10000);
+        for (const QString &line : activity.lines())
+            QVERIFY2(!line.contains(QLatin1Char('\x1b')) && !line.contains(QLatin1Char('\x07')), qPrintable(line));
+        QVERIFY2(activity.lines().filter(QStringLiteral("404 (Not \\u001B]0;owned\\u0007 Found)")).size() > 0,
+                 qPrintable(activity.lines().join(QLatin1Char('\n'))));
     }
 
     // Frames of three bytes that read "SND" carry no audio: a path that
@@ -405,7 +390,7 @@ private Q_SLOTS:
         QCOMPARE(probeLines(activity).filter(QStringLiteral("VERIFIED")),
                  QStringList{QStringLiteral("REAL KIWI SND DATA VERIFIED at /kiwi/1/SND.")});
 
-        kiwi.stopAudio();
+        kiwi.stopAudio(QByteArray());
         QTRY_VERIFY_WITH_TIMEOUT(activity.contains(QStringLiteral("Kiwi SND stream stalled: no audio for 20 s.")), 5000);
         QVERIFY(window.otherFrames > 20);
         QCOMPARE(recordedSessions(), 1);
