@@ -1,9 +1,11 @@
-// One MSG frame of a receiver: its pairs, the rate they may set, and the
-// log preview.
+// One MSG frame of a receiver: its pairs, the rate they may set, the
+// refusal they may carry, and the log preview.
 #include "app/peertext.h"
 #include "fuzzinput.h"
 #include "kiwi/framerules.h"
 #include "kiwi/receivermessage.h"
+#include "kiwi/refusal.h"
+#include "kiwi/statusanswer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -13,6 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (safePeerText(it.key()) != it.key() || safePeerText(it.value()) != it.value())
             __builtin_trap();
     }
+    for (const bool admitted : {false, true}) {
+        const Refusal reason = readRefusal(pairs, admitted);
+        if (reason != Refusal::None)
+            refusalText(reason, pairs);
+    }
+    namedReceiver(pairs.value(QStringLiteral("redirect")), 8073);
     ReceiverRate rate;
     rate.take(pairs);
     if (!(rate.samplesPerSecond() >= 4000.0 && rate.samplesPerSecond() <= 96000.0))
