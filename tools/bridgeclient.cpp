@@ -24,8 +24,10 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    QTcpSocket socket;
+    // Declared before the socket: its destructor still reports the
+    // disconnection to the handlers below.
     bool greeted = false;
+    QTcpSocket socket;
     QObject::connect(&socket, &QTcpSocket::readyRead, [&] {
         while (socket.canReadLine()) {
             const QByteArray line = socket.readLine();
