@@ -2,6 +2,7 @@
 
 #include "decode/capture.h"
 #include "decode/slot.h"
+#include "store/decodelog.h"
 #include "store/settingsstore.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,13 @@ MainWindow::MainWindow(QWidget *parent)
             this, [this, decoding] { sendWsjtxStatus(decoding); }, Qt::QueuedConnection);
     };
     capture->slotTiming.delay.setEnabled(delayCorrectionEnabled());
+
+    decodeLog = new DecodeLog(decodeLogPath(), [this](const QString &text) { logActivity(text); }, this);
+    decodeLog->setEnabled(decodeLogSetting());
+    connect(capture, &KiwiAudioCapture::slotDecoded, this,
+            [this](qint64 slotStartMs, const QList<Ft8Decode> &decodes) {
+                decodeLog->write(slotStartMs, decodes, frequencyMhz);
+            });
 
     probeTimer = new QTimer(this);
     probeTimer->setSingleShot(true);

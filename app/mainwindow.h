@@ -22,6 +22,7 @@ class KiwiAudioCapture;
 struct ReceiverSession;
 struct ReceiverDialogWidgets;
 class WsjtxUdpOutput;
+class DecodeLog;
 struct WsjtxUdpSettings;
 
 // The program's one top-level window. Its members are the program's shared
@@ -54,6 +55,7 @@ public:
     static QString frequencyFilePath();
     static QString goodReceiversPath();
     static QString statusLogPath();
+    static QString decodeLogPath();
 
     // store/profiles.cpp
     bool loadProfile(const QString &path, bool interactive);
@@ -176,6 +178,12 @@ public:
     void setDelayCorrection(bool enabled);
     bool delayCorrectionEnabled() const;
 
+    // store/decodelogsetting.cpp
+    // "Write Decode Log (ALL.TXT)": stored under log/decodes at once.
+    void setDecodeLogEnabled(bool enabled);
+    static bool decodeLogSetting();
+    void openDataFolder();
+
     // Members, in declaration order.
     QString kiwiSerial = QStringLiteral("20417");
     QString kiwiHost = QStringLiteral("20417.proxy.kiwisdr.com");
@@ -229,4 +237,6 @@ public:
     QString evidencePath;
     // The WSJT-X UDP output while it is switched on, null otherwise.
     WsjtxUdpOutput *wsjtxOutput = nullptr;
+    // Every finished slot's decodes in ALL.TXT, created by the constructor.
+    DecodeLog *decodeLog = nullptr;
 };

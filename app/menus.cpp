@@ -31,6 +31,12 @@ void MainWindow::buildMenus()
     addCommand(file, QStringLiteral("Save Profile"), this, [this] { saveCurrentProfile(); });
     addCommand(file, QStringLiteral("Save Profile As..."), this, [this] { saveProfileAs(); });
     file->addSeparator();
+    QAction *decodeLogEntry = file->addAction(QStringLiteral("Write Decode Log (ALL.TXT)"));
+    decodeLogEntry->setCheckable(true);
+    decodeLogEntry->setChecked(decodeLogSetting());
+    connect(decodeLogEntry, &QAction::toggled, this, [this](bool on) { setDecodeLogEnabled(on); });
+    addCommand(file, QStringLiteral("Open Data Folder"), this, [this] { openDataFolder(); });
+    file->addSeparator();
     QAction *exit = file->addAction(QStringLiteral("Exit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 

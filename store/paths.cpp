@@ -26,3 +26,8 @@ QString MainWindow::statusLogPath()
 {
     return dataFolder() + QStringLiteral("/receiver-status-log.json");
 }
+
+QString MainWindow::decodeLogPath()
+{
+    return dataFolder() + QStringLiteral("/ALL.TXT");
+}

@@ -70,7 +70,8 @@ private Q_SLOTS:
     {
         MainWindow window;
         const QStringList expected = {
-            "&File >", "  Open Profile...", "  Save Profile", "  Save Profile As...", "  -", "  Exit",
+            "&File >", "  Open Profile...", "  Save Profile", "  Save Profile As...", "  -",
+            "  Write Decode Log (ALL.TXT)", "  Open Data Folder", "  -", "  Exit",
             "&Settings >", "  Kiwi Receiver...", "  Disconnect Receiver", "  -", "  Highlight Calls...",
             "  -", "  Decode >", "    Start Decode Monitor", "    Stop Decode Monitor",
             "    Test jt9.exe", "    Run Live FT8 Slot Decode", "    Stop Automatic FT8 Decode",
