@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "bridge/pskreporteroutput.h"
 #include "decode/capture.h"
 #include "decode/slot.h"
 #include "store/decodelog.h"
@@ -58,9 +59,11 @@ MainWindow::MainWindow(QWidget *parent)
 
     decodeLog = new DecodeLog(decodeLogPath(), [this](const QString &text) { logActivity(text); }, this);
     decodeLog->setEnabled(decodeLogSetting());
+    createPskReporter();
     connect(capture, &KiwiAudioCapture::slotDecoded, this,
             [this](qint64 slotStartMs, const QList<Ft8Decode> &decodes) {
                 decodeLog->write(slotStartMs, decodes, frequencyMhz);
+                pskReporter->addSlot(slotStartMs, decodes, frequencyMhz);
             });
 
     probeTimer = new QTimer(this);
@@ -83,6 +86,7 @@ MainWindow::~MainWindow()
     stopBridge();
     disconnectReceiver(false);
     stopWsjtxOutput();
+    stopPskReporter();
     // Close the monitoring windows while the window is still whole: their
     // destruction handlers clear its pointers to them.
     delete stationDialog;

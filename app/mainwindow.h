@@ -23,6 +23,8 @@ struct ReceiverSession;
 struct ReceiverDialogWidgets;
 class WsjtxUdpOutput;
 class DecodeLog;
+class PskReporterOutput;
+struct PskReporterSettings;
 struct WsjtxUdpSettings;
 
 // The program's one top-level window. Its members are the program's shared
@@ -178,6 +180,16 @@ public:
     void setDelayCorrection(bool enabled);
     bool delayCorrectionEnabled() const;
 
+    // bridge/pskoutput.cpp
+    void createPskReporter();
+    void startPskReporter(const PskReporterSettings &settings);
+    // Sends the spots still pending first.
+    void stopPskReporter();
+    void applyPskReporterSettings(const PskReporterSettings &settings);
+
+    // bridge/pskdialog.cpp
+    void showPskReporterSettings();
+
     // store/decodelogsetting.cpp
     // "Write Decode Log (ALL.TXT)": stored under log/decodes at once.
     void setDecodeLogEnabled(bool enabled);
@@ -239,4 +251,6 @@ public:
     WsjtxUdpOutput *wsjtxOutput = nullptr;
     // Every finished slot's decodes in ALL.TXT, created by the constructor.
     DecodeLog *decodeLog = nullptr;
+    // PSK Reporter spotting, created by the constructor, running or not.
+    PskReporterOutput *pskReporter = nullptr;
 };

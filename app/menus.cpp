@@ -55,6 +55,7 @@ void MainWindow::buildMenus()
     addCommand(bridge, QStringLiteral("Stop Local WSJT Bridge"), this, [this] { stopBridgeCommand(); });
     addCommand(bridge, QStringLiteral("Test WSJT Attachment"), this, [this] { testWsjtAttachment(); });
     addCommand(bridge, QStringLiteral("WSJT-X UDP Output..."), this, [this] { showWsjtxUdpSettings(); });
+    addCommand(bridge, QStringLiteral("PSK Reporter..."), this, [this] { showPskReporterSettings(); });
 
     QMenu *view = settings->addMenu(QStringLiteral("View"));
     addCommand(view, QStringLiteral("Status Log"), this, [this] { showStatusLog(); });

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/monitorwindow.h"
 #include "app/stationsummary.h"
+#include "bridge/pskreporteroutput.h"
 #include "decode/capture.h"
 #include "store/duration.h"
 
@@ -126,6 +127,9 @@ void MainWindow::refreshStationDisplay()
     state.bridgeClients = bridgeClients.size();
     if (decodeTable)
         state.latest = latestPeriod(columnTexts(decodeTable, TimeColumn), columnTexts(decodeTable, SnrColumn));
+    state.pskReporterOn = pskReporter->isRunning();
+    state.pskSpotsSent = pskReporter->spotsSent();
+    state.pskLastSentMs = pskReporter->lastSentMs();
     stationSummaryLabel->setText(stationSummaryText(state));
 
     stationTable->setUpdatesEnabled(false);

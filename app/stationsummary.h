@@ -18,7 +18,12 @@ struct StationState
     bool bridgeListening = false;
     int bridgeClients = 0;
     LatestPeriod latest;
+    // PSK Reporter spotting: whether it runs, the spots it has sent and
+    // when the last went (ms since the epoch, 0 before any).
+    bool pskReporterOn = false;
+    int pskSpotsSent = 0;
+    qint64 pskLastSentMs = 0;
 };
 
-// The display's nine summary lines, joined with line feeds.
+// The display's ten summary lines, joined with line feeds.
 QString stationSummaryText(const StationState &state);

@@ -80,7 +80,7 @@ private Q_SLOTS:
             "    3 Decode Passes (Deep)", "    -", "    Correct Receiver Delay", "    -",
             "    Select Installed jt9.exe...", "  Bridge >",
             "    Start Local WSJT Bridge", "    Stop Local WSJT Bridge", "    Test WSJT Attachment",
-            "    WSJT-X UDP Output...", "  View >", "    Status Log", "    Station Display",
+            "    WSJT-X UDP Output...", "    PSK Reporter...", "  View >", "    Status Log", "    Station Display",
             "    Bridge Status", "&Help >", "  Help / About TORV Farlisten"};
         QCOMPARE(menuTree(window.menuBar()->actions()), expected);
     }

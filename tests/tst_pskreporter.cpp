@@ -1,3 +1,4 @@
+#include "app/mainwindow.h"
 #include "bridge/pskreporterformat.h"
 #include "bridge/pskreporteroutput.h"
 #include "bridge/psksettings.h"
@@ -5,9 +6,21 @@
 #include "support/activitycapture.h"
 #include "support/ipfixcollector.h"
 #include "support/manualclock.h"
+#include "support/menucommand.h"
+#include "support/modalwatcher.h"
 #include "support/testenv.h"
+#include "support/windowprofile.h"
+#include "decode/capture.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
 
 using namespace PskReporter;
 
@@ -62,6 +75,11 @@ PskReporterSettings collectorSettings(quint16 port)
     return settings;
 }
 
+QSettings settingsStore()
+{
+    return QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten"));
+}
+
 QStringList callsOf(const QList<IpfixCollector::Record> &records)
 {
     QStringList calls;
@@ -91,6 +109,8 @@ private Q_SLOTS:
         // Long enough that only what a test asks for is sent.
         PskReporterTimings::current().sendIntervalMs = 3600000;
         PskReporterTimings::current().sendJitterMs = 0;
+        writeProfileWithFreeBridgePort();
+        settingsStore().remove(QStringLiteral("psk"));
     }
 
     // The bytes written out field by field from the published format.
@@ -404,6 +424,107 @@ private Q_SLOTS:
         clock.set(slotMs + 60 * minuteMs + 1000);
         output.addSlot(slotMs + 60 * minuteMs, {}, 14.074);
         QCOMPARE(output.pendingSpots(), 1);
+    }
+
+    // Settings > Bridge > "PSK Reporter...": a wrong locator is refused in
+    // the dialog; once right, the settings are kept and spotting starts.
+    void dialogChecksStoresAndStarts()
+    {
+        IpfixCollector collector;
+        QVERIFY(collector.listen());
+        PskReporterSettings stored;
+        stored.server = QStringLiteral("127.0.0.1:%1").arg(collector.port());
+        QSettings store = settingsStore();
+        stored.write(store);
+        ActivityCapture activity;
+        MainWindow window;
+        QVERIFY(!window.pskReporter->isRunning());
+        QString refusal;
+        ModalWatcher watcher([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            if (!dialog || dialog->windowTitle() != QStringLiteral("PSK Reporter"))
+                return false;
+            QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            dialog->findChild<QCheckBox *>(QStringLiteral("pskEnabled"))->setChecked(true);
+            dialog->findChild<QLineEdit *>(QStringLiteral("pskCall"))->setText(QStringLiteral(" n0call "));
+            dialog->findChild<QLineEdit *>(QStringLiteral("pskGrid"))->setText(QStringLiteral("FN4"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("pskAntenna"))->setText(QStringLiteral("Loop"));
+            ok->click();
+            refusal = dialog->findChild<QLabel *>(QStringLiteral("pskProblem"))->text();
+            dialog->findChild<QLineEdit *>(QStringLiteral("pskGrid"))->setText(QStringLiteral("FN42hn"));
+            ok->click();
+            return true;
+        });
+        menuCommand(window, QStringLiteral("PSK Reporter..."))->trigger();
+        QCOMPARE(watcher.titles(), QStringList{QStringLiteral("PSK Reporter")});
+        QVERIFY2(refusal.contains(QStringLiteral("locator")), qPrintable(refusal));
+
+        const PskReporterSettings kept = PskReporterSettings::read(settingsStore());
+        QCOMPARE(kept.enabled, true);
+        QCOMPARE(kept.call, QStringLiteral("N0CALL"));
+        QCOMPARE(kept.grid, QStringLiteral("FN42hn"));
+        QCOMPARE(kept.antenna, QStringLiteral("Loop"));
+        QCOMPARE(kept.test, false);
+        QCOMPARE(kept.server, stored.server);
+        QVERIFY(window.pskReporter->isRunning());
+        QVERIFY(activity.contains(QStringLiteral("PSK Reporter spotting as N0CALL from FN42hn to 127.0.0.1:%1")
+                                      .arg(collector.port())));
+    }
+
+    // The window spots each finished slot's standard messages on the dial
+    // frequency and shows what it sent; "?" decodes, free text and lines
+    // that did not parse go nowhere.
+    void windowSpotsFinishedSlots()
+    {
+        IpfixCollector collector;
+        QVERIFY(collector.listen());
+        QSettings store = settingsStore();
+        collectorSettings(collector.port()).write(store);
+        PskReporterTimings::current().sendIntervalMs = 50;
+        ManualClock clock(slotMs + 15000);
+        MainWindow window;
+        window.frequencyMhz = 7.074;
+        window.showStationDisplay();
+        QCOMPARE(window.stationSummaryLabel->text().split('\n').last(), QStringLiteral("PSK Reporter: 0 spots sent"));
+        Q_EMIT window.capture->slotDecoded(slotMs, decodesOf({"123015  -5  0.1  627 ~  K1ABC W9XYZ -07",
+                                                              "123015 -12  0.3 1234 ~  CQ K1ABC FN42",
+                                                              "123015 -20  0.2 1800 ~  CQ JA1XYZ PM95 a1 ?",
+                                                              "123015 -15  0.0 2000 ~  TNX BOB 73 GL",
+                                                              "123015 ~ not a decode"}));
+        QVERIFY(collector.waitFor(1));
+        const QList<IpfixCollector::Record> spots = spotRecords(collector.messages);
+        QCOMPARE(callsOf(spots), (QStringList{"W9XYZ", "K1ABC"}));
+        QCOMPARE(spots.at(1).number(frequency), quint64(7075234));
+        QCOMPARE(spots.at(1).text(senderLocator), QStringLiteral("FN42"));
+        window.refreshStationDisplay();
+        QCOMPARE(window.stationSummaryLabel->text().split('\n').last(),
+                 QStringLiteral("PSK Reporter: 2 spots sent, last 12:30:30 UTC"));
+
+        PskReporterSettings off = collectorSettings(collector.port());
+        off.enabled = false;
+        window.applyPskReporterSettings(off);
+        window.refreshStationDisplay();
+        QCOMPARE(window.stationSummaryLabel->text().split('\n').last(), QStringLiteral("PSK Reporter: off"));
+        Q_EMIT window.capture->slotDecoded(slotMs + 15000, decodesOf({"123030 -12  0.3 1234 ~  CQ G4ABC IO91"}));
+        QTest::qWait(200);
+        QCOMPARE(collector.messages.size(), 1);
+    }
+
+    void windowSendsPendingSpotsWhenItCloses()
+    {
+        IpfixCollector collector;
+        QVERIFY(collector.listen());
+        QSettings store = settingsStore();
+        collectorSettings(collector.port()).write(store);
+        ManualClock clock(slotMs + 15000);
+        {
+            MainWindow window;
+            Q_EMIT window.capture->slotDecoded(slotMs, decodesOf({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}));
+            QTest::qWait(100);
+            QVERIFY(collector.messages.isEmpty());
+        }
+        QVERIFY(collector.waitFor(1));
+        QCOMPARE(callsOf(spotRecords(collector.messages)), QStringList{QStringLiteral("K1ABC")});
     }
 };
 
