@@ -48,9 +48,9 @@ PskReporterOutput::~PskReporterOutput()
 bool PskReporterOutput::start(const PskReporterSettings &settings)
 {
     stop();
-    const QString problem = settings.problem();
     if (!settings.enabled)
         return false;
+    const QString problem = settings.problem();
     if (!problem.isEmpty()) {
         log(QStringLiteral("PSK Reporter spotting not started: %1").arg(problem));
         return false;
