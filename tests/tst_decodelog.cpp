@@ -2,6 +2,7 @@
 #include "decode/capture.h"
 #include "store/decodelog.h"
 #include "support/activitycapture.h"
+#include "support/jt9lines.h"
 #include "support/menucommand.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
@@ -18,14 +19,6 @@ namespace {
 
 // 2026-10-16 12:30:15 UTC.
 const qint64 slotMs = QDateTime(QDate(2026, 10, 16), QTime(12, 30, 15), Qt::UTC).toMSecsSinceEpoch();
-
-QList<Ft8Decode> decodesOf(const QStringList &lines)
-{
-    QList<Ft8Decode> decodes;
-    for (const QString &line : lines)
-        decodes << parseDecodeLine(line);
-    return decodes;
-}
 
 QByteArray contents(const QString &path)
 {
@@ -102,17 +95,15 @@ private Q_SLOTS:
             QVERIFY(earlier.open(QIODevice::WriteOnly));
             earlier.write("an older program's line\n");
         }
-        const QList<Ft8Decode> first =
-            decodesOf({"123015 -12  0.3 1234 ~  CQ K1ABC FN42", "123015 ~ not a decode"});
         {
             MainWindow window;
             window.frequencyMhz = 14.074;
-            Q_EMIT window.capture->slotDecoded(slotMs, first);
+            announceSlot(window, slotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42", "123015 ~ not a decode"});
         }
         {
             MainWindow window;
             window.frequencyMhz = 7.074;
-            Q_EMIT window.capture->slotDecoded(slotMs + 15000, decodesOf({"123030  -9 -0.2  627 ~  CQ N0CALL FN31"}));
+            announceSlot(window, slotMs + 15000, {"123030  -9 -0.2  627 ~  CQ N0CALL FN31"});
         }
         QCOMPARE(contents(MainWindow::decodeLogPath()),
                  QByteArray("an older program's line\n"
@@ -127,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(entry && entry->isCheckable());
         QVERIFY(entry->isChecked());
         entry->trigger();
-        Q_EMIT window.capture->slotDecoded(slotMs, decodesOf({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}));
+        announceSlot(window, slotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
         QVERIFY(!QFile::exists(MainWindow::decodeLogPath()));
     }
 
@@ -140,7 +131,7 @@ private Q_SLOTS:
         MainWindow restarted;
         QVERIFY(!menuCommand(restarted, QStringLiteral("Write Decode Log (ALL.TXT)"))->isChecked());
         menuCommand(restarted, QStringLiteral("Write Decode Log (ALL.TXT)"))->trigger();
-        Q_EMIT restarted.capture->slotDecoded(slotMs, decodesOf({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}));
+        announceSlot(restarted, slotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
         QVERIFY(contents(MainWindow::decodeLogPath()).endsWith("CQ K1ABC FN42\n"));
     }
 
@@ -152,7 +143,7 @@ private Q_SLOTS:
         QFile blocker(dir.filePath(QStringLiteral("blocker")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        const QList<Ft8Decode> decodes = decodesOf({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+        const QList<Ft8Decode> decodes = parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
         QStringList reports;
         DecodeLog underFile(dir.filePath(QStringLiteral("blocker/ALL.TXT")),
                             [&](const QString &text) { reports << text; });
@@ -167,7 +158,7 @@ private Q_SLOTS:
         {
             MainWindow window;
             for (int slot = 0; slot < 3; ++slot)
-                Q_EMIT window.capture->slotDecoded(slotMs + slot * 15000, decodes);
+                announceSlot(window, slotMs + slot * 15000, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
         }
         QVERIFY(QDir().rmdir(MainWindow::decodeLogPath()));
         const QStringList failures = activity.lines().filter(QStringLiteral("Decode log"));

@@ -6,6 +6,7 @@
 #include "support/activitycapture.h"
 #include "support/ipfixcollector.h"
 #include "support/manualclock.h"
+#include "support/jt9lines.h"
 #include "support/menucommand.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
@@ -44,14 +45,6 @@ enum : quint16 {
     informationSource = 11,
 };
 constexpr quint16 flowStartSeconds = 150;
-
-QList<Ft8Decode> decodesOf(const QStringList &lines)
-{
-    QList<Ft8Decode> decodes;
-    for (const QString &line : lines)
-        decodes << parseDecodeLine(line);
-    return decodes;
-}
 
 Receiver sampleReceiver()
 {
@@ -195,7 +188,7 @@ private Q_SLOTS:
     void spotsFromDecodes()
     {
         const QList<Spot> spots = spotsOf(slotMs,
-                                          decodesOf({"123015 -12  0.3 1234 ~  CQ K1ABC FN42",
+                                          parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42",
                                                      "123015  -5  0.1  627 ~  K1ABC W9XYZ -07",
                                                      "123015 -20  0.2 1800 ~  CQ JA1XYZ PM95         a1 ?",
                                                      "123015 -20  0.2 1900 ~  CQ VK2ABC QF56         a1",
@@ -282,7 +275,7 @@ private Q_SLOTS:
         const char *calls[] = {"K1ABC", "W9XYZ", "JA1XYZ", "VK2ABC", "G4ABC"};
         for (int i = 0; i < 5; ++i) {
             output.addSlot(slotMs + i * 15000,
-                           decodesOf({QStringLiteral("123015 -12  0.3 1234 ~  CQ %1").arg(QLatin1String(calls[i]))}),
+                           parseDecodeLines({QStringLiteral("123015 -12  0.3 1234 ~  CQ %1").arg(QLatin1String(calls[i]))}),
                            14.074);
             QVERIFY(collector.waitFor(i + 1));
         }
@@ -316,7 +309,7 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i) {
             const qint64 at = slotMs + i * 30 * minuteMs;
             clock.set(at + 15000);
-            output.addSlot(at, decodesOf({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
+            output.addSlot(at, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
             QVERIFY(collector.waitFor(i + 1));
         }
         QList<int> templates;
@@ -333,7 +326,7 @@ private Q_SLOTS:
         QVERIFY(collector.listen());
         PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
         QVERIFY(output.start(collectorSettings(collector.port())));
-        output.addSlot(slotMs, decodesOf({"123015 -12  0.3 1234 ~  CQ K1ABC FN42",
+        output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42",
                                           "123015 -12  0.3  800 ~  CQ W9XYZ EN37 ?"}),
                        14.074);
         QTest::qWait(100);
@@ -360,7 +353,7 @@ private Q_SLOTS:
                          .arg(200 + i * 30)
                          .arg(i % 10)
                          .arg(QChar('A' + i / 10));
-        output.addSlot(slotMs, decodesOf(lines), 14.074);
+        output.addSlot(slotMs, parseDecodeLines(lines), 14.074);
         QVERIFY(collector.waitFor(1));
         QTest::qWait(100);
         int spots = 0;
@@ -388,12 +381,12 @@ private Q_SLOTS:
         off.enabled = false;
         PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
         QVERIFY(!output.start(off));
-        output.addSlot(slotMs, decodesOf({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
+        output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
         output.stop();
 
         QVERIFY(output.start(collectorSettings(collector.port())));
         output.stop();
-        output.addSlot(slotMs, decodesOf({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
+        output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
         QTest::qWait(200);
         QVERIFY(collector.messages.isEmpty());
         QCOMPARE(output.spotsSent(), 0);
@@ -411,7 +404,7 @@ private Q_SLOTS:
         PskReporterSettings settings = collectorSettings(4739);
         settings.server = QStringLiteral("no-such-server.invalid:4739");
         QVERIFY(output.start(settings));
-        output.addSlot(slotMs, decodesOf({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
+        output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
         QVERIFY(QTest::qWaitFor([&] { return !lines.isEmpty(); }));
         QTest::qWait(300);
         QCOMPARE(lines.size(), 1);
@@ -419,7 +412,7 @@ private Q_SLOTS:
                  qPrintable(lines.at(0)));
         QCOMPARE(output.pendingSpots(), 1);
         clock.set(slotMs + 60 * minuteMs);
-        output.addSlot(slotMs + 59 * minuteMs, decodesOf({"123015 -12  0.3 1234 ~  CQ W9XYZ EN37"}), 14.074);
+        output.addSlot(slotMs + 59 * minuteMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ W9XYZ EN37"}), 14.074);
         QCOMPARE(output.pendingSpots(), 2);
         clock.set(slotMs + 60 * minuteMs + 1000);
         output.addSlot(slotMs + 60 * minuteMs, {}, 14.074);
@@ -486,11 +479,10 @@ private Q_SLOTS:
         window.frequencyMhz = 7.074;
         window.showStationDisplay();
         QCOMPARE(window.stationSummaryLabel->text().split('\n').last(), QStringLiteral("PSK Reporter: 0 spots sent"));
-        Q_EMIT window.capture->slotDecoded(slotMs, decodesOf({"123015  -5  0.1  627 ~  K1ABC W9XYZ -07",
-                                                              "123015 -12  0.3 1234 ~  CQ K1ABC FN42",
-                                                              "123015 -20  0.2 1800 ~  CQ JA1XYZ PM95 a1 ?",
-                                                              "123015 -15  0.0 2000 ~  TNX BOB 73 GL",
-                                                              "123015 ~ not a decode"}));
+        announceSlot(window, slotMs,
+                     {"123015 -12  0.3 1234 ~  CQ K1ABC FN42", "123015  -5  0.1  627 ~  K1ABC W9XYZ -07",
+                      "123015 -20  0.2 1800 ~  CQ JA1XYZ PM95 a1 ?", "123015 -15  0.0 2000 ~  TNX BOB 73 GL",
+                      "123015 ~ not a decode"});
         QVERIFY(collector.waitFor(1));
         const QList<IpfixCollector::Record> spots = spotRecords(collector.messages);
         QCOMPARE(callsOf(spots), (QStringList{"W9XYZ", "K1ABC"}));
@@ -505,7 +497,7 @@ private Q_SLOTS:
         window.applyPskReporterSettings(off);
         window.refreshStationDisplay();
         QCOMPARE(window.stationSummaryLabel->text().split('\n').last(), QStringLiteral("PSK Reporter: off"));
-        Q_EMIT window.capture->slotDecoded(slotMs + 15000, decodesOf({"123030 -12  0.3 1234 ~  CQ G4ABC IO91"}));
+        announceSlot(window, slotMs + 15000, {"123030 -12  0.3 1234 ~  CQ G4ABC IO91"});
         QTest::qWait(200);
         QCOMPARE(collector.messages.size(), 1);
     }
@@ -519,7 +511,7 @@ private Q_SLOTS:
         ManualClock clock(slotMs + 15000);
         {
             MainWindow window;
-            Q_EMIT window.capture->slotDecoded(slotMs, decodesOf({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}));
+            announceSlot(window, slotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
             QTest::qWait(100);
             QVERIFY(collector.messages.isEmpty());
         }
