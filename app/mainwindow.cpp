@@ -61,6 +61,10 @@ MainWindow::MainWindow(QWidget *parent)
     connect(capture, &KiwiAudioCapture::slotDecoded, pskReporter,
             [this](qint64 slotMs, const QList<Ft8Decode> &decodes) { pskReporter->addSlot(slotMs, decodes, frequencyMhz); },
             Qt::QueuedConnection);
+    connect(capture, &KiwiAudioCapture::slotDecoded, this, &MainWindow::showBandActivityDecodes,
+            Qt::QueuedConnection);
+    // The audio is no decode: it is drawn as it comes.
+    connect(capture, &KiwiAudioCapture::audioConverted, this, &MainWindow::showBandActivityAudio);
 
     probeTimer = new QTimer(this);
     probeTimer->setSingleShot(true);
@@ -85,6 +89,8 @@ MainWindow::~MainWindow()
     stopPskReporter();
     // Close the monitoring windows while the window is still whole: their
     // destruction handlers clear its pointers to them.
+    saveBandActivitySettings();
+    delete bandActivityDialog;
     delete stationDialog;
     delete statusLogDialog;
     delete bridgeStatusDialog;

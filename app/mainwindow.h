@@ -9,19 +9,27 @@
 #include <QStringList>
 #include <QVector>
 
+#include "kiwi/goodreceivercache.h"
+#include "store/repeatedfailure.h"
+
 class QAction;
 class QComboBox;
 class QDialog;
+class QJsonObject;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSlider;
 class QTableWidget;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
+class QVariant;
 class QWebSocket;
+class BandActivityView;
 class KiwiAudioCapture;
+struct FileSave;
 struct ReceiverSession;
 struct ReceiverDialogWidgets;
 class WsjtxUdpOutput;
@@ -64,12 +72,22 @@ public:
 
     // store/profiles.cpp
     bool loadProfile(const QString &path, bool interactive);
+    // The six settings of a profile object, each where its type is right.
+    void takeProfile(const QJsonObject &object);
     bool saveProfile(const QString &path, bool interactive);
     void saveDefaultProfile();
     void loadStartupProfile();
+    // A copy of a damaged default profile beside it, before a save replaces it.
+    void keepDamagedDefaultProfile();
     void openProfile();
     void saveCurrentProfile();
     void saveProfileAs();
+
+    // store/settingswrite.cpp
+    // writeSetting, with a store that cannot be written told once.
+    void storeSetting(const QString &key, const QVariant &value);
+    // failure: why the store could not be written, or empty after a success.
+    void tellSettingsSave(const QString &failure);
 
     // store/frequencyfile.cpp
     void readFrequencyFile();
@@ -83,6 +101,8 @@ public:
     void stopBridgeCommand();
     void onBridgeConnection();
     void onBridgeClientGone(QTcpSocket *socket);
+    // received: what this client has sent so far, all of it thrown away.
+    void discardBridgeClientInput(QTcpSocket *socket, qint64 &received);
     void handleSliceDecoded(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
     // label: the slot's "HH:mm:ss".
     void sendBridgeDecodes(const QString &label, const QList<Ft8Decode> &decodes);
@@ -98,6 +118,8 @@ public:
     // Works on the receiver dialog's list and its "Remove Selected" button;
     // messages go to receiverStatusLabel.
     void removeSelectedGoodReceiver(QComboBox *list, QPushButton *removeButton);
+    // Saves the entries; a save that worked updates goodReceivers.
+    FileSave writeGoodReceivers(const QJsonArray &entries);
 
     // app/decodetable.cpp
     void buildDecodeTable();
@@ -118,6 +140,16 @@ public:
     // app/stationdisplay.cpp
     void showStationDisplay();
     void refreshStationDisplay();
+
+    // app/bandactivity.cpp
+    void showBandActivity();
+    void applyBandActivityScale();
+    // Its size, place and sliders, kept for the next time it opens.
+    void saveBandActivitySettings();
+    void showBandActivityAudio(const QVector<qint16> &samples);
+    void showBandActivityDecodes(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
+    // After the highlight list has changed.
+    void rehighlightBandActivity();
 
     // decode/jt9finder.cpp
     void findJt9();
@@ -225,6 +257,12 @@ public:
     QTableWidget *stationTable = nullptr;
     QTimer *stationTimer = nullptr;
     bool stationSized = false;
+    // The Band Activity window and its parts while it is open; the
+    // waterfall is computed only then.
+    QDialog *bandActivityDialog = nullptr;
+    BandActivityView *bandActivityView = nullptr;
+    QSlider *bandActivityContrast = nullptr;
+    QSlider *bandActivityFloor = nullptr;
     QDialog *bridgeStatusDialog = nullptr;
     QLabel *bridgeStatusLabel = nullptr;
     QTimer *bridgeStatusTimer = nullptr;
@@ -259,6 +297,15 @@ public:
     // The WSJT-X UDP output, created by the constructor; it sends while
     // switched on.
     WsjtxUdpOutput *wsjtxOutput = nullptr;
+    // The good receivers file as last read.
+    GoodReceiverCache goodReceivers;
+    // Saves of the default profile and of the settings store that fail at
+    // every attempt are told once.
+    RepeatedFailure profileSaves;
+    RepeatedFailure settingsSaves;
+    // A damaged default profile that could not be copied aside: it is never
+    // written over.
+    bool defaultProfileHeld = false;
     // Every finished slot's decodes in ALL.TXT, created by the constructor.
     DecodeLog *decodeLog = nullptr;
     // PSK Reporter spotting, created by the constructor, running or not.

@@ -80,8 +80,9 @@ private Q_SLOTS:
             "    3 Decode Passes (Deep)", "    -", "    Correct Receiver Delay", "    -",
             "    Select Installed jt9.exe...", "  Bridge >",
             "    Start Local WSJT Bridge", "    Stop Local WSJT Bridge", "    Test WSJT Attachment",
-            "    WSJT-X UDP Output...", "    PSK Reporter...", "  View >", "    Status Log", "    Station Display",
-            "    Bridge Status", "&Help >", "  Help / About TORV Farlisten"};
+            "    WSJT-X UDP Output...", "    PSK Reporter...", "  View >", "    Status Log",
+            "    Station Display", "    Bridge Status", "    Band Activity", "&Help >",
+            "  Help / About TORV Farlisten"};
         QCOMPARE(menuTree(window.menuBar()->actions()), expected);
     }
 
@@ -181,7 +182,9 @@ private Q_SLOTS:
         menuCommand(window, QStringLiteral("Status Log"))->trigger();
         menuCommand(window, QStringLiteral("Station Display"))->trigger();
         menuCommand(window, QStringLiteral("Bridge Status"))->trigger();
-        QVERIFY(window.statusLogDialog && window.stationDialog && window.bridgeStatusDialog);
+        menuCommand(window, QStringLiteral("Band Activity"))->trigger();
+        QVERIFY(window.statusLogDialog && window.stationDialog && window.bridgeStatusDialog
+                && window.bandActivityDialog);
 
         ActivityCapture activity;
         menuCommand(window, QStringLiteral("Stop Local WSJT Bridge"))->trigger();
