@@ -62,7 +62,8 @@ bool PskReporterOutput::start(const PskReporterSettings &settings)
     config = settings;
     running = true;
     datagramsSent = 0;
-    lookupFailing = sendFailing = false;
+    lookupFailure.ended();
+    sendFailure.ended();
     // An address needs no lookup; a name is looked up now, so that it is
     // known by the first send.
     server = QHostAddress(config.host());
@@ -173,13 +174,12 @@ bool PskReporterOutput::sendDatagram(int spots, bool withTemplates)
     const Datagram head{quint32(nowMs / 1000), sequence, observationDomain, withTemplates};
     const QByteArray bytes = datagram(head, receiver(), records);
     if (socket.writeDatagram(bytes, server, config.port()) != bytes.size()) {
-        if (!sendFailing)
+        if (sendFailure.begins())
             log(QStringLiteral("PSK Reporter: sending to %1 failed: %2; the spots are kept")
                     .arg(config.host(), socket.errorString()));
-        sendFailing = true;
         return false;
     }
-    sendFailing = false;
+    sendFailure.ended();
     ++sequence;
     ++datagramsSent;
     if (withTemplates)
@@ -210,13 +210,12 @@ void PskReporterOutput::lookUpServer(Sending afterwards)
                 found = address;
         }
         if (found.isNull()) {
-            if (!lookupFailing)
+            if (lookupFailure.begins())
                 log(QStringLiteral("PSK Reporter: the server %1 was not found: %2; the spots are kept")
                         .arg(config.host(), info.errorString()));
-            lookupFailing = true;
             return;
         }
-        lookupFailing = false;
+        lookupFailure.ended();
         server = found;
         const Sending what = afterLookup;
         afterLookup = Sending::FullDatagrams;

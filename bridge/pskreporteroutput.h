@@ -4,6 +4,7 @@
 #include "bridge/psksettings.h"
 #include "bridge/pskspots.h"
 #include "decode/decodelines.h"
+#include "store/repeatedfailure.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -85,9 +86,9 @@ private:
     QHostAddress server;
     int lookupId = -1;
     Sending afterLookup = Sending::FullDatagrams;
-    // Each kind of failure is logged once until sending works again.
-    bool lookupFailing = false;
-    bool sendFailing = false;
+    // Each told once, until the name is found or a datagram goes again.
+    RepeatedFailure lookupFailure;
+    RepeatedFailure sendFailure;
     QUdpSocket socket;
     QTimer sendTimer;
 };

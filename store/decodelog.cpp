@@ -41,21 +41,20 @@ void DecodeLog::write(qint64 slotStartMs, const QList<Ft8Decode> &decodes, doubl
         return;
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        return fail(Failure::Folder, QStringLiteral("Decode log: cannot create the folder %1").arg(folder));
+        return fail(folderFailure, QStringLiteral("Decode log: cannot create the folder %1").arg(folder));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return fail(Failure::Open,
+        return fail(openFailure,
                     QStringLiteral("Decode log: cannot open %1: %2").arg(path, file.errorString()));
     if (file.write(text) != text.size() || !file.flush())
-        return fail(Failure::Write,
+        return fail(writeFailure,
                     QStringLiteral("Decode log: writing %1 failed: %2").arg(path, file.errorString()));
-    reported.clear();
+    for (RepeatedFailure *failure : {&folderFailure, &openFailure, &writeFailure})
+        failure->ended();
 }
 
-void DecodeLog::fail(Failure failure, const QString &text)
+void DecodeLog::fail(RepeatedFailure &failure, const QString &text)
 {
-    if (reported.contains(int(failure)))
-        return;
-    reported.insert(int(failure));
-    log(text);
+    if (failure.begins())
+        log(text);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "decode/decodelines.h"
+#include "store/repeatedfailure.h"
 
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -32,11 +32,12 @@ public:
     void write(qint64 slotStartMs, const QList<Ft8Decode> &decodes, double dialMhz);
 
 private:
-    enum class Failure { Folder, Open, Write };
-    void fail(Failure failure, const QString &text);
+    void fail(RepeatedFailure &failure, const QString &text);
 
     QString path;
     LogFunction log;
     bool enabled = true;
-    QSet<int> reported;
+    RepeatedFailure folderFailure;
+    RepeatedFailure openFailure;
+    RepeatedFailure writeFailure;
 };
