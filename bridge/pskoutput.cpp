@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "bridge/pskreporteroutput.h"
 #include "bridge/wsjtxmessage.h"
+#include "store/settingsstore.h"
 
 #include <QSettings>
 
@@ -42,6 +43,7 @@ void MainWindow::applyPskReporterSettings(const PskReporterSettings &settings)
 {
     QSettings store = settingsStore();
     settings.write(store);
+    tellSettingsSave(flushSettings(store));
     if (pskReporter->isRunning() && pskReporter->settings() == settings)
         return;
     stopPskReporter();

@@ -15,7 +15,7 @@ const QString decodeLogKey = QStringLiteral("log/decodes");
 void MainWindow::setDecodeLogEnabled(bool enabled)
 {
     decodeLog->setEnabled(enabled);
-    writeSetting(decodeLogKey, enabled);
+    storeSetting(decodeLogKey, enabled);
 }
 
 bool MainWindow::decodeLogSetting()
