@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 QString decodeLogLine(qint64 slotStartMs, double dialMhz, const Ft8Decode &decode)
 {
     const QString start =
@@ -43,12 +45,21 @@ void DecodeLog::write(qint64 slotStartMs, const QList<Ft8Decode> &decodes, doubl
     if (!QDir().mkpath(folder))
         return fail(folderFailure, QStringLiteral("Decode log: cannot create the folder %1").arg(folder));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Unbuffered, so that what did not fit is known and taken back now, not
+    // written later when the file closes.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return fail(openFailure,
                     QStringLiteral("Decode log: cannot open %1: %2").arg(path, file.errorString()));
-    if (file.write(text) != text.size() || !file.flush())
-        return fail(writeFailure,
-                    QStringLiteral("Decode log: writing %1 failed: %2").arg(path, file.errorString()));
+    const qint64 end = file.size();
+    const qint64 written = file.write(text);
+    if (written != text.size()) {
+        // A short write sets no error of the file's own; the system's says why.
+        const QString reason = written < 0 ? file.errorString() : qt_error_string(errno);
+        // A part of a line left at the end would run into the next slot's
+        // first line; what was there before stays as it was.
+        file.resize(end);
+        return fail(writeFailure, QStringLiteral("Decode log: writing %1 failed: %2").arg(path, reason));
+    }
     for (RepeatedFailure *failure : {&folderFailure, &openFailure, &writeFailure})
         failure->ended();
 }

@@ -4,6 +4,7 @@
 #include "support/activitycapture.h"
 #include "support/jt9lines.h"
 #include "support/menucommand.h"
+#include "support/scratchfilesystem.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -166,6 +167,35 @@ private Q_SLOTS:
         QVERIFY2(failures.at(0).startsWith(QStringLiteral("Decode log: cannot open %1: ")
                                                .arg(MainWindow::decodeLogPath())),
                  qPrintable(failures.at(0)));
+    }
+
+    // A full disk: one line, and the log holds what it held, with no part
+    // of a line at its end.
+    void fullDisk()
+    {
+        const QString folder = QDir(MainWindow::dataFolder()).filePath(QStringLiteral("full"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("ALL.TXT"));
+        const QByteArray earlier = "261016_123000    14.074 Rx FT8    -12  0.3 1234 CQ K1ABC FN42\n";
+        QStringList reports;
+        {
+            ScratchFileSystem scratch(folder, 64);
+            SKIP_UNLESS_MOUNTED(scratch);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+            file.close();
+            scratch.fill();
+            DecodeLog log(path, [&](const QString &text) { reports << text; });
+            // More than the page the file already has: part of it would fit.
+            QStringList lines;
+            for (int i = 0; i < 100; ++i)
+                lines << QStringLiteral("123015 -12  0.3 %1 ~  CQ K1ABC FN42").arg(200 + 25 * i);
+            for (int slot = 0; slot < 3; ++slot)
+                log.write(slotMs + slot * 15000, parseDecodeLines(lines), 14.074);
+            QCOMPARE(contents(path), earlier);
+        }
+        QCOMPARE(reports, QStringList{QStringLiteral("Decode log: writing %1 failed: No space left on device").arg(path)});
     }
 
     void openDataFolder()
