@@ -125,6 +125,8 @@ void MainWindow::refreshStationDisplay()
     state.sessionDecodes = sessionDecodes;
     state.bridgeListening = bridgeListening();
     state.bridgeClients = bridgeClients.size();
+    state.receiverName = receiverStatus.name;
+    state.receiverGrid = receiverStatus.grid;
     state.latest = decodeHistory.latest();
     state.pskReporterOn = pskReporter->isRunning();
     state.pskSpotsSent = pskReporter->spotsSent();

@@ -1,4 +1,5 @@
 #include "app/stationsummary.h"
+#include "kiwi/receiverstatus.h"
 
 #include "store/duration.h"
 #include "store/frequency.h"
@@ -39,8 +40,9 @@ QString stationSummaryText(const StationState &state)
                                ? QStringLiteral("Listening \u2014 %1 client(s)").arg(state.bridgeClients)
                                : QStringLiteral("Stopped");
     const LatestPeriod &latest = state.latest;
-    return QStringList{
-        QStringLiteral("Receiver: %1").arg(receiver),
+    QStringList lines{QStringLiteral("Receiver: %1").arg(receiver)};
+    lines << receiverStatusLines(state.receiverName, state.receiverGrid);
+    return (lines + QStringList{
         QStringLiteral("Frequency: %1").arg(frequency),
         QStringLiteral("Audio rate: %1").arg(session ? state.audioTiming : none),
         QStringLiteral("Connected time: %1").arg(connected),
@@ -51,6 +53,6 @@ QString stationSummaryText(const StationState &state)
             .arg(orNone(latest.strongestSnr), orNone(latest.weakestSnr)),
         QStringLiteral("Local WSJT bridge: %1").arg(bridge),
         QStringLiteral("PSK Reporter: %1").arg(pskReporterText(state)),
-    }
+    })
         .join(QLatin1Char('\n'));
 }

@@ -27,6 +27,11 @@ QString MainWindow::statusLogPath()
     return dataFolder() + QStringLiteral("/receiver-status-log.json");
 }
 
+QString MainWindow::receiverPasswordsPath()
+{
+    return dataFolder() + QStringLiteral("/receiver-passwords.json");
+}
+
 QString MainWindow::decodeLogPath()
 {
     return dataFolder() + QStringLiteral("/ALL.TXT");
