@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "bridge/settingsform.h"
+#include "kiwi/receiverstatus.h"
 #include "bridge/psksettings.h"
 
 #include <QCheckBox>
@@ -13,8 +14,10 @@
 
 void MainWindow::showPskReporterSettings()
 {
-    const PskReporterSettings current =
-        PskReporterSettings::read(QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")));
+    // The receiver's own status page fills in what the user has not set.
+    const PskReporterSettings current = withReceiverDefaults(
+        PskReporterSettings::read(QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten"))),
+        receiverStatus.grid, receiverStatus.name, receiverStatus.antenna);
 
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("PSK Reporter"));

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStringList>
 #include <QUrl>
 
 namespace {
@@ -73,6 +74,20 @@ void PskReporterSettings::write(QSettings &store) const
     store.setValue(testKey, test);
     store.setValue(serverKey, server);
     store.sync();
+}
+
+PskReporterSettings withReceiverDefaults(PskReporterSettings settings, const QString &statusGrid,
+                                         const QString &statusName, const QString &statusAntenna)
+{
+    const QString grid = statusGrid.trimmed();
+    if (settings.grid.isEmpty())
+        settings.grid = isLocator(grid.left(6)) ? grid.left(6) : isLocator(grid.left(4)) ? grid.left(4) : QString();
+    if (settings.antenna.isEmpty()) {
+        QStringList parts{statusName.trimmed(), statusAntenna.trimmed()};
+        parts.removeAll(QString());
+        settings.antenna = parts.join(QStringLiteral(", "));
+    }
+    return settings;
 }
 
 bool isReceiverCall(const QString &call)

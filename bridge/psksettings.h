@@ -33,6 +33,12 @@ struct PskReporterSettings
     void write(QSettings &store) const;
 };
 
+// What the dialog offers where the user has set nothing: the locator and
+// the name and antenna that the receiver's status page gives. A locator
+// longer than six characters is cut to its square or subsquare.
+PskReporterSettings withReceiverDefaults(PskReporterSettings settings, const QString &statusGrid,
+                                         const QString &statusName, const QString &statusAntenna);
+
 // Letters, digits and "/", with at least one digit and one letter.
 bool isReceiverCall(const QString &call);
 

@@ -12,6 +12,7 @@
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 #include "decode/capture.h"
+#include "kiwi/receiverstatus.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -253,6 +254,39 @@ private Q_SLOTS:
         QVERIFY2(settings.problem().isEmpty() == usable, qPrintable(settings.problem()));
     }
 
+    void receiverDefaults_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("antenna");
+        QTest::addColumn<QString>("statusGrid");
+        QTest::addColumn<QString>("expectedGrid");
+        QTest::addColumn<QString>("expectedAntenna");
+        QTest::newRow("nothing set") << "" << "" << "JO59jw" << "JO59jw" << "Lake Kiwi, Mini-Whip";
+        QTest::newRow("user's own kept") << "FN42" << "Loop" << "JO59jw" << "FN42" << "Loop";
+        QTest::newRow("long locator cut") << "" << "" << "JO59jw12" << "JO59jw" << "Lake Kiwi, Mini-Whip";
+        QTest::newRow("square only") << "" << "" << "JO59" << "JO59" << "Lake Kiwi, Mini-Whip";
+        QTest::newRow("no locator") << "" << "" << "" << "" << "Lake Kiwi, Mini-Whip";
+        QTest::newRow("not a locator") << "" << "" << "Oslo" << "" << "Lake Kiwi, Mini-Whip";
+    }
+
+    void receiverDefaults()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, antenna);
+        QFETCH(QString, statusGrid);
+        QFETCH(QString, expectedGrid);
+        QFETCH(QString, expectedAntenna);
+        PskReporterSettings settings;
+        settings.grid = grid;
+        settings.antenna = antenna;
+        const PskReporterSettings offered =
+            withReceiverDefaults(settings, statusGrid, QStringLiteral("Lake Kiwi"), QStringLiteral(" Mini-Whip "));
+        QCOMPARE(offered.grid, expectedGrid);
+        QCOMPARE(offered.antenna, expectedAntenna);
+        QCOMPARE(withReceiverDefaults(PskReporterSettings(), statusGrid, QString(), QStringLiteral("Dipole")).antenna,
+                 QStringLiteral("Dipole"));
+    }
+
     void testServerPort()
     {
         PskReporterSettings settings;
@@ -462,6 +496,42 @@ private Q_SLOTS:
         QVERIFY(window.pskReporter->isRunning());
         QVERIFY(activity.contains(QStringLiteral("PSK Reporter spotting as N0CALL from FN42hn to 127.0.0.1:%1")
                                       .arg(collector.port())));
+    }
+
+    // The dialog offers the receiver's locator, name and antenna from its
+    // status page where the user has set none.
+    void dialogOffersTheReceiversStatus()
+    {
+        MainWindow window;
+        window.receiverStatus.grid = QStringLiteral("JO59jw");
+        window.receiverStatus.name = QStringLiteral("Lake Kiwi");
+        window.receiverStatus.antenna = QStringLiteral("Mini-Whip");
+        QStringList offered;
+        const auto readFields = [&](QWidget *modal) {
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            if (!dialog || dialog->windowTitle() != QStringLiteral("PSK Reporter"))
+                return false;
+            offered = QStringList{dialog->findChild<QLineEdit *>(QStringLiteral("pskGrid"))->text(),
+                                  dialog->findChild<QLineEdit *>(QStringLiteral("pskAntenna"))->text()};
+            dialog->reject();
+            return true;
+        };
+        {
+            ModalWatcher watcher(readFields);
+            window.showPskReporterSettings();
+        }
+        QCOMPARE(offered, (QStringList{"JO59jw", "Lake Kiwi, Mini-Whip"}));
+
+        PskReporterSettings own;
+        own.grid = QStringLiteral("FN42");
+        own.antenna = QStringLiteral("Loop");
+        QSettings store = settingsStore();
+        own.write(store);
+        {
+            ModalWatcher watcher(readFields);
+            window.showPskReporterSettings();
+        }
+        QCOMPARE(offered, (QStringList{"FN42", "Loop"}));
     }
 
     // The window spots each finished slot's standard messages on the dial
