@@ -1,7 +1,7 @@
 #include "app/mainwindow.h"
+#include "bridge/psksettings.h"
 #include "bridge/settingsform.h"
 #include "kiwi/receiverstatus.h"
-#include "bridge/psksettings.h"
 
 #include <QCheckBox>
 #include <QDialog>

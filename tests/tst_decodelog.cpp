@@ -1,5 +1,4 @@
 #include "app/mainwindow.h"
-#include "decode/capture.h"
 #include "store/decodelog.h"
 #include "support/activitycapture.h"
 #include "support/jt9lines.h"

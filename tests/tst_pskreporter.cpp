@@ -3,16 +3,15 @@
 #include "bridge/pskreporteroutput.h"
 #include "bridge/psksettings.h"
 #include "bridge/pskspots.h"
+#include "kiwi/receiverstatus.h"
 #include "support/activitycapture.h"
 #include "support/ipfixcollector.h"
-#include "support/manualclock.h"
 #include "support/jt9lines.h"
+#include "support/manualclock.h"
 #include "support/menucommand.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
-#include "decode/capture.h"
-#include "kiwi/receiverstatus.h"
 
 #include <QAction>
 #include <QCheckBox>
