@@ -2,18 +2,17 @@
 
 #include <QNetworkDatagram>
 
-namespace {
-
-constexpr int heartbeatIntervalMs = 15000;
-
-} // namespace
+WsjtxUdpTimings &WsjtxUdpTimings::current()
+{
+    static WsjtxUdpTimings timings;
+    return timings;
+}
 
 WsjtxUdpOutput::WsjtxUdpOutput(const QString &revision, LogFunction log,
                                std::function<quint64()> dialFrequencyHz, QObject *parent)
     : QObject(parent), revision(revision), log(std::move(log)),
       dialFrequencyHz(std::move(dialFrequencyHz))
 {
-    heartbeatTimer.setInterval(heartbeatIntervalMs);
     QObject::connect(&heartbeatTimer, &QTimer::timeout, this, [this] { sendHeartbeat(); });
     QObject::connect(&socket, &QUdpSocket::readyRead, this, [this] { readReplies(); });
 }
@@ -46,7 +45,7 @@ bool WsjtxUdpOutput::open(const WsjtxUdpSettings &settings)
     sendFailing = false;
     currentSchema = Wsjtx::initialSchema;
     sendHeartbeat();
-    heartbeatTimer.start();
+    heartbeatTimer.start(WsjtxUdpTimings::current().heartbeatMs);
     return true;
 }
 

@@ -262,11 +262,10 @@ private:
     // 4: the bridge client, the status line and the good receivers file.
     void checkBridgeAndStatus()
     {
-        // Anything a late slice would add on the bridge has come with its slot.
-        QTest::qWait(500);
+        // Everything the bridge wrote before it has come with a sentinel.
+        const QStringList remote = bridgeKeys(client->decodesUpToSentinel(*window));
         QVERIFY2(client->received().startsWith(bridgeReadyLine()),
                  step(4, QStringLiteral("the bridge client's first line is not the ready line")));
-        const QStringList remote = bridgeKeys(client->decodes());
         const QStringList shown = tableKeys(*window->decodeTable);
         QVERIFY2(remote == shown, step(4, QStringLiteral("the bridge sent [%1] for the table's [%2]")
                                               .arg(remote.join(", "), shown.join(", "))));

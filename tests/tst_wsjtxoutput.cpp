@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkDatagram>
@@ -79,6 +80,17 @@ public:
     }
 
     quint16 port() const { return socket.localPort(); }
+
+    // Sends the listener a datagram of its own and waits for it: what any
+    // other sender sent before it has arrived by then. True when it came
+    // as the last one and nothing else came.
+    bool sentinelFollows(int expectedBefore)
+    {
+        const QByteArray sentinel = QByteArrayLiteral("sentinel");
+        socket.writeDatagram(sentinel, QHostAddress(QHostAddress::LocalHost), port());
+        return QTest::qWaitFor([&] { return received.size() > expectedBefore; })
+               && received.size() == expectedBefore + 1 && received.last().data() == sentinel;
+    }
 
     Wsjtx::Incoming message(int index) const
     {
@@ -207,6 +219,7 @@ private Q_SLOTS:
 
     void init()
     {
+        WsjtxUdpTimings::current() = WsjtxUdpTimings();
         settingsStore().remove(QStringLiteral("udp"));
         writeProfileWithFreeBridgePort();
     }
@@ -297,8 +310,10 @@ private Q_SLOTS:
         QCOMPARE(listener.received.at(3).data(),
                  Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
         window->capture->resetCapture();
-        QTest::qWait(200);
-        QCOMPARE(listener.received.size(), 4);
+        // A Clear queued behind whatever the second reset queued comes next.
+        QMetaObject::invokeMethod(window.get(), [&window] { window->sendWsjtxClear(); }, Qt::QueuedConnection);
+        QTRY_COMPARE(listener.received.size(), 5);
+        QCOMPARE(listener.message(4).type, quint32(Wsjtx::Type::Clear));
     }
 
     void replayResendsTheTableThenClearEmptiesIt()
@@ -395,16 +410,22 @@ private Q_SLOTS:
                  Wsjtx::statusMessage(3, QStringLiteral("T"), statusAt(14074000, false)));
     }
 
-    void heartbeatRepeatsEvery15Seconds()
+    void heartbeatRepeats()
     {
+        QCOMPARE(WsjtxUdpTimings().heartbeatMs, 15000);
+        const int intervalMs = 300;
+        WsjtxUdpTimings::current().heartbeatMs = intervalMs;
         Listener listener;
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
         MainWindow window;
         QTRY_COMPARE(listener.received.size(), 2);
-        QTest::qWait(14000);
-        QCOMPARE(listener.received.size(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(listener.received.size(), 3, 3000);
+        QElapsedTimer sinceOpen;
+        sinceOpen.start();
+        QTRY_COMPARE(listener.received.size(), 4);
+        // Timers may fire a little early, never by a third of their interval.
+        QVERIFY2(sinceOpen.elapsed() >= 2 * intervalMs * 2 / 3, qPrintable(QString::number(sinceOpen.elapsed())));
         QCOMPARE(listener.message(2).type, quint32(Wsjtx::Type::Heartbeat));
+        QCOMPARE(listener.message(3).type, quint32(Wsjtx::Type::Heartbeat));
     }
 
     void disabledOutputSendsNothing()
@@ -417,10 +438,9 @@ private Q_SLOTS:
             MainWindow window;
             QVERIFY(!window.wsjtxOutput->isOpen());
             window.sendWsjtxStatus();
-            QTest::qWait(300);
+            QCoreApplication::sendPostedEvents();
         }
-        QTest::qWait(200);
-        QCOMPARE(listener.received.size(), 0);
+        QVERIFY(listener.sentinelFollows(0));
     }
 
     void unusableSettingsLogOneLine_data()
@@ -500,8 +520,9 @@ private Q_SLOTS:
                  Wsjtx::statusMessage(2, QStringLiteral("T"),
                                       {14074000, QStringLiteral("QB1CD"), QString(), false}));
         window.applyWsjtxUdpSettings(changed);
-        QTest::qWait(200);
-        QCOMPARE(listener.received.size(), 3);
+        window.sendWsjtxClear();
+        QTRY_COMPARE(listener.received.size(), 4);
+        QCOMPARE(listener.message(3).type, quint32(Wsjtx::Type::Clear));
     }
 
     void switchingOffSendsCloseOnce()
@@ -519,8 +540,7 @@ private Q_SLOTS:
             QVERIFY(!WsjtxUdpSettings::read(settingsStore()).enabled);
             QCOMPARE(activity.count(QStringLiteral("WSJT-X UDP output stopped")), 1);
         }
-        QTest::qWait(200);
-        QCOMPARE(listener.received.size(), 3);
+        QVERIFY(listener.sentinelFollows(3));
         QCOMPARE(listener.message(2).type, quint32(Wsjtx::Type::Close));
     }
 

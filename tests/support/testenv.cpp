@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QTcpServer>
+#include <QTimer>
 
 TestEnvironment::TestEnvironment()
 {
@@ -39,4 +40,11 @@ quint16 freeLoopbackPort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+bool runQueuedWork()
+{
+    bool done = false;
+    QTimer::singleShot(0, [&done] { done = true; });
+    return QTest::qWaitFor([&done] { return done; });
 }

@@ -27,6 +27,10 @@ private:
 // A free TCP port on 127.0.0.1, for servers that tests start.
 quint16 freeLoopbackPort();
 
+// Runs the event loop until a zero-delay call queued now has run: what was
+// posted or scheduled with zero delay before it has run by then.
+bool runQueuedWork();
+
 #define FARLISTEN_TEST_MAIN(TestObject)                                                            \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
