@@ -1,6 +1,6 @@
 #include "bridgeclient.h"
 
-#include "jt9lines.h"
+#include "windowdecodes.h"
 
 #include <QTest>
 #include <algorithm>
@@ -49,7 +49,11 @@ QList<RemoteDecode> BridgeClient::decodesUpToSentinel(MainWindow &window)
     const auto isSentinel = [&sentinel](const RemoteDecode &decode) {
         return decode.time + QLatin1Char(' ') + decode.message == sentinel;
     };
-    if (!QTest::qWaitFor([&] { return std::any_of(decodes().cbegin(), decodes().cend(), isSentinel); }))
+    const auto sentinelIn = [&] {
+        const QList<RemoteDecode> received = decodes();
+        return std::any_of(received.cbegin(), received.cend(), isSentinel);
+    };
+    if (!QTest::qWaitFor(sentinelIn))
         return {RemoteDecode{QStringLiteral("sentinel missing"), {}, {}, {}, {}}};
     QList<RemoteDecode> before;
     for (const RemoteDecode &decode : decodes()) {
