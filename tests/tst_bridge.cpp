@@ -5,8 +5,8 @@
 #include "support/ft8audio.h"
 #include "support/manualclock.h"
 #include "support/slotfeed.h"
-#include "support/jt9lines.h"
 #include "support/testenv.h"
+#include "support/windowdecodes.h"
 #include "support/windowprofile.h"
 
 #include <QFile>

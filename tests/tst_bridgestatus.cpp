@@ -2,8 +2,8 @@
 #include "support/bridgeclient.h"
 #include "support/manualclock.h"
 #include "support/modalwatcher.h"
-#include "support/jt9lines.h"
 #include "support/testenv.h"
+#include "support/windowdecodes.h"
 #include "support/windowprofile.h"
 
 #include <QDialog>

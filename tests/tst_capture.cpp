@@ -503,5 +503,5 @@ echo "no decode marker"
     }
 };
 
-FARLISTEN_TEST_MAIN(CaptureTest)
+FARLISTEN_CORE_TEST_MAIN(CaptureTest)
 #include "tst_capture.moc"

@@ -2,8 +2,8 @@
 #include "app/mainwindow.h"
 #include "decode/capture.h"
 #include "support/ft8audio.h"
-#include "support/jt9lines.h"
 #include "support/testenv.h"
+#include "support/windowdecodes.h"
 #include "support/windowprofile.h"
 
 #include <QFile>

@@ -156,5 +156,5 @@ private:
     }
 };
 
-FARLISTEN_TEST_MAIN(SlotTimingTest)
+FARLISTEN_CORE_TEST_MAIN(SlotTimingTest)
 #include "tst_slottiming.moc"

@@ -1,8 +1,8 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
 #include "app/stationsummary.h"
-#include "support/jt9lines.h"
 #include "support/testenv.h"
+#include "support/windowdecodes.h"
 #include "support/windowprofile.h"
 
 #include <QDialog>

@@ -6,10 +6,10 @@
 #include "decode/capture.h"
 #include "support/activitycapture.h"
 #include "support/ft8audio.h"
+#include "support/jt9lines.h"
 #include "support/manualclock.h"
 #include "support/modalwatcher.h"
 #include "support/slotfeed.h"
-#include "support/jt9lines.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 

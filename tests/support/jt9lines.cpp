@@ -1,7 +1,5 @@
 #include "jt9lines.h"
 
-#include "app/mainwindow.h"
-
 #include <QDateTime>
 
 qint64 utcMs(const QString &timeOfDay)
@@ -19,14 +17,4 @@ QString jt9Line(const QString &snr, const QString &dt, int df, const QString &me
 QString jt9Line(int snr, const QString &dt, int df, const QString &message, const QString &time)
 {
     return jt9Line(QString::number(snr), dt, df, message, time);
-}
-
-void showSlot(MainWindow &window, const QString &label, const QStringList &lines)
-{
-    window.showDecodeBatch(utcMs(label), parseDecodeLines(lines));
-}
-
-void handleSlice(MainWindow &window, const QString &label, const QStringList &lines)
-{
-    window.handleSliceDecoded(utcMs(label), parseDecodeLines(lines));
 }

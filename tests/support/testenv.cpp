@@ -31,8 +31,8 @@ QString TestEnvironment::cacheHome() const
 
 void TestEnvironment::configureApplication()
 {
-    QApplication::setOrganizationName(QStringLiteral("TORV"));
-    QApplication::setApplicationName(QStringLiteral("Farlisten"));
+    QCoreApplication::setOrganizationName(QStringLiteral("TORV"));
+    QCoreApplication::setApplicationName(QStringLiteral("Farlisten"));
 }
 
 quint16 freeLoopbackPort()

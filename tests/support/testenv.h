@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,13 +31,22 @@ quint16 freeLoopbackPort();
 // posted or scheduled with zero delay before it has run by then.
 bool runQueuedWork();
 
-#define FARLISTEN_TEST_MAIN(TestObject)                                                            \
+#define FARLISTEN_TEST_MAIN_WITH(Application, TestObject)                                          \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         TestEnvironment environment;                                                               \
-        QApplication app(argc, argv);                                                              \
+        Application app(argc, argv);                                                               \
         TestEnvironment::configureApplication();                                                   \
         TestObject test;                                                                           \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&test, argc, argv);                                                    \
     }
+
+// A test of the widget-free core: tests/CMakeLists.txt links a program that
+// uses it with the core alone.
+#define FARLISTEN_CORE_TEST_MAIN(TestObject) FARLISTEN_TEST_MAIN_WITH(QCoreApplication, TestObject)
+
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+#define FARLISTEN_TEST_MAIN(TestObject) FARLISTEN_TEST_MAIN_WITH(QApplication, TestObject)
+#endif

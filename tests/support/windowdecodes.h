@@ -1,0 +1,12 @@
+#pragma once
+
+#include "jt9lines.h"
+
+class MainWindow;
+
+// The lines as the capture delivers one slot's records to the window, the
+// slot named by its label ("HH:mm:ss" on the tests' day).
+void showSlot(MainWindow &window, const QString &label, const QStringList &lines);
+
+// The lines as the capture delivers one slice's records to the bridge.
+void handleSlice(MainWindow &window, const QString &label, const QStringList &lines);
