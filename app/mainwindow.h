@@ -2,6 +2,8 @@
 
 #include "app/decodehistory.h"
 #include "kiwi/linkstate.h"
+#include "kiwi/passwordstore.h"
+#include "kiwi/receiverstatus.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -9,19 +11,29 @@
 #include <QStringList>
 #include <QVector>
 
+#include "kiwi/goodreceivercache.h"
+#include "store/repeatedfailure.h"
+
 class QAction;
 class QComboBox;
 class QDialog;
+class QJsonObject;
 class QLabel;
 class QMenu;
+class QNetworkAccessManager;
+class QNetworkReply;
 class QPlainTextEdit;
 class QPushButton;
+class QSlider;
 class QTableWidget;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
+class QVariant;
 class QWebSocket;
+class BandActivityView;
 class KiwiAudioCapture;
+struct FileSave;
 struct ReceiverSession;
 struct ReceiverDialogWidgets;
 class WsjtxUdpOutput;
@@ -57,15 +69,26 @@ public:
     static QString frequencyFilePath();
     static QString goodReceiversPath();
     static QString statusLogPath();
+    static QString receiverPasswordsPath();
 
     // store/profiles.cpp
     bool loadProfile(const QString &path, bool interactive);
+    // The six settings of a profile object, each where its type is right.
+    void takeProfile(const QJsonObject &object);
     bool saveProfile(const QString &path, bool interactive);
     void saveDefaultProfile();
     void loadStartupProfile();
+    // A copy of a damaged default profile beside it, before a save replaces it.
+    void keepDamagedDefaultProfile();
     void openProfile();
     void saveCurrentProfile();
     void saveProfileAs();
+
+    // store/settingswrite.cpp
+    // writeSetting, with a store that cannot be written told once.
+    void storeSetting(const QString &key, const QVariant &value);
+    // failure: why the store could not be written, or empty after a success.
+    void tellSettingsSave(const QString &failure);
 
     // store/frequencyfile.cpp
     void readFrequencyFile();
@@ -79,6 +102,8 @@ public:
     void stopBridgeCommand();
     void onBridgeConnection();
     void onBridgeClientGone(QTcpSocket *socket);
+    // received: what this client has sent so far, all of it thrown away.
+    void discardBridgeClientInput(QTcpSocket *socket, qint64 &received);
     void handleSliceDecoded(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
     // label: the slot's "HH:mm:ss".
     void sendBridgeDecodes(const QString &label, const QList<Ft8Decode> &decodes);
@@ -94,6 +119,8 @@ public:
     // Works on the receiver dialog's list and its "Remove Selected" button;
     // messages go to receiverStatusLabel.
     void removeSelectedGoodReceiver(QComboBox *list, QPushButton *removeButton);
+    // Saves the entries; a save that worked updates goodReceivers.
+    FileSave writeGoodReceivers(const QJsonArray &entries);
 
     // app/decodetable.cpp
     void buildDecodeTable();
@@ -115,6 +142,16 @@ public:
     void showStationDisplay();
     void refreshStationDisplay();
 
+    // app/bandactivity.cpp
+    void showBandActivity();
+    void applyBandActivityScale();
+    // Its size, place and sliders, kept for the next time it opens.
+    void saveBandActivitySettings();
+    void showBandActivityAudio(const QVector<qint16> &samples);
+    void showBandActivityDecodes(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
+    // After the highlight list has changed.
+    void rehighlightBandActivity();
+
     // decode/jt9finder.cpp
     void findJt9();
     bool isUsableJt9(const QString &path) const;
@@ -133,6 +170,12 @@ public:
     void onSocketError(QWebSocket *socket);
     void onSocketDisconnected(QWebSocket *socket);
     void endVerifiedStream(QWebSocket *socket);
+    // A refusal or kick ends the attempt at once with its text: the socket
+    // is closed by us, a session with audio is recorded, no path follows.
+    void endRefusedAttempt(const QString &text);
+    // Follows a full receiver's "redirect=" to the receiver it names, once
+    // per connection request.
+    void followNamedReceiver(const QString &refusal, const QString &url);
     void dropSocket(QWebSocket *socket);
     void resetLinkCounters();
     // The one place the link's state changes; probing and sndVerified
@@ -145,6 +188,15 @@ public:
     void feedCapture(const QByteArray &sndFrame);
     QVector<qint16> decodeSndAudio(const QByteArray &sndFrame);
     void takeReceiverMessage(const QByteArray &message);
+
+    // kiwi/statusfetch.cpp
+    // Asks linkHost for its status page before the probe; its answer decides
+    // whether the probe runs, and on which host.
+    void fetchReceiverStatus();
+    void onStatusAnswer(QNetworkReply *reply);
+    void dropStatusRequest();
+    // Keeps what the receiver said of itself and shows it where it is shown.
+    void takeReceiverStatus(const ReceiverStatus &status);
 
     // kiwi/evidence.cpp
     void writeSndEvidence();
@@ -205,6 +257,12 @@ public:
     QTableWidget *stationTable = nullptr;
     QTimer *stationTimer = nullptr;
     bool stationSized = false;
+    // The Band Activity window and its parts while it is open; the
+    // waterfall is computed only then.
+    QDialog *bandActivityDialog = nullptr;
+    BandActivityView *bandActivityView = nullptr;
+    QSlider *bandActivityContrast = nullptr;
+    QSlider *bandActivityFloor = nullptr;
     QDialog *bridgeStatusDialog = nullptr;
     QLabel *bridgeStatusLabel = nullptr;
     QTimer *bridgeStatusTimer = nullptr;
@@ -236,7 +294,35 @@ public:
     int lastFrameSize = 0;
     qint64 lastKeepaliveMs = 0;
     QString evidencePath;
+    // Where the link reaches the receiver: kiwiHost and kiwiPort, or where
+    // their status request was redirected to.
+    QString linkHost;
+    int linkPort = 0;
+    QNetworkAccessManager *statusNetwork = nullptr;
+    QNetworkReply *statusReply = nullptr; // the status request under way
+    int statusRedirects = 0;
+    // What the receiver's status page said last; the grid serves spotting.
+    ReceiverStatus receiverStatus;
+    // The receiver let the client in (badp=0): a later too_busy is its app limit.
+    bool receiverAdmitted = false;
+    bool namedReceiverFollowed = false;
+    // Why the receiver refused or ended the last connection; empty otherwise.
+    QString receiverRefusalText;
+    // The passwords of the receiver key receiverPasswordsKey, kept in memory only.
+    ReceiverPasswords receiverPasswords;
+    QString receiverPasswordsKey;
+    // The receiver facts label of the open receiver dialog, null otherwise.
+    QLabel *receiverFactsLabel = nullptr;
     // The WSJT-X UDP output, created by the constructor; it sends while
     // switched on.
     WsjtxUdpOutput *wsjtxOutput = nullptr;
+    // The good receivers file as last read.
+    GoodReceiverCache goodReceivers;
+    // Saves of the default profile and of the settings store that fail at
+    // every attempt are told once.
+    RepeatedFailure profileSaves;
+    RepeatedFailure settingsSaves;
+    // A damaged default profile that could not be copied aside: it is never
+    // written over.
+    bool defaultProfileHeld = false;
 };

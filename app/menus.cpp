@@ -54,6 +54,7 @@ void MainWindow::buildMenus()
     addCommand(view, QStringLiteral("Status Log"), this, [this] { showStatusLog(); });
     addCommand(view, QStringLiteral("Station Display"), this, [this] { showStationDisplay(); });
     addCommand(view, QStringLiteral("Bridge Status"), this, [this] { showBridgeStatus(); });
+    addCommand(view, QStringLiteral("Band Activity"), this, [this] { showBandActivity(); });
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     addCommand(help, QStringLiteral("Help / About TORV Farlisten"), this, [this] { showHelpAbout(); });
@@ -104,5 +105,5 @@ void MainWindow::chooseDecodeDepth(QAction *action)
         return;
     if (capture)
         capture->decodeDepth = depth;
-    writeSetting(depthKey, depth);
+    storeSetting(depthKey, depth);
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <functional>
+#include <optional>
 
 // Intervals of the output. The program uses the defaults; tests shorten
 // them so that a repeat does not take seconds.
@@ -61,6 +62,8 @@ private:
     void sendHeartbeat();
     void send(const QByteArray &datagram);
     void readReplies();
+    // True when the last Replay answered is at least a second ago.
+    bool replayDue();
 
     WsjtxUdpSettings config;
     QString revision;
@@ -73,4 +76,5 @@ private:
     bool sendFailing = false;
     QUdpSocket socket;
     QTimer heartbeatTimer;
+    std::optional<qint64> lastReplayMs;
 };

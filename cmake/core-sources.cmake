@@ -9,7 +9,6 @@ set(FARLISTEN_CORE_SOURCES
     app/decodehistory.cpp app/decodehistory.h
     app/decoderows.cpp app/decoderows.h
     app/helptext.cpp app/helptext.h
-    app/highlightrules.cpp app/highlightrules.h
     app/platform.cpp app/platform.h
     app/revision.cpp app/revision.h
     app/stationsummary.cpp app/stationsummary.h
@@ -43,11 +42,15 @@ set(FARLISTEN_CORE_SOURCES
     kiwi/receivercommands.cpp kiwi/receivercommands.h
     kiwi/receivermessage.cpp kiwi/receivermessage.h
     kiwi/receiversettings.cpp kiwi/receiversettings.h
-    kiwi/refusal.h
+    kiwi/receiverstatus.cpp kiwi/receiverstatus.h
+    kiwi/refusal.cpp kiwi/refusal.h
     kiwi/resampler.cpp kiwi/resampler.h
+    kiwi/statusanswer.cpp kiwi/statusanswer.h
     store/duration.cpp store/duration.h
     store/frequency.cpp store/frequency.h
     store/profile.cpp store/profile.h
+    store/repeatedfailure.h
+    store/savefile.cpp store/savefile.h
     store/sessionrecord.cpp store/sessionrecord.h
     store/settingsstore.cpp store/settingsstore.h
     store/statuslogtext.cpp store/statuslogtext.h

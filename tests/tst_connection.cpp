@@ -4,6 +4,7 @@
 #include "kiwi/linkstate.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
+#include "support/receiverlink.h"
 #include "support/simulatedstream.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
@@ -24,20 +25,6 @@ const QString statusDisconnected = QStringLiteral("Kiwi Disconnected | Bridge Di
 QString endpoint(int number)
 {
     return QStringLiteral("/kiwi/%1/SND").arg(number);
-}
-
-void pointAt(MainWindow &window, quint16 port)
-{
-    window.kiwiHost = QStringLiteral("127.0.0.1");
-    window.kiwiPort = port;
-}
-
-int recordedSessions()
-{
-    QFile file(MainWindow::statusLogPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("Sessions")).toArray().size();
 }
 
 // The activity lines that tell how the probe went.
@@ -308,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(window.sndVerified);
 
         ActivityCapture activity;
-        kiwi.stopAudio();
+        kiwi.stopAudio(QByteArray());
         QTRY_VERIFY_WITH_TIMEOUT(activity.contains(QStringLiteral("Kiwi SND stream stalled: no audio for 20 s.")), 5000);
         QCOMPARE(activity.lines().filter(QStringLiteral("Kiwi SND stream stalled")).size(), 1);
         QVERIFY(activity.contains(QStringLiteral("Verified Kiwi SND stream ended.")));

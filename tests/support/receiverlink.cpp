@@ -1,0 +1,22 @@
+#include "receiverlink.h"
+
+#include "app/mainwindow.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+void pointAt(MainWindow &window, quint16 port)
+{
+    window.kiwiHost = QStringLiteral("127.0.0.1");
+    window.kiwiPort = port;
+}
+
+int recordedSessions()
+{
+    QFile file(MainWindow::statusLogPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("Sessions")).toArray().size();
+}

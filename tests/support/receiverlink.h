@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QtGlobal>
+
+class MainWindow;
+
+// Points the window at a simulated receiver on 127.0.0.1.
+void pointAt(MainWindow &window, quint16 port);
+
+// The sessions the status log file holds.
+int recordedSessions();
