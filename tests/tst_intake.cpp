@@ -6,6 +6,7 @@
 #include "kiwi/linkstate.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
+#include "support/filecontent.h"
 #include "support/simulatedstream.h"
 #include "support/slotfeed.h"
 #include "support/testenv.h"
@@ -32,12 +33,6 @@ QVector<qint16> toneRecording()
         samples[i] = qint16(9000 * std::sin(i * 2 * M_PI * 1234 / 12000.0)
                             + 4000 * std::sin(i * 2 * M_PI * 350 / 12000.0));
     return samples;
-}
-
-QString readText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // The value on the line after the heading in the evidence report.
@@ -328,12 +323,12 @@ private Q_SLOTS:
         QVERIFY(runStreamUntil(kiwi, window, fakeNow, start + 171));
         QCOMPARE(window.sndFrames, qint64(1));
         QCOMPARE(activity.count(updated), 1);
-        QCOMPARE(evidenceValue(readText(path), QStringLiteral("SND frames:")), QStringLiteral("1"));
+        QCOMPARE(evidenceValue(QString::fromUtf8(readFile(path)), QStringLiteral("SND frames:")), QStringLiteral("1"));
 
         QVERIFY(runStreamUntil(kiwi, window, fakeNow, start + 20 * 2048 / 12 + 1));
         QCOMPARE(window.sndFrames, qint64(20));
         QCOMPARE(activity.count(updated), 2);
-        const QString report = readText(path);
+        const QString report = QString::fromUtf8(readFile(path));
         QCOMPARE(evidenceValue(report, QStringLiteral("SND frames:")), QStringLiteral("20"));
         QCOMPARE(evidenceValue(report, QStringLiteral("RX frames:")), QStringLiteral("26"));
         QCOMPARE(evidenceValue(report, QStringLiteral("Other binary frames:")), QStringLiteral("6"));
