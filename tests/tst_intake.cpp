@@ -7,6 +7,7 @@
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
+#include "support/ft8audio.h"
 #include "support/simulatedstream.h"
 #include "support/slotfeed.h"
 #include "support/testenv.h"
@@ -14,7 +15,6 @@
 
 #include <QCryptographicHash>
 #include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebSocket>
@@ -41,20 +41,6 @@ QString evidenceValue(const QString &report, const QString &heading)
     const QStringList lines = report.split(QLatin1Char('\n'));
     const int at = lines.indexOf(heading);
     return at >= 0 && at + 1 < lines.size() ? lines.at(at + 1) : QString();
-}
-
-// One 15-second FT8 transmission as ft8sim writes it.
-QString ft8Recording(const QTemporaryDir &folder, const QString &message, const QString &name)
-{
-    QProcess sim;
-    sim.setWorkingDirectory(folder.path());
-    sim.start(QStringLiteral("/usr/bin/ft8sim"), {message, QStringLiteral("1200"), QStringLiteral("0"),
-                                                  QStringLiteral("0"), QStringLiteral("0"),
-                                                  QStringLiteral("1"), QStringLiteral("-12")});
-    if (!sim.waitForFinished(10000) || sim.exitCode() != 0)
-        return QString();
-    const QString path = folder.filePath(name);
-    return QFile::rename(folder.filePath(QStringLiteral("000000_000001.wav")), path) ? path : QString();
 }
 
 } // namespace
@@ -392,7 +378,7 @@ private Q_SLOTS:
         settings.networkDelayMs = 150;
         kiwi.setStreamSettings(settings);
         for (int i = 0; i < messages.size(); ++i) {
-            const QString wav = ft8Recording(folder, messages.at(i), QStringLiteral("%1.wav").arg(i));
+            const QString wav = ft8Recording(folder.path(), {messages.at(i), 1200, 0, -12}, QStringLiteral("%1.wav").arg(i));
             QVERIFY(!wav.isEmpty());
             QString error;
             QVERIFY2(kiwi.audio().addWavFile(wav, &error), qPrintable(error));
