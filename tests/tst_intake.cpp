@@ -8,6 +8,7 @@
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
 #include "support/ft8audio.h"
+#include "support/manualclock.h"
 #include "support/simulatedstream.h"
 #include "support/slotfeed.h"
 #include "support/testenv.h"
@@ -22,9 +23,6 @@
 namespace {
 
 using Path = SimulatedKiwi::PathBehaviour;
-
-// 2026-12-18 10:15:00 UTC, a quarter minute.
-constexpr qint64 quarterMinuteMs = 1797588900000;
 
 QVector<qint16> toneRecording()
 {
