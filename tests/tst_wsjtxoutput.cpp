@@ -283,6 +283,29 @@ private Q_SLOTS:
         QCOMPARE(daemon.outputLines().filter(QStringLiteral("Decoded ")).size(), slotMessages.size());
     }
 
+    // The reference server reads the message without jt9's marks, and its
+    // "?" as low confidence.
+    void udpDaemonReadsTheMessageAlone()
+    {
+        const quint16 port = freeUdpPort();
+        UdpDaemon daemon(port);
+        QVERIFY2(daemon.started(), "udp_daemon did not start");
+        QTRY_VERIFY_WITH_TIMEOUT(daemon.listening(), 10000);
+        const QString id = QStringLiteral("Marks test");
+        storeSettings(enabledOn(port, id));
+        MainWindow window;
+        QTRY_COMPARE_WITH_TIMEOUT(daemon.count(QStringLiteral("Discovered WSJT-X instance: ") + instance(id),
+                                               QString()),
+                                  1, 10000);
+        reportSlot(window, QStringLiteral("12:30:15"),
+                   {jt9Line(-15, "0.2", 900, "CQ B7ZML NJ59 a1"), jt9Line(-20, "0.1", 1300, "QB1CD QB2EF R-05 ? a2")});
+        QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded CQ B7ZML NJ59")), 1);
+        QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded QB1CD QB2EF R-05")), 1);
+        QTRY_VERIFY(daemon.errors.contains(QStringLiteral("snr: -20 Dt: 0.1 Df: 1300 mode: \"~\" Confidence: low")));
+        QVERIFY2(daemon.errors.contains(QStringLiteral("snr: -15 Dt: 0.2 Df: 900 mode: \"~\" Confidence: high")),
+                 qPrintable(daemon.errors));
+    }
+
     // Status says decoding while the slot is out to jt9; the slot's decodes
     // come before the Status that ends it.
     void slotDecodeIsFramedByStatus()
