@@ -114,12 +114,17 @@ private:
     QUdpSocket socket;
 };
 
+QString instance(const QString &id)
+{
+    return id + QStringLiteral("(");
+}
+
 // The WSJT-X reference server, with its standard output and standard error
 // read apart. It is ended by its process id whatever the test's outcome.
 class UdpDaemon
 {
 public:
-    explicit UdpDaemon(quint16 port) : port(port)
+    UdpDaemon() : port(freeUdpPort())
     {
         process.setProgram(QStringLiteral("/usr/bin/udp_daemon"));
         process.setArguments({QStringLiteral("-p"), QString::number(port)});
@@ -143,8 +148,18 @@ public:
         }
     }
 
-    bool started() { return process.waitForStarted(5000); }
-    bool listening() const { return portTaken(port); }
+    // Started and listening on its port.
+    bool ready()
+    {
+        return process.waitForStarted(5000) && QTest::qWaitFor([this] { return portTaken(port); }, 10000);
+    }
+
+    // Waits until the server has told of the client with this id.
+    bool discovers(const QString &id)
+    {
+        const QString line = QStringLiteral("Discovered WSJT-X instance: ") + instance(id);
+        return QTest::qWaitFor([&] { return count(line, QString()) == 1; }, 10000);
+    }
 
     QStringList outputLines() const { return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
@@ -159,16 +174,12 @@ public:
 
     QString errors;
 
+    const quint16 port;
+
 private:
-    quint16 port;
     QProcess process;
     QString output;
 };
-
-QString instance(const QString &id)
-{
-    return id + QStringLiteral("(");
-}
 
 // One slot's records as the capture reports them, the slot named by its label.
 void reportSlot(MainWindow &window, const QString &label, const QStringList &lines)
@@ -242,18 +253,13 @@ private Q_SLOTS:
     // four slices, reaches the reference server as one decode per signal.
     void udpDaemonSeesEveryDecodeOnce()
     {
-        const quint16 port = freeUdpPort();
-        UdpDaemon daemon(port);
-        QVERIFY2(daemon.started(), "udp_daemon did not start");
-        QTRY_VERIFY_WITH_TIMEOUT(daemon.listening(), 10000);
-
+        UdpDaemon daemon;
+        QVERIFY2(daemon.ready(), "udp_daemon did not start");
         const QString id = QStringLiteral("Farlisten test");
-        storeSettings(enabledOn(port, id));
+        storeSettings(enabledOn(daemon.port, id));
         auto window = decodingWindow();
         QVERIFY(window->wsjtxOutput->isOpen());
-        QTRY_COMPARE_WITH_TIMEOUT(daemon.count(QStringLiteral("Discovered WSJT-X instance: ") + instance(id),
-                                               QString()),
-                                  1, 10000);
+        QVERIFY(daemon.discovers(id));
         const QString discovered = daemon.outputLines().first();
         QVERIFY2(discovered.contains(QStringLiteral(" v1.03")), qPrintable(discovered));
         if (!buildRevision().isEmpty())
@@ -287,16 +293,12 @@ private Q_SLOTS:
     // "?" as low confidence.
     void udpDaemonReadsTheMessageAlone()
     {
-        const quint16 port = freeUdpPort();
-        UdpDaemon daemon(port);
-        QVERIFY2(daemon.started(), "udp_daemon did not start");
-        QTRY_VERIFY_WITH_TIMEOUT(daemon.listening(), 10000);
+        UdpDaemon daemon;
+        QVERIFY2(daemon.ready(), "udp_daemon did not start");
         const QString id = QStringLiteral("Marks test");
-        storeSettings(enabledOn(port, id));
+        storeSettings(enabledOn(daemon.port, id));
         MainWindow window;
-        QTRY_COMPARE_WITH_TIMEOUT(daemon.count(QStringLiteral("Discovered WSJT-X instance: ") + instance(id),
-                                               QString()),
-                                  1, 10000);
+        QVERIFY(daemon.discovers(id));
         reportSlot(window, QStringLiteral("12:30:15"),
                    {jt9Line(-15, "0.2", 900, "CQ B7ZML NJ59 a1"), jt9Line(-20, "0.1", 1300, "QB1CD QB2EF R-05 ? a2")});
         QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded CQ B7ZML NJ59")), 1);
