@@ -37,6 +37,9 @@ struct FileSave;
 struct ReceiverSession;
 struct ReceiverDialogWidgets;
 class WsjtxUdpOutput;
+class DecodeLog;
+class PskReporterOutput;
+struct PskReporterSettings;
 struct WsjtxUdpSettings;
 
 // The program's one top-level window. Its members are the program's shared
@@ -70,6 +73,7 @@ public:
     static QString goodReceiversPath();
     static QString statusLogPath();
     static QString receiverPasswordsPath();
+    static QString decodeLogPath();
 
     // store/profiles.cpp
     bool loadProfile(const QString &path, bool interactive);
@@ -234,6 +238,22 @@ public:
     void setDelayCorrection(bool enabled);
     bool delayCorrectionEnabled() const;
 
+    // bridge/pskoutput.cpp
+    void createPskReporter();
+    void startPskReporter(const PskReporterSettings &settings);
+    // Sends the spots still pending first.
+    void stopPskReporter();
+    void applyPskReporterSettings(const PskReporterSettings &settings);
+
+    // bridge/pskdialog.cpp
+    void showPskReporterSettings();
+
+    // store/decodelogsetting.cpp
+    // "Write Decode Log (ALL.TXT)": stored under log/decodes at once.
+    void setDecodeLogEnabled(bool enabled);
+    static bool decodeLogSetting();
+    void openDataFolder();
+
     // Members, in declaration order.
     QString kiwiSerial = QStringLiteral("20417");
     QString kiwiHost = QStringLiteral("20417.proxy.kiwisdr.com");
@@ -325,4 +345,8 @@ public:
     // A damaged default profile that could not be copied aside: it is never
     // written over.
     bool defaultProfileHeld = false;
+    // Every finished slot's decodes in ALL.TXT, created by the constructor.
+    DecodeLog *decodeLog = nullptr;
+    // PSK Reporter spotting, created by the constructor, running or not.
+    PskReporterOutput *pskReporter = nullptr;
 };

@@ -15,6 +15,10 @@ set(FARLISTEN_CORE_SOURCES
     app/statusline.cpp app/statusline.h
     bridge/decodefields.cpp bridge/decodefields.h
     bridge/listenport.h
+    bridge/pskreporterformat.cpp bridge/pskreporterformat.h
+    bridge/pskreporteroutput.cpp bridge/pskreporteroutput.h
+    bridge/psksettings.cpp bridge/psksettings.h
+    bridge/pskspots.cpp bridge/pskspots.h
     bridge/remoteline.cpp bridge/remoteline.h
     bridge/sentdecodes.cpp bridge/sentdecodes.h
     bridge/statustext.cpp bridge/statustext.h
@@ -37,6 +41,7 @@ set(FARLISTEN_CORE_SOURCES
     kiwi/audiolag.cpp kiwi/audiolag.h
     kiwi/evidencereport.cpp kiwi/evidencereport.h
     kiwi/framerules.cpp kiwi/framerules.h
+    kiwi/goodreceivercache.cpp kiwi/goodreceivercache.h
     kiwi/goodreceiverfile.cpp kiwi/goodreceiverfile.h
     kiwi/linkstate.cpp kiwi/linkstate.h
     kiwi/receivercommands.cpp kiwi/receivercommands.h
@@ -46,6 +51,7 @@ set(FARLISTEN_CORE_SOURCES
     kiwi/refusal.cpp kiwi/refusal.h
     kiwi/resampler.cpp kiwi/resampler.h
     kiwi/statusanswer.cpp kiwi/statusanswer.h
+    store/decodelog.cpp store/decodelog.h
     store/duration.cpp store/duration.h
     store/frequency.cpp store/frequency.h
     store/profile.cpp store/profile.h
