@@ -14,8 +14,8 @@
 #include "app/mainwindow.h"
 #include "decode/capture.h"
 #include "kiwisim/simulatedkiwi.h"
-#include "support/jt9lines.h"
 #include "support/testenv.h"
+#include "support/windowdecodes.h"
 #include "support/windowprofile.h"
 
 #include <QApplication>
