@@ -26,6 +26,9 @@ struct LinkTimings
     int openTimeoutMs = 5000;    // from opening a socket to its connected signal
     int firstSndTimeoutMs = 6000; // from the connected signal to the first SND frame
     int stallTimeoutMs = 20000;  // between SND frames of a verified stream
+    // Multiplies every wait before an automatic reconnection, which is
+    // minutes long for some causes.
+    double reconnectWaitScale = 1.0;
 
     static LinkTimings &current();
 };
