@@ -20,6 +20,7 @@ class QTimer;
 class QWebSocket;
 class KiwiAudioCapture;
 struct ReceiverSession;
+struct StartOptions;
 struct ReceiverDialogWidgets;
 class WsjtxUdpOutput;
 struct WsjtxUdpSettings;
@@ -45,6 +46,11 @@ public:
     void buildDecoderMenu(QMenu *decoder);
     void chooseDecodeDepth(QAction *action);
 
+    // app/startoptions.cpp
+    // The command line's options, applied to the window before the event
+    // loop starts; false with the reason when the profile cannot be loaded.
+    bool applyStartOptions(const StartOptions &options, QString *error);
+
     // app/helpabout.cpp
     void showHelpAbout();
 
@@ -56,7 +62,8 @@ public:
     static QString statusLogPath();
 
     // store/profiles.cpp
-    bool loadProfile(const QString &path, bool interactive);
+    // error, when given, receives the reason a load failed.
+    bool loadProfile(const QString &path, bool interactive, QString *error = nullptr);
     bool saveProfile(const QString &path, bool interactive);
     void saveDefaultProfile();
     void loadStartupProfile();
@@ -229,4 +236,7 @@ public:
     QString evidencePath;
     // The WSJT-X UDP output while it is switched on, null otherwise.
     WsjtxUdpOutput *wsjtxOutput = nullptr;
+    // Run without a window: no message boxes, activity lines also on
+    // standard output.
+    bool headless = false;
 };

@@ -15,24 +15,22 @@ const char *const profileFilter = "JSON profiles (*.json);;All files (*)";
 
 } // namespace
 
-bool MainWindow::loadProfile(const QString &path, bool interactive)
+bool MainWindow::loadProfile(const QString &path, bool interactive, QString *error)
 {
-    const QString title = QStringLiteral("Profile Open Failed");
+    const auto fail = [&](const QString &reason) {
+        if (interactive)
+            QMessageBox::warning(this, QStringLiteral("Profile Open Failed"), reason);
+        if (error)
+            *error = reason;
+        return false;
+    };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (interactive)
-            QMessageBox::warning(this, title, file.errorString());
-        return false;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        if (interactive)
-            QMessageBox::warning(this, title,
-                                 QStringLiteral("The profile is not valid JSON: %1")
-                                     .arg(error.errorString()));
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return fail(QStringLiteral("The profile is not valid JSON: %1").arg(parseError.errorString()));
     const Profile current{kiwiSerial, kiwiHost, kiwiPort, useProxy, jt9Path, bridgePort};
     const Profile loaded = current.merged(document.object());
     kiwiSerial = loaded.serial;

@@ -9,3 +9,6 @@ set_tests_properties(tst_endtoend PROPERTIES LABELS endtoend TIMEOUT 180)
 # Two simulated hours on each receiver rate, and real jt9 runs behind a
 # delayed receiver.
 set_tests_properties(tst_receivertiming PROPERTIES TIMEOUT 900)
+
+# The version text names the commit the program was built from.
+target_compile_definitions(tst_commandline PRIVATE FARLISTEN_SOURCE_REVISION="${FARLISTEN_REVISION}")

@@ -1,0 +1,27 @@
+#include "app/commandline.h"
+#include "app/mainwindow.h"
+
+#include <QTimer>
+
+bool MainWindow::applyStartOptions(const StartOptions &options, QString *error)
+{
+    headless = options.headless;
+    if (!options.profilePath.isEmpty()) {
+        const int listeningPort = bridgePort;
+        QString reason;
+        if (!loadProfile(options.profilePath, false, &reason)) {
+            *error = QStringLiteral("Could not load the profile %1: %2").arg(options.profilePath, reason);
+            return false;
+        }
+        profilePath = options.profilePath;
+        readFrequencyFile();
+        logActivity(QStringLiteral("Profile opened: %1").arg(profilePath));
+        if (bridgePort != listeningPort && bridgeListening()) {
+            stopBridge();
+            startBridge();
+        }
+    }
+    if (options.connect)
+        QTimer::singleShot(0, this, [this] { connectReceiver(); });
+    return true;
+}
