@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kiwi/linkstate.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -136,6 +138,9 @@ public:
     void endVerifiedStream(QWebSocket *socket);
     void dropSocket(QWebSocket *socket);
     void resetLinkCounters();
+    // The one place the link's state changes; probing and sndVerified
+    // follow from it.
+    void takeLinkEvent(LinkEvent event);
 
     // kiwi/intake.cpp
     void onBinaryFrame(QWebSocket *socket, const QByteArray &message);
@@ -219,6 +224,7 @@ public:
     QStringList sndEndpointPaths;
     int endpointIndex = 0;
     QString currentEndpointPath;
+    LinkState linkState = LinkState::Idle;
     bool probing = false;
     bool sndVerified = false;
     bool sessionActive = false;

@@ -15,7 +15,7 @@ void MainWindow::connectReceiver()
 {
     disconnectReceiver(false);
     resetLinkCounters();
-    probing = true;
+    takeLinkEvent(LinkEvent::ConnectRequested);
     endpointIndex = 0;
     evidencePath = evidenceReportPath(qEnvironmentVariable("TORV_KIWI_STAGE_CAPTURE_DIR"),
                                       Clock::now());
@@ -31,12 +31,11 @@ void MainWindow::connectReceiver()
 void MainWindow::disconnectReceiver(bool announce)
 {
     recordCompletedSession();
-    probing = false;
+    takeLinkEvent(LinkEvent::Disconnected);
     probeTimer->stop();
     if (kiwiSocket)
         dropSocket(kiwiSocket);
     capture->resetCapture();
-    sndVerified = false;
     if (announce) {
         showReceiverStatus(QStringLiteral("Disconnected"));
         logActivity(QStringLiteral("Kiwi receiver disconnected."));
@@ -78,11 +77,12 @@ void MainWindow::probeNextEndpoint()
     if (!probing || kiwiSocket)
         return;
     if (endpointIndex >= sndEndpointPaths.size()) {
-        probing = false;
+        takeLinkEvent(LinkEvent::PathsExhausted);
         showReceiverStatus(QStringLiteral("Failed — no Kiwi SND endpoint produced data"));
         logActivity(QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints."));
         return;
     }
+    takeLinkEvent(LinkEvent::NextPath);
     currentEndpointPath = sndEndpointPaths.at(endpointIndex++);
     const QUrl url(QStringLiteral("ws://%1:%2%3")
                        .arg(kiwiHost, QString::number(kiwiPort), currentEndpointPath),
@@ -126,6 +126,7 @@ void MainWindow::onSocketConnected(QWebSocket *socket)
 {
     if (socket != kiwiSocket)
         return;
+    takeLinkEvent(LinkEvent::SocketOpened);
     logActivity(QStringLiteral("Kiwi WebSocket open: %1. Waiting for real SND data.")
                     .arg(currentEndpointPath));
     sendReceiverCommands(socket);
@@ -180,8 +181,7 @@ void MainWindow::endVerifiedStream(QWebSocket *socket)
 {
     dropSocket(socket);
     recordCompletedSession();
-    probing = false;
-    sndVerified = false;
+    takeLinkEvent(LinkEvent::StreamStopped);
     showReceiverStatus(QStringLiteral("Disconnected — verified SND stream ended"));
     logActivity(QStringLiteral("Verified Kiwi SND stream ended."));
 }
@@ -207,6 +207,12 @@ void MainWindow::resetLinkCounters()
     otherFrames = 0;
     lastFrameSize = 0;
     lastKeepaliveMs = 0;
-    sndVerified = false;
     currentEndpointPath.clear();
+}
+
+void MainWindow::takeLinkEvent(LinkEvent event)
+{
+    linkState = nextLinkState(linkState, event);
+    probing = linkProbing(linkState);
+    sndVerified = linkState == LinkState::Streaming;
 }

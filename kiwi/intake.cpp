@@ -28,7 +28,7 @@ void MainWindow::onBinaryFrame(QWebSocket *socket, const QByteArray &message)
         }
         feedCapture(message);
         if (!sndVerified) {
-            sndVerified = true;
+            takeLinkEvent(LinkEvent::FirstAudio);
             logActivity(QStringLiteral("REAL KIWI SND DATA VERIFIED at %1.").arg(currentEndpointPath));
         }
         // From here on the timer watches for a stream whose audio stops.

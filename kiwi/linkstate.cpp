@@ -17,6 +17,37 @@ QString connectionText(const LinkSnapshot &link)
     return QStringLiteral("Disconnected");
 }
 
+LinkState nextLinkState(LinkState state, LinkEvent event)
+{
+    switch (event) {
+    case LinkEvent::ConnectRequested:
+        return LinkState::Opening;
+    case LinkEvent::Disconnected:
+        return LinkState::Idle;
+    case LinkEvent::NextPath:
+        return state == LinkState::AwaitingSnd ? LinkState::Opening : state;
+    case LinkEvent::SocketOpened:
+        return state == LinkState::Opening ? LinkState::AwaitingSnd : state;
+    case LinkEvent::FirstAudio:
+        // Audio on the current socket is audio, whether or not its connected
+        // signal was seen first.
+        return state == LinkState::Opening || state == LinkState::AwaitingSnd ? LinkState::Streaming
+                                                                              : state;
+    case LinkEvent::PathsExhausted:
+        return state == LinkState::Opening || state == LinkState::AwaitingSnd ? LinkState::Ended
+                                                                              : state;
+    case LinkEvent::StreamStopped:
+        return state == LinkState::Streaming ? LinkState::Ended : state;
+    }
+    return state;
+}
+
+bool linkProbing(LinkState state)
+{
+    return state == LinkState::Opening || state == LinkState::AwaitingSnd
+        || state == LinkState::Streaming;
+}
+
 LinkTimings &LinkTimings::current()
 {
     static LinkTimings timings;

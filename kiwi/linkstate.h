@@ -2,6 +2,34 @@
 
 #include <QString>
 
+// Where the receiver link stands. A connection request opens the endpoint
+// paths one after the other until one delivers audio; a probe that runs out
+// of paths and a verified stream that stops both end the link until the user
+// connects again.
+enum class LinkState {
+    Idle,        // no connection requested, or the user disconnected
+    Opening,     // a connection requested, an endpoint path being opened
+    AwaitingSnd, // the socket is open, no audio has come yet
+    Streaming,   // audio has come on this connection
+    Ended,       // every path failed, or the verified stream stopped
+};
+
+enum class LinkEvent {
+    ConnectRequested, // the user (or a profile) asks for a connection
+    NextPath,         // the probe opens the next endpoint path
+    SocketOpened,     // the socket's connected signal
+    FirstAudio,       // the first SND frame of the connection
+    PathsExhausted,   // no path is left to try
+    StreamStopped,    // the verified stream closed or stalled
+    Disconnected,     // the link is ended on purpose, announced or not
+};
+
+// The state after the event. An event that does not apply to the state
+// leaves it as it is.
+LinkState nextLinkState(LinkState state, LinkEvent event);
+// An endpoint probe sequence is under way, or its stream runs.
+bool linkProbing(LinkState state);
+
 // What the connection text shows about the receiver link.
 struct LinkSnapshot
 {

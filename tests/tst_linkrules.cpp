@@ -7,6 +7,9 @@
 
 #include <QTemporaryDir>
 
+Q_DECLARE_METATYPE(LinkState)
+Q_DECLARE_METATYPE(LinkEvent)
+
 class LinkRulesTest : public QObject
 {
     Q_OBJECT
@@ -70,6 +73,82 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, expected);
         QCOMPARE(connectionText({verified, probing, 14.074, path, 1500, 1572864, 7, 1034}), expected);
+    }
+
+    // Every event in every state.
+    void linkTransitions_data()
+    {
+        QTest::addColumn<LinkState>("state");
+        QTest::addColumn<LinkEvent>("event");
+        QTest::addColumn<LinkState>("next");
+        using S = LinkState;
+        using E = LinkEvent;
+        const struct { const char *name; S state; E event; S next; } rows[] = {
+            {"idle, connect", S::Idle, E::ConnectRequested, S::Opening},
+            {"idle, next path", S::Idle, E::NextPath, S::Idle},
+            {"idle, socket opened", S::Idle, E::SocketOpened, S::Idle},
+            {"idle, first audio", S::Idle, E::FirstAudio, S::Idle},
+            {"idle, paths exhausted", S::Idle, E::PathsExhausted, S::Idle},
+            {"idle, stream stopped", S::Idle, E::StreamStopped, S::Idle},
+            {"idle, disconnect", S::Idle, E::Disconnected, S::Idle},
+            {"opening, connect", S::Opening, E::ConnectRequested, S::Opening},
+            {"opening, next path", S::Opening, E::NextPath, S::Opening},
+            {"opening, socket opened", S::Opening, E::SocketOpened, S::AwaitingSnd},
+            {"opening, first audio", S::Opening, E::FirstAudio, S::Streaming},
+            {"opening, paths exhausted", S::Opening, E::PathsExhausted, S::Ended},
+            {"opening, stream stopped", S::Opening, E::StreamStopped, S::Opening},
+            {"opening, disconnect", S::Opening, E::Disconnected, S::Idle},
+            {"awaiting, connect", S::AwaitingSnd, E::ConnectRequested, S::Opening},
+            {"awaiting, next path", S::AwaitingSnd, E::NextPath, S::Opening},
+            {"awaiting, socket opened", S::AwaitingSnd, E::SocketOpened, S::AwaitingSnd},
+            {"awaiting, first audio", S::AwaitingSnd, E::FirstAudio, S::Streaming},
+            {"awaiting, paths exhausted", S::AwaitingSnd, E::PathsExhausted, S::Ended},
+            {"awaiting, stream stopped", S::AwaitingSnd, E::StreamStopped, S::AwaitingSnd},
+            {"awaiting, disconnect", S::AwaitingSnd, E::Disconnected, S::Idle},
+            {"streaming, connect", S::Streaming, E::ConnectRequested, S::Opening},
+            {"streaming, next path", S::Streaming, E::NextPath, S::Streaming},
+            {"streaming, socket opened", S::Streaming, E::SocketOpened, S::Streaming},
+            {"streaming, first audio", S::Streaming, E::FirstAudio, S::Streaming},
+            {"streaming, paths exhausted", S::Streaming, E::PathsExhausted, S::Streaming},
+            {"streaming, stream stopped", S::Streaming, E::StreamStopped, S::Ended},
+            {"streaming, disconnect", S::Streaming, E::Disconnected, S::Idle},
+            {"ended, connect", S::Ended, E::ConnectRequested, S::Opening},
+            {"ended, next path", S::Ended, E::NextPath, S::Ended},
+            {"ended, socket opened", S::Ended, E::SocketOpened, S::Ended},
+            {"ended, first audio", S::Ended, E::FirstAudio, S::Ended},
+            {"ended, paths exhausted", S::Ended, E::PathsExhausted, S::Ended},
+            {"ended, stream stopped", S::Ended, E::StreamStopped, S::Ended},
+            {"ended, disconnect", S::Ended, E::Disconnected, S::Idle},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(row.name) << row.state << row.event << row.next;
+    }
+
+    void linkTransitions()
+    {
+        QFETCH(LinkState, state);
+        QFETCH(LinkEvent, event);
+        QFETCH(LinkState, next);
+        QCOMPARE(nextLinkState(state, event), next);
+    }
+
+    // The members the rest of the program reads follow from the state.
+    void probingFollowsState_data()
+    {
+        QTest::addColumn<LinkState>("state");
+        QTest::addColumn<bool>("probing");
+        QTest::newRow("idle") << LinkState::Idle << false;
+        QTest::newRow("opening") << LinkState::Opening << true;
+        QTest::newRow("awaiting audio") << LinkState::AwaitingSnd << true;
+        QTest::newRow("streaming") << LinkState::Streaming << true;
+        QTest::newRow("ended") << LinkState::Ended << false;
+    }
+
+    void probingFollowsState()
+    {
+        QFETCH(LinkState, state);
+        QFETCH(bool, probing);
+        QCOMPARE(linkProbing(state), probing);
     }
 
     void binaryLogLines()
