@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kiwi/linkstate.h"
+#include "kiwi/reconnectpolicy.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -135,12 +136,27 @@ public:
     void sendReceiverCommands(QWebSocket *socket);
     void onSocketError(QWebSocket *socket);
     void onSocketDisconnected(QWebSocket *socket);
-    void endVerifiedStream(QWebSocket *socket);
+    void endVerifiedStream(QWebSocket *socket, LinkFault fault);
     void dropSocket(QWebSocket *socket);
     void resetLinkCounters();
     // The one place the link's state changes; probing and sndVerified
     // follow from it.
     void takeLinkEvent(LinkEvent event);
+
+    // kiwi/reconnect.cpp
+    void loadReconnectSettings();
+    // "Reconnect Automatically" and "Move to the Next Good Receiver", stored
+    // at once under receiver/autoReconnect and receiver/failover.
+    void setAutoReconnect(bool enabled);
+    void setFailover(bool enabled);
+    // After a link ended: plan the next attempt, move on to the next good
+    // receiver, or stop, as the cause and the attempts so far decide.
+    void planReconnect(const LinkEnd &cause);
+    void scheduleReconnect(int waitMs);
+    // True when an attempt was planned.
+    bool cancelReconnect();
+    void reconnectNow();
+    bool moveToNextGoodReceiver();
 
     // kiwi/intake.cpp
     void onBinaryFrame(QWebSocket *socket, const QByteArray &message);
@@ -242,6 +258,17 @@ public:
     QString evidencePath;
     // The WSJT-X UDP output while it is switched on, null otherwise.
     WsjtxUdpOutput *wsjtxOutput = nullptr;
+    // Automatic reconnection: on by its setting or for a headless run.
+    bool autoReconnect = false;
+    bool failover = false;
+    QTimer *reconnectTimer = nullptr;
+    qint64 reconnectDueMs = 0;
+    // Attempts planned since the last verified stream or the user's request.
+    int reconnectAttempts = 0;
+    // Why the current probe's last path failed.
+    LinkFault lastLinkFault = LinkFault::NoAnswer;
+    // Keys of receivers that refused for good in this run.
+    QStringList refusedReceivers;
     // Run without a window: no message boxes, activity lines also on
     // standard output.
     bool headless = false;

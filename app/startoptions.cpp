@@ -6,6 +6,9 @@
 bool MainWindow::applyStartOptions(const StartOptions &options, QString *error)
 {
     headless = options.headless;
+    // A service reconnects whatever the setting says, without changing it.
+    if (headless)
+        autoReconnect = true;
     if (!options.profilePath.isEmpty()) {
         const int listeningPort = bridgePort;
         QString reason;

@@ -31,6 +31,7 @@ void MainWindow::connectReceiver()
 void MainWindow::disconnectReceiver(bool announce)
 {
     recordCompletedSession();
+    const bool reconnectPlanned = cancelReconnect();
     takeLinkEvent(LinkEvent::Disconnected);
     probeTimer->stop();
     if (kiwiSocket)
@@ -39,6 +40,8 @@ void MainWindow::disconnectReceiver(bool announce)
     if (announce) {
         showReceiverStatus(QStringLiteral("Disconnected"));
         logActivity(QStringLiteral("Kiwi receiver disconnected."));
+        if (reconnectPlanned)
+            logActivity(QStringLiteral("Planned reconnection cancelled."));
     }
 }
 
@@ -51,6 +54,8 @@ void MainWindow::showReceiverStatus(const QString &text)
 
 QString MainWindow::receiverStatusText() const
 {
+    if (reconnectTimer->isActive())
+        return reconnectingText(reconnectDueMs - Clock::nowMs(), reconnectAttempts);
     return connectionText({sndVerified, probing, frequencyMhz, currentEndpointPath, sndFrames,
                            rxBytes, otherFrames, lastFrameSize});
 }
@@ -66,6 +71,7 @@ void MainWindow::beginReceiverSession()
     sessionFrequencyMhz = frequencyMhz;
     sessionStartMs = Clock::nowMs();
     sessionDecodes = 0;
+    reconnectAttempts = 0;
     updateStatusLine();
     refreshStatusLogView();
 }
@@ -80,6 +86,7 @@ void MainWindow::probeNextEndpoint()
         takeLinkEvent(LinkEvent::PathsExhausted);
         showReceiverStatus(QStringLiteral("Failed — no Kiwi SND endpoint produced data"));
         logActivity(QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints."));
+        planReconnect(LinkEnd::of(lastLinkFault));
         return;
     }
     takeLinkEvent(LinkEvent::NextPath);
@@ -113,9 +120,10 @@ void MainWindow::onProbeTimeout()
         // A receiver that kicks a client stops the audio but keeps the
         // socket open; without this the stream would never end.
         logActivity(QStringLiteral("Kiwi SND stream stalled: no audio for 20 s."));
-        endVerifiedStream(kiwiSocket);
+        endVerifiedStream(kiwiSocket, LinkFault::Stalled);
         return;
     }
+    lastLinkFault = linkState == LinkState::Opening ? LinkFault::NoAnswer : LinkFault::SocketSilent;
     logActivity(QStringLiteral("No verified SND data at %1; trying next endpoint.")
                     .arg(currentEndpointPath));
     dropSocket(kiwiSocket);
@@ -148,6 +156,7 @@ void MainWindow::onSocketError(QWebSocket *socket)
 {
     if (socket != kiwiSocket)
         return;
+    lastLinkFault = LinkFault::NetworkError;
     logActivity(QStringLiteral("Kiwi WebSocket error at %1: %2")
                     .arg(currentEndpointPath, socket->errorString()));
 }
@@ -160,6 +169,9 @@ void MainWindow::onSocketDisconnected(QWebSocket *socket)
     }
     probeTimer->stop();
     if (probing && !sndVerified) {
+        // The error that may follow names the fault more closely.
+        lastLinkFault = linkState == LinkState::Opening ? LinkFault::HandshakeFailure
+                                                         : LinkFault::ServerClosed;
         // A refused connection reports its error just after the close; the
         // socket stays current until the next turn so that its error is
         // logged.
@@ -172,18 +184,19 @@ void MainWindow::onSocketDisconnected(QWebSocket *socket)
         return;
     }
     if (probing)
-        endVerifiedStream(socket);
+        endVerifiedStream(socket, LinkFault::ServerClosed);
     else
         dropSocket(socket);
 }
 
-void MainWindow::endVerifiedStream(QWebSocket *socket)
+void MainWindow::endVerifiedStream(QWebSocket *socket, LinkFault fault)
 {
     dropSocket(socket);
     recordCompletedSession();
     takeLinkEvent(LinkEvent::StreamStopped);
     showReceiverStatus(QStringLiteral("Disconnected — verified SND stream ended"));
     logActivity(QStringLiteral("Verified Kiwi SND stream ended."));
+    planReconnect(LinkEnd::of(fault));
 }
 
 void MainWindow::dropSocket(QWebSocket *socket)

@@ -1,6 +1,10 @@
 #include "kiwi/reconnectpolicy.h"
 
-#include <QtGlobal>
+#include "kiwi/goodreceiverfile.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <cmath>
 
 namespace {
@@ -94,4 +98,35 @@ ReconnectDecision decideReconnect(const LinkEnd &cause, int attemptsSoFar,
 bool movesToNextReceiver(const ReconnectDecision &decision, int attemptsSoFar)
 {
     return !decision.retries() || attemptsSoFar >= 3;
+}
+
+QString reconnectingText(qint64 waitMs, int attempt)
+{
+    const qint64 seconds = qMax<qint64>(0, (waitMs + 999) / 1000);
+    return QStringLiteral("Reconnecting in %1 s (attempt %2)").arg(seconds).arg(attempt);
+}
+
+ReceiverAddress nextGoodReceiver(const QJsonArray &entries, const QString &host, int port,
+                                 const QStringList &excludedKeys)
+{
+    QList<ReceiverAddress> listed;
+    for (const QJsonValue &element : entries) {
+        if (!element.isObject())
+            continue;
+        const GoodReceiverEntry entry = GoodReceiverEntry::fromJson(element.toObject());
+        if (!entry.host.trimmed().isEmpty())
+            listed << ReceiverAddress{entry.host.trimmed(), entry.port};
+    }
+    const QString current = receiverKey(host.trimmed(), port);
+    int start = 0;
+    for (int i = 0; i < listed.size(); ++i)
+        if (receiverKey(listed.at(i).host, listed.at(i).port) == current)
+            start = i + 1;
+    for (int step = 0; step < listed.size(); ++step) {
+        const ReceiverAddress &candidate = listed.at((start + step) % listed.size());
+        const QString key = receiverKey(candidate.host, candidate.port);
+        if (key != current && !excludedKeys.contains(key, Qt::CaseInsensitive))
+            return candidate;
+    }
+    return {};
 }

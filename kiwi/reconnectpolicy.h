@@ -3,6 +3,7 @@
 #include "kiwi/refusal.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // How a link ended when the receiver gave no reason.
@@ -55,3 +56,23 @@ int nominalReconnectWaitMs(const LinkEnd &cause, int attemptsSoFar);
 // Whether the next receiver of the good receivers list is tried instead of
 // this one: after a stop, or once three attempts have failed.
 bool movesToNextReceiver(const ReconnectDecision &decision, int attemptsSoFar);
+
+// "Reconnecting in N s (attempt K)", N the wait rounded up to whole seconds.
+QString reconnectingText(qint64 waitMs, int attempt);
+
+class QJsonArray;
+
+// A receiver to move to: the host and port of a good receivers list entry.
+struct ReceiverAddress
+{
+    QString host;
+    int port = 0;
+};
+
+// The entry of the good receivers list after the current receiver (from
+// the start when the current one is not listed), going round once; entries
+// with a blank host, the current receiver and those whose key is in
+// excludedKeys (receivers that refused for good in this run) are passed
+// over. Empty host when there is none.
+ReceiverAddress nextGoodReceiver(const QJsonArray &entries, const QString &host, int port,
+                                 const QStringList &excludedKeys);

@@ -5,12 +5,10 @@
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/simulatedstream.h"
+#include "support/statuslogfile.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QTimer>
 
@@ -30,14 +28,6 @@ void pointAt(MainWindow &window, quint16 port)
 {
     window.kiwiHost = QStringLiteral("127.0.0.1");
     window.kiwiPort = port;
-}
-
-int recordedSessions()
-{
-    QFile file(MainWindow::statusLogPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("Sessions")).toArray().size();
 }
 
 // The activity lines that tell how the probe went.
@@ -170,7 +160,7 @@ private Q_SLOTS:
         QVERIFY(window.probeTimer->isActive());
         QCOMPARE(window.statusLabel->text(), statusDisconnected);
         window.disconnectReceiver(false);
-        QCOMPARE(recordedSessions(), 0);
+        QCOMPARE(recordedSessions().size(), 0);
 
         // Streaming: the timer now watches for audio that stops.
         kiwi.setPathBehaviour(endpoint(0), Path::Answer);
@@ -186,7 +176,7 @@ private Q_SLOTS:
         kiwi.closeStreams();
         QTRY_COMPARE(label.text(), QStringLiteral("Disconnected — verified SND stream ended"));
         QVERIFY(activity.contains(QStringLiteral("Verified Kiwi SND stream ended.")));
-        QCOMPARE(recordedSessions(), 1);
+        QCOMPARE(recordedSessions().size(), 1);
         QVERIFY(!window.probing && !window.sndVerified && !window.kiwiSocket);
         QCOMPARE(window.statusLabel->text(), statusDisconnected);
         QTest::qWait(300);
@@ -253,7 +243,7 @@ private Q_SLOTS:
 
         ActivityCapture activity;
         window.connectReceiver();
-        QCOMPARE(recordedSessions(), 1);
+        QCOMPARE(recordedSessions().size(), 1);
         QVERIFY(!window.sessionActive);
         QVERIFY(!window.capture->armed);
         QCOMPARE(window.rxFrames + window.rxBytes + window.sndFrames + window.lastKeepaliveMs, qint64(0));
@@ -313,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(activity.lines().filter(QStringLiteral("Kiwi SND stream stalled")).size(), 1);
         QVERIFY(activity.contains(QStringLiteral("Verified Kiwi SND stream ended.")));
         QCOMPARE(label.text(), QStringLiteral("Disconnected — verified SND stream ended"));
-        QCOMPARE(recordedSessions(), 1);
+        QCOMPARE(recordedSessions().size(), 1);
         QVERIFY(!window.probing && !window.sndVerified && !window.kiwiSocket);
         QCOMPARE(window.statusLabel->text(), statusDisconnected);
         QTRY_COMPARE(kiwi.openClients(), 0);
@@ -332,7 +322,7 @@ private Q_SLOTS:
             window.connectReceiver();
             QTRY_VERIFY(window.sessionActive);
         }
-        QCOMPARE(recordedSessions(), 1);
+        QCOMPARE(recordedSessions().size(), 1);
         QVERIFY(!activity.contains(QStringLiteral("Kiwi receiver disconnected.")));
         QTRY_COMPARE(kiwi.openClients(), 0);
     }

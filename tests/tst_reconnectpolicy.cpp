@@ -1,6 +1,8 @@
 #include "kiwi/reconnectpolicy.h"
 #include "support/testenv.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <climits>
 #include <random>
 
@@ -159,6 +161,46 @@ private Q_SLOTS:
         QFETCH(int, attemptsSoFar);
         QFETCH(bool, moves);
         QCOMPARE(movesToNextReceiver(decideReconnect(cause, attemptsSoFar, fixed(0.5)), attemptsSoFar), moves);
+    }
+
+    void statusText()
+    {
+        QCOMPARE(reconnectingText(5000, 1), QStringLiteral("Reconnecting in 5 s (attempt 1)"));
+        QCOMPARE(reconnectingText(4001, 2), QStringLiteral("Reconnecting in 5 s (attempt 2)"));
+        QCOMPARE(reconnectingText(120, 3), QStringLiteral("Reconnecting in 1 s (attempt 3)"));
+    }
+
+    void nextGoodReceiver_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QStringList>("excluded");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("the one after") << "a.example:8073" << QStringList() << "b.example:8073";
+        QTest::newRow("letter case") << "A.Example:8073" << QStringList() << "b.example:8073";
+        QTest::newRow("round from the last") << "c.example:8074" << QStringList() << "a.example:8073";
+        QTest::newRow("not listed: the first") << "z.example:8073" << QStringList() << "a.example:8073";
+        QTest::newRow("same host, other port") << "c.example:8073" << QStringList() << "a.example:8073";
+        QTest::newRow("refused ones passed over")
+            << "a.example:8073" << QStringList{"B.example:8073"} << "c.example:8074";
+        QTest::newRow("none left") << "a.example:8073"
+                                   << QStringList{"b.example:8073", "c.example:8074"} << QString();
+    }
+
+    void nextGoodReceiver()
+    {
+        QFETCH(QString, current);
+        QFETCH(QStringList, excluded);
+        QFETCH(QString, next);
+        const QJsonArray entries = QJsonDocument::fromJson(R"([
+            {"Host": "a.example", "Port": 8073},
+            "not an entry",
+            {"Host": "  ", "Port": 8073},
+            {"Host": "b.example"},
+            {"Host": "c.example", "Port": 8074}
+        ])").array();
+        const ReceiverAddress found = ::nextGoodReceiver(entries, current.section(':', 0, 0),
+                                                         current.section(':', 1).toInt(), excluded);
+        QCOMPARE(found.host.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(found.host).arg(found.port), next);
     }
 };
 

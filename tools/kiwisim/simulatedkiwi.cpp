@@ -237,7 +237,8 @@ void SimulatedKiwi::stopAudio(const QByteArray &message)
         if (client->behaviour != PathBehaviour::Answer || client->audioStopped)
             continue;
         client->audioStopped = true;
-        client->socket->sendBinaryMessage(message);
+        if (!message.isEmpty())
+            client->socket->sendBinaryMessage(message);
     }
 }
 

@@ -64,7 +64,8 @@ public:
     // Ends every stream by closing its socket.
     void closeStreams();
     // Stops every stream's audio with the message (a kick, an inactivity or
-    // a time limit) and keeps its socket open, as a real receiver does.
+    // a time limit) and keeps its socket open, as a real receiver does; with
+    // an empty message the audio just stops (a stalled stream).
     void stopAudio(const QByteArray &message = "MSG kiwi_kick=1,You%20were%20kicked%21");
     // Sends a text frame to every client, which a real receiver never does;
     // for seeing that a client does not take text for audio.
