@@ -19,7 +19,9 @@ bool MainWindow::applyStartOptions(const StartOptions &options, QString *error)
         profilePath = options.profilePath;
         readFrequencyFile();
         logActivity(QStringLiteral("Profile opened: %1").arg(profilePath));
-        if (bridgePort != listeningPort && bridgeListening()) {
+        // The bridge started on the startup profile's port, or could not
+        // start there; the named profile's port is the one that counts.
+        if (bridgePort != listeningPort) {
             stopBridge();
             startBridge();
         }

@@ -12,3 +12,9 @@ set_tests_properties(tst_receivertiming PROPERTIES TIMEOUT 900)
 
 # The version text names the commit the program was built from.
 target_compile_definitions(tst_commandline PRIVATE FARLISTEN_SOURCE_REVISION="${FARLISTEN_REVISION}")
+
+# The headless test runs the program itself as a child process; its first
+# decode takes up to a minute of real time.
+add_dependencies(tst_headless torv-farlisten)
+target_compile_definitions(tst_headless PRIVATE FARLISTEN_PROGRAM="$<TARGET_FILE:torv-farlisten>")
+set_tests_properties(tst_headless PROPERTIES TIMEOUT 180)
