@@ -3,19 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-class QTableWidget;
-
 // The five columns of the decode table and of its copy in the station display.
 enum DecodeColumn { TimeColumn, SnrColumn, DtColumn, DfColumn, MessageColumn, DecodeColumnCount };
 
 // "Time", "SNR", "DT", "DF" and the given message header.
 QStringList decodeHeaderLabels(const QString &messageHeader = QStringLiteral("Message"));
-
-// The text of a cell, empty where the cell has no item.
-QString cellText(const QTableWidget *table, int row, int column);
-
-// The texts of one column, top to bottom.
-QStringList columnTexts(const QTableWidget *table, int column);
-
-// The texts of one row of the five decode columns, left to right.
-QStringList rowTexts(const QTableWidget *table, int row);

@@ -1,13 +1,32 @@
 #include "app/decoderows.h"
 
+#include "decode/slot.h"
+
 #include <algorithm>
 
-std::optional<DecodeRow> decodeRowFromLine(const QString &line)
+QStringList DecodeRow::cells() const
 {
-    const QStringList parts = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return {time, snr, dt, df, message};
+}
+
+std::optional<DecodeRow> decodeRow(qint64 slotStartMs, const Ft8Decode &decode)
+{
+    DecodeRow row{slotStartMs, slotLabel(slotStartMs), {}, {}, {}, {}, decode};
+    if (decode.valid) {
+        row.snr = decode.snrText;
+        row.dt = decode.dtText;
+        row.df = decode.dfText;
+        row.message = decode.text;
+        return row;
+    }
+    const QStringList parts = decode.line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (parts.size() < 6)
         return std::nullopt;
-    return DecodeRow{parts.at(1), parts.at(2), parts.at(3), parts.mid(5).join(QLatin1Char(' '))};
+    row.snr = parts.at(1);
+    row.dt = parts.at(2);
+    row.df = parts.at(3);
+    row.message = parts.mid(5).join(QLatin1Char(' '));
+    return row;
 }
 
 QStringList keptPeriods(const QStringList &times, int periods)

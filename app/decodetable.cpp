@@ -16,17 +16,6 @@ void setMessageHeader(QTableWidget *table, int newestPeriodRows)
         MessageColumn, new QTableWidgetItem(QStringLiteral("Message (%1)").arg(newestPeriodRows)));
 }
 
-// Drops the rows of every period older than the newest three, and rows
-// without a period.
-void trimToNewestPeriods(QTableWidget *table)
-{
-    const QStringList kept = keptPeriods(columnTexts(table, TimeColumn));
-    for (int row = table->rowCount() - 1; row >= 0; --row) {
-        if (!kept.contains(cellText(table, row, TimeColumn).trimmed()))
-            table->removeRow(row);
-    }
-}
-
 int tableWidth(const QTableWidget *table)
 {
     int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width() + 10;
@@ -63,7 +52,7 @@ void MainWindow::buildClearButton()
     connect(clear, &QPushButton::clicked, this, [this] { clearDecodeTable(); });
 }
 
-void MainWindow::showDecodeBatch(const QString &label, const QStringList &lines)
+void MainWindow::showDecodeBatch(qint64 slotStartMs, const QList<Ft8Decode> &decodes)
 {
     if (!decodeTable) {
         recordGoodReceiver(0);
@@ -76,24 +65,10 @@ void MainWindow::showDecodeBatch(const QString &label, const QStringList &lines)
     decodeTable->setColumnCount(DecodeColumnCount);
     decodeTable->setHorizontalHeaderLabels(decodeHeaderLabels());
 
-    int addedRows = 0;
-    for (const QString &line : lines) {
-        const std::optional<DecodeRow> decode = decodeRowFromLine(line);
-        if (!decode)
-            continue;
-        ++addedRows;
-        const int row = decodeTable->rowCount();
-        decodeTable->insertRow(row);
-        const QStringList texts{label, decode->snr, decode->dt, decode->df, decode->message};
-        for (int column = 0; column < DecodeColumnCount; ++column)
-            decodeTable->setItem(row, column, new QTableWidgetItem(texts.at(column)));
-        highlightRow(row);
-        sendWsjtxDecode(texts, true);
-    }
-    trimToNewestPeriods(decodeTable);
+    const int addedRows = decodeHistory.addSlot(slotStartMs, decodes);
+    showHistoryRows();
 
-    const int newestPeriodRows =
-        latestPeriod(columnTexts(decodeTable, TimeColumn), columnTexts(decodeTable, SnrColumn)).decodes;
+    const int newestPeriodRows = decodeHistory.latest().decodes;
     setMessageHeader(decodeTable, newestPeriodRows);
     // Only what this batch added counts: a batch that adds no row must not
     // count the newest period's rows a second time.
@@ -113,7 +88,7 @@ void MainWindow::showDecodeBatch(const QString &label, const QStringList &lines)
     if (const int rows = decodeTable->rowCount()) {
         decodeTable->scrollToBottom();
         // A highlighted newest row stays unselected so its colour shows.
-        if (messageHasHighlightedCall(cellText(decodeTable, rows - 1, MessageColumn)))
+        if (messageHasHighlightedCall(decodeHistory.rows().last().message))
             decodeTable->clearSelection();
         else
             decodeTable->selectRow(rows - 1);
@@ -124,8 +99,21 @@ void MainWindow::showDecodeBatch(const QString &label, const QStringList &lines)
     updateStatusLine();
 }
 
+void MainWindow::showHistoryRows()
+{
+    const QList<DecodeRow> &rows = decodeHistory.rows();
+    decodeTable->setRowCount(rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        const QStringList texts = rows.at(row).cells();
+        for (int column = 0; column < DecodeColumnCount; ++column)
+            decodeTable->setItem(row, column, new QTableWidgetItem(texts.at(column)));
+        highlightRow(row);
+    }
+}
+
 void MainWindow::clearDecodeTable()
 {
+    decodeHistory.clear();
     if (!decodeTable)
         return;
     decodeTable->setUpdatesEnabled(false);

@@ -1,4 +1,3 @@
-#include "app/decodecolumns.h"
 #include "app/highlightrules.h"
 #include "app/mainwindow.h"
 #include "store/settingsstore.h"
@@ -65,7 +64,7 @@ void MainWindow::highlightRow(int row)
 {
     if (!decodeTable || row < 0 || row >= decodeTable->rowCount())
         return;
-    const bool highlighted = messageHasHighlightedCall(cellText(decodeTable, row, MessageColumn));
+    const bool highlighted = messageHasHighlightedCall(decodeHistory.rows().value(row).message);
     for (int column = 0; column < decodeTable->columnCount(); ++column) {
         QTableWidgetItem *item = decodeTable->item(row, column);
         if (!item)
@@ -88,7 +87,7 @@ void MainWindow::rehighlightAllRows()
     for (int row = 0; row < decodeTable->rowCount(); ++row)
         highlightRow(row);
     const int current = decodeTable->currentRow();
-    if (current >= 0 && messageHasHighlightedCall(cellText(decodeTable, current, MessageColumn)))
+    if (current >= 0 && messageHasHighlightedCall(decodeHistory.rows().value(current).message))
         decodeTable->clearSelection();
     decodeTable->setUpdatesEnabled(true);
     decodeTable->viewport()->update();

@@ -1,5 +1,7 @@
 #include "app/mainwindow.h"
 
+#include "app/revision.h"
+#include "bridge/wsjtxudpoutput.h"
 #include "decode/capture.h"
 #include "decode/slot.h"
 #include "store/settingsstore.h"
@@ -8,23 +10,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QTimer>
-
-namespace {
-
-// A capture callback that hands a copy of the batch to the window's handler in
-// a later turn of the event loop, after the capture has finished its own
-// bookkeeping for the slot.
-KiwiAudioCapture::DecodeCallback postedTo(MainWindow *window,
-                                          void (MainWindow::*handler)(const QString &, const QStringList &))
-{
-    return [window, handler](const QString &label, const QStringList &lines) {
-        QMetaObject::invokeMethod(
-            window, [window, handler, label, lines] { (window->*handler)(label, lines); },
-            Qt::QueuedConnection);
-    };
-}
-
-} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -44,16 +29,27 @@ MainWindow::MainWindow(QWidget *parent)
     capture = new KiwiAudioCapture(this);
     capture->captureDir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../capture"));
     capture->decodeDepth = decodeDepthFromSetting(readSetting(QStringLiteral("decoder/depth"), 2));
-    capture->onSliceDecoded = postedTo(this, &MainWindow::handleSliceDecoded);
-    capture->onSlotDecoded = postedTo(this, &MainWindow::showDecodeBatch);
-    // Queued like the batches, so a slot's decodes go out before the Status
-    // that ends its decode.
-    capture->onDecodingChanged = [this] {
-        const bool decoding = capture->decoding();
-        QMetaObject::invokeMethod(
-            this, [this, decoding] { sendWsjtxStatus(decoding); }, Qt::QueuedConnection);
-    };
     capture->slotTiming.delay.setEnabled(delayCorrectionEnabled());
+    wsjtxOutput = new WsjtxUdpOutput(
+        buildRevision(), [this](const QString &text) { logActivity(text); },
+        [this] { return Wsjtx::dialFrequencyHz(frequencyMhz); }, this);
+    wsjtxOutput->onReplay = [this] { answerWsjtxReplay(); };
+
+    // Every consumer of the decodes subscribes here, and a new output is one
+    // more line. Each connection is queued: its handler runs in a later turn
+    // of the event loop, after the capture has finished its bookkeeping for
+    // the slot, and the handlers run in the order the capture reported, so a
+    // slice's records come before its slot's, and a slot's Decodes before
+    // the Status that ends its decode. A subscriber that is gone gets
+    // nothing.
+    connect(capture, &KiwiAudioCapture::sliceDecoded, this, &MainWindow::handleSliceDecoded,
+            Qt::QueuedConnection);
+    connect(capture, &KiwiAudioCapture::slotDecoded, this, &MainWindow::showDecodeBatch,
+            Qt::QueuedConnection);
+    connect(capture, &KiwiAudioCapture::slotDecoded, wsjtxOutput, &WsjtxUdpOutput::sendSlotDecodes,
+            Qt::QueuedConnection);
+    connect(capture, &KiwiAudioCapture::decodingChanged, wsjtxOutput, &WsjtxUdpOutput::sendStatus,
+            Qt::QueuedConnection);
 
     probeTimer = new QTimer(this);
     probeTimer->setSingleShot(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/decodehistory.h"
 #include "kiwi/linkstate.h"
 #include "kiwi/reconnectpolicy.h"
 
@@ -86,8 +87,9 @@ public:
     void stopBridgeCommand();
     void onBridgeConnection();
     void onBridgeClientGone(QTcpSocket *socket);
-    void handleSliceDecoded(const QString &label, const QStringList &lines);
-    void sendBridgeDecodes(const QString &label, const QStringList &lines);
+    void handleSliceDecoded(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
+    // label: the slot's "HH:mm:ss".
+    void sendBridgeDecodes(const QString &label, const QList<Ft8Decode> &decodes);
 
     // bridge/statusdialog.cpp
     void showBridgeStatus();
@@ -104,7 +106,9 @@ public:
     // app/decodetable.cpp
     void buildDecodeTable();
     void buildClearButton();
-    void showDecodeBatch(const QString &label, const QStringList &lines);
+    void showDecodeBatch(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
+    // The widget shows decodeHistory row for row.
+    void showHistoryRows();
     void clearDecodeTable();
 
     // app/highlight.cpp
@@ -187,11 +191,8 @@ public:
     void startWsjtxOutput();
     void stopWsjtxOutput();
     void applyWsjtxUdpSettings(const WsjtxUdpSettings &settings);
-    // With the capture's decoding state, or with the given one.
+    // With the capture's decoding state.
     void sendWsjtxStatus();
-    void sendWsjtxStatus(bool decoding);
-    // cells: one decode table row in column order.
-    void sendWsjtxDecode(const QStringList &cells, bool isNew);
     void sendWsjtxClear();
     void answerWsjtxReplay();
 
@@ -214,6 +215,8 @@ public:
     QString profilePath;
     double frequencyMhz = 14.074;
     QTableWidget *decodeTable = nullptr;
+    // What the decode table shows; the views and the Replay read it.
+    DecodeHistory decodeHistory;
     QStringList highlightCalls;
     QLabel *receiverStatusLabel = nullptr;
     QDialog *statusLogDialog = nullptr;
@@ -256,7 +259,8 @@ public:
     int lastFrameSize = 0;
     qint64 lastKeepaliveMs = 0;
     QString evidencePath;
-    // The WSJT-X UDP output while it is switched on, null otherwise.
+    // The WSJT-X UDP output, created by the constructor; it sends while
+    // switched on.
     WsjtxUdpOutput *wsjtxOutput = nullptr;
     // Automatic reconnection: on by its setting or for a headless run.
     bool autoReconnect = false;

@@ -19,13 +19,13 @@ namespace {
 constexpr int maxVisibleStationRows = 10;
 
 // A copy of the decode table's texts; highlight colours stay in the main window.
-void mirrorDecodeTable(QTableWidget *copy, const QTableWidget *decodes)
+void mirrorDecodeTable(QTableWidget *copy, const QList<DecodeRow> &decodes)
 {
-    const int rows = decodes ? decodes->rowCount() : 0;
-    copy->setRowCount(rows);
-    for (int row = 0; row < rows; ++row) {
+    copy->setRowCount(decodes.size());
+    for (int row = 0; row < decodes.size(); ++row) {
+        const QStringList texts = decodes.at(row).cells();
         for (int column = 0; column < DecodeColumnCount; ++column) {
-            auto *item = new QTableWidgetItem(cellText(decodes, row, column));
+            auto *item = new QTableWidgetItem(texts.at(column));
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             copy->setItem(row, column, item);
         }
@@ -124,12 +124,11 @@ void MainWindow::refreshStationDisplay()
     state.sessionDecodes = sessionDecodes;
     state.bridgeListening = bridgeListening();
     state.bridgeClients = bridgeClients.size();
-    if (decodeTable)
-        state.latest = latestPeriod(columnTexts(decodeTable, TimeColumn), columnTexts(decodeTable, SnrColumn));
+    state.latest = decodeHistory.latest();
     stationSummaryLabel->setText(stationSummaryText(state));
 
     stationTable->setUpdatesEnabled(false);
-    mirrorDecodeTable(stationTable, decodeTable);
+    mirrorDecodeTable(stationTable, decodeHistory.rows());
     sizeStationTable(stationTable);
     stationTable->setUpdatesEnabled(true);
     if (stationTable->rowCount() > 0)

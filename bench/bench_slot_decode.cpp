@@ -55,13 +55,13 @@ struct Run
 {
     double wallSeconds = 0;
     double cpuSeconds = 0;
-    QStringList decodes;
+    QList<Ft8Decode> decodes;
 };
 
-QSet<QString> messageKeys(const QStringList &lines)
+QSet<QString> messageKeys(const QList<Ft8Decode> &decodes)
 {
     QSet<QString> keys;
-    for (const Ft8Decode &decode : validDecodes(lines))
+    for (const Ft8Decode &decode : validDecodes(decodes))
         keys.insert(decode.messageKey);
     return keys;
 }
@@ -70,10 +70,11 @@ Run slotDecode(KiwiAudioCapture &capture, const QByteArray &audio, qint64 slotSt
 {
     Run run;
     bool done = false;
-    capture.onSlotDecoded = [&](const QString &, const QStringList &lines) {
-        run.decodes = lines;
-        done = true;
-    };
+    const QMetaObject::Connection delivery = QObject::connect(
+        &capture, &KiwiAudioCapture::slotDecoded, [&](qint64, const QList<Ft8Decode> &decodes) {
+            run.decodes = decodes;
+            done = true;
+        });
     const double cpuBefore = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -84,6 +85,7 @@ Run slotDecode(KiwiAudioCapture &capture, const QByteArray &audio, qint64 slotSt
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     run.wallSeconds = wall.nsecsElapsed() / 1e9;
     run.cpuSeconds = cpuSeconds() - cpuBefore;
+    QObject::disconnect(delivery);
     return run;
 }
 
@@ -99,7 +101,7 @@ Run slicesInTurn(const QString &captureDir, const QByteArray &audio, qint64 slot
     QStringList lines;
     for (int slice = 0; slice < Slot::sliceCount; ++slice)
         lines += decodeSlice(decoder, slotStart, slice, sliceRange(slice), 2, captureDir, audio);
-    run.decodes = parseDecodeLines(lines);
+    run.decodes = mergeSlotDecodes(parseDecodeLines(lines));
     run.wallSeconds = wall.nsecsElapsed() / 1e9;
     run.cpuSeconds = cpuSeconds() - cpuBefore;
     return run;
@@ -117,7 +119,7 @@ Run fullBandDecode(const QString &folder, const QString &wavPath)
     process.start(jt9, {QStringLiteral("--ft8"), QStringLiteral("-d"), QStringLiteral("2"), QStringLiteral("-L"),
                         QStringLiteral("0"), QStringLiteral("-H"), QStringLiteral("3000"), wavPath});
     process.waitForFinished(120000);
-    run.decodes = parseDecodeLines(decodeOutputLines(process.readAllStandardOutput()));
+    run.decodes = mergeSlotDecodes(parseDecodeLines(decodeOutputLines(process.readAllStandardOutput())));
     run.wallSeconds = wall.nsecsElapsed() / 1e9;
     run.cpuSeconds = cpuSeconds() - cpuBefore;
     return run;

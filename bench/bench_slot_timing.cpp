@@ -35,7 +35,7 @@ Figures run(double rate, double hours, bool placed)
     KiwiAudioCapture capture;
     capture.captureDir = folder.path();
     Figures figures;
-    capture.onSlotCut = [&figures](qint64, const QByteArray &audio) {
+    const auto measure = [&figures](const QByteArray &audio) {
         ++figures.slots;
         double error = 0;
         if (!slotStartErrorMs(audio, &error))
@@ -43,6 +43,8 @@ Figures run(double rate, double hours, bool placed)
         else
             figures.worstMs = std::max(figures.worstMs, std::abs(error));
     };
+    capture.onSlotCut = [&measure](qint64, const QByteArray &audio) { measure(audio); };
+    CountedSlots counted(measure);
     if (placed)
         capture.slotTiming.takeMessage({{QStringLiteral("sample_rate"), QString::number(rate, 'f', 6)}});
 
@@ -53,16 +55,13 @@ Figures run(double rate, double hours, bool placed)
     while (clock.nowMs() < endMs) {
         const QVector<qint16> frame = receiver.nextFrame();
         clock.set(receiver.arrivalMs());
-        if (!capture.armed && !capture.arm())
-            qFatal("cannot arm the capture");
-        if (placed) {
-            figures.corrections += capture.feedFrame(clock.nowMs(), frame).size();
+        if (!placed) {
+            counted.take(clock.nowMs(), frame);
             continue;
         }
-        capture.checkAlignment();
-        if (capture.aligned)
-            for (const qint16 sample : frame)
-                capture.appendSample(sample);
+        if (!capture.armed && !capture.arm())
+            qFatal("cannot arm the capture");
+        figures.corrections += capture.feedFrame(clock.nowMs(), frame).size();
     }
     figures.seconds = timer.elapsed() / 1000.0;
     return figures;

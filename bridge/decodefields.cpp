@@ -1,21 +1,6 @@
 #include "bridge/decodefields.h"
 
-#include "decode/decodelines.h"
-
-#include <optional>
-
 namespace {
-
-// The texts of a decode line's fields; the numbers stay as jt9 printed them.
-std::optional<RemoteDecode> decodeFields(const QString &line)
-{
-    const QRegularExpressionMatch match = decodePattern().match(line.trimmed());
-    if (!match.hasMatch())
-        return std::nullopt;
-    return RemoteDecode{match.captured(1), match.captured(2).trimmed(),
-                        match.captured(3).trimmed(), match.captured(4).trimmed(),
-                        match.captured(5).simplified()};
-}
 
 bool complete(const RemoteDecode &decode)
 {
@@ -25,21 +10,20 @@ bool complete(const RemoteDecode &decode)
 
 } // namespace
 
-QList<RemoteDecode> bridgeDecodes(const QString &label, const QStringList &lines)
+QList<RemoteDecode> bridgeDecodes(const QString &label, const QList<Ft8Decode> &decodes)
 {
     QString slotTime = label.trimmed().remove(QLatin1Char(':'));
-    QList<RemoteDecode> decodes;
-    for (const QString &line : lines) {
-        std::optional<RemoteDecode> decode = decodeFields(line);
-        if (!decode)
+    QList<RemoteDecode> remote;
+    for (const Ft8Decode &decode : decodes) {
+        if (!decode.valid)
             continue;
         if (slotTime.size() != 6)
-            slotTime = decode->time;
-        decode->time = slotTime;
-        if (complete(*decode))
-            decodes.append(*decode);
+            slotTime = decode.time;
+        const RemoteDecode fields{slotTime, decode.snrText, decode.dtText, decode.dfText, decode.text};
+        if (complete(fields))
+            remote.append(fields);
     }
-    return decodes;
+    return remote;
 }
 
 QString sentKey(const RemoteDecode &decode)

@@ -4,6 +4,7 @@
 #include "bridge/listenport.h"
 #include "bridge/remoteline.h"
 #include "bridge/sentdecodes.h"
+#include "decode/slot.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -138,27 +139,27 @@ void MainWindow::onBridgeClientGone(QTcpSocket *socket)
     updateStatusLine();
 }
 
-void MainWindow::handleSliceDecoded(const QString &label, const QStringList &lines)
+void MainWindow::handleSliceDecoded(qint64 slotStartMs, const QList<Ft8Decode> &decodes)
 {
-    recordGoodReceiver(lines.size());
-    sendBridgeDecodes(label, lines);
-    if (!lines.isEmpty() && !bridgeClients.isEmpty()) {
+    recordGoodReceiver(decodes.size());
+    sendBridgeDecodes(slotLabel(slotStartMs), decodes);
+    if (!decodes.isEmpty() && !bridgeClients.isEmpty()) {
         lastBridgeOutputMs = Clock::nowMs();
-        lastBridgeOutputCount = lines.size();
+        lastBridgeOutputCount = decodes.size();
     }
 }
 
-void MainWindow::sendBridgeDecodes(const QString &label, const QStringList &lines)
+void MainWindow::sendBridgeDecodes(const QString &label, const QList<Ft8Decode> &decodes)
 {
-    // Without a client nothing is parsed or remembered: a client that comes
-    // later must get these decodes when they are reported again.
-    if (lines.isEmpty() || bridgeClients.isEmpty())
+    // Without a client nothing is remembered: a client that comes later must
+    // get these decodes when they are reported again.
+    if (decodes.isEmpty() || bridgeClients.isEmpty())
         return;
     const qint64 now = Clock::nowMs();
     SentDecodeTable &sent = sentDecodes();
     sent.prune(now);
     const QList<QTcpSocket *> clients = bridgeClients;
-    for (const RemoteDecode &decode : bridgeDecodes(label, lines)) {
+    for (const RemoteDecode &decode : bridgeDecodes(label, decodes)) {
         const QString key = sentKey(decode);
         if (sent.contains(key))
             continue;

@@ -1,6 +1,7 @@
 #include "bridge/wsjtxmessage.h"
 
 #include <QDataStream>
+#include <QDateTime>
 #include <QIODevice>
 #include <cmath>
 #include <functional>
@@ -50,23 +51,19 @@ QByteArray message(quint32 schema, Type type, const QString &id,
 
 } // namespace
 
-std::optional<Decode> decodeFromRow(const QStringList &cells, bool isNew)
+std::optional<Decode> decodeOf(qint64 slotStartMs, const Ft8Decode &decode, bool isNew)
 {
-    if (cells.size() < 5 || cells.at(4).trimmed().isEmpty())
+    if (!decode.valid || decode.df < 0 || decode.message.isEmpty())
         return std::nullopt;
-    Decode decode;
-    decode.isNew = isNew;
-    decode.time = QTime::fromString(cells.at(0).trimmed(), QStringLiteral("HH:mm:ss"));
-    bool snrRead = false;
-    bool dtRead = false;
-    bool dfRead = false;
-    decode.snr = cells.at(1).toInt(&snrRead);
-    decode.dt = cells.at(2).toDouble(&dtRead);
-    decode.df = cells.at(3).toUInt(&dfRead);
-    if (!decode.time.isValid() || !snrRead || !dtRead || !dfRead)
-        return std::nullopt;
-    decode.message = cells.at(4).trimmed();
-    return decode;
+    Decode message;
+    message.isNew = isNew;
+    message.time = QDateTime::fromMSecsSinceEpoch(slotStartMs, Qt::UTC).time();
+    message.snr = decode.snr;
+    message.dt = decode.dt;
+    message.df = quint32(decode.df);
+    message.message = decode.message;
+    message.lowConfidence = decode.lowConfidence;
+    return message;
 }
 
 QByteArray heartbeatMessage(quint32 schema, const QString &id, const QString &revision)
@@ -102,7 +99,7 @@ QByteArray decodeMessage(quint32 schema, const QString &id, const Decode &decode
     return message(schema, Type::Decode, id, [&](QDataStream &out) {
         out << decode.isNew << decode.time << decode.snr << decode.dt << decode.df
             << utf8(QString::fromLatin1(decodeMode)) << utf8(decode.message)
-            << false  // low confidence
+            << decode.lowConfidence
             << false; // off air
     });
 }

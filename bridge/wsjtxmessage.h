@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decode/decodelines.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -47,13 +49,15 @@ struct Decode
     qint32 snr = 0;
     double dt = 0;
     quint32 df = 0;
+    // The message alone: listeners read calls and grids from it.
     QString message;
+    bool lowConfidence = false;
 };
 
-// The decode of one decode table row, its cells in column order: the slot
-// label "HH:mm:ss", SNR, DT, DF and the message. Empty when a number does not
-// read as one or the message is missing.
-std::optional<Decode> decodeFromRow(const QStringList &cells, bool isNew);
+// The Decode of one record of the slot, as WSJT-X sends it: the message
+// without jt9's marks, low confidence from its "?". Empty for a line that
+// did not parse and for a DF below 0, which the message cannot carry.
+std::optional<Decode> decodeOf(qint64 slotStartMs, const Ft8Decode &decode, bool isNew);
 
 QByteArray heartbeatMessage(quint32 schema, const QString &id, const QString &revision);
 QByteArray statusMessage(quint32 schema, const QString &id, const Status &status);

@@ -8,9 +8,10 @@ constexpr int heartbeatIntervalMs = 15000;
 
 } // namespace
 
-WsjtxUdpOutput::WsjtxUdpOutput(const WsjtxUdpSettings &settings, const QString &revision,
-                               LogFunction log, QObject *parent)
-    : QObject(parent), config(settings), revision(revision), log(std::move(log))
+WsjtxUdpOutput::WsjtxUdpOutput(const QString &revision, LogFunction log,
+                               std::function<quint64()> dialFrequencyHz, QObject *parent)
+    : QObject(parent), revision(revision), log(std::move(log)),
+      dialFrequencyHz(std::move(dialFrequencyHz))
 {
     heartbeatTimer.setInterval(heartbeatIntervalMs);
     QObject::connect(&heartbeatTimer, &QTimer::timeout, this, [this] { sendHeartbeat(); });
@@ -22,10 +23,11 @@ WsjtxUdpOutput::~WsjtxUdpOutput()
     close();
 }
 
-bool WsjtxUdpOutput::open()
+bool WsjtxUdpOutput::open(const WsjtxUdpSettings &settings)
 {
     if (sending)
         return true;
+    config = settings;
     const QString problem = config.problem();
     if (!problem.isEmpty()) {
         log(QStringLiteral("WSJT-X UDP output not started: %1").arg(problem));
@@ -79,15 +81,23 @@ quint32 WsjtxUdpOutput::schema() const
     return currentSchema;
 }
 
-void WsjtxUdpOutput::sendStatus(quint64 dialFrequencyHz, bool decoding)
+void WsjtxUdpOutput::sendStatus(bool decoding)
 {
-    const Wsjtx::Status status{dialFrequencyHz, config.myCall, config.myGrid, decoding};
+    const Wsjtx::Status status{dialFrequencyHz(), config.myCall, config.myGrid, decoding};
     send(Wsjtx::statusMessage(currentSchema, config.id, status));
 }
 
 void WsjtxUdpOutput::sendDecode(const Wsjtx::Decode &decode)
 {
     send(Wsjtx::decodeMessage(currentSchema, config.id, decode));
+}
+
+void WsjtxUdpOutput::sendSlotDecodes(qint64 slotStartMs, const QList<Ft8Decode> &decodes)
+{
+    for (const Ft8Decode &decode : decodes) {
+        if (const std::optional<Wsjtx::Decode> message = Wsjtx::decodeOf(slotStartMs, decode, true))
+            sendDecode(*message);
+    }
 }
 
 void WsjtxUdpOutput::sendClear()

@@ -2,6 +2,7 @@
 
 #include "bridge/wsjtxmessage.h"
 #include "bridge/wsjtxsettings.h"
+#include "decode/decodelines.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -11,20 +12,23 @@
 
 // Sends the WSJT-X UDP messages to one listener from one socket and reads
 // the listener's replies on that same socket, since a WSJT-X server answers
-// to the address and port a client sends from.
+// to the address and port a client sends from. It subscribes to the
+// capture's decodes for the whole run and sends only while a stream is open.
 class WsjtxUdpOutput : public QObject
 {
 public:
     using LogFunction = std::function<void(const QString &text)>;
 
-    WsjtxUdpOutput(const WsjtxUdpSettings &settings, const QString &revision, LogFunction log,
+    // dialFrequencyHz tells the dial frequency each Status reports.
+    WsjtxUdpOutput(const QString &revision, LogFunction log, std::function<quint64()> dialFrequencyHz,
                    QObject *parent = nullptr);
     // Closes the stream if it is still open.
     ~WsjtxUdpOutput() override;
 
-    // Opens the stream with a Heartbeat, repeated every 15 s. On failure it
-    // logs one line and stays closed.
-    bool open();
+    // Opens a stream to the listener of the settings with a Heartbeat,
+    // repeated every heartbeat interval. On failure it logs one line and
+    // stays closed; an open stream stays as it is.
+    bool open(const WsjtxUdpSettings &settings);
     // Sends Close and stops sending; nothing happens when already closed.
     void close();
     bool isOpen() const;
@@ -34,9 +38,12 @@ public:
     void setCalls(const QString &myCall, const QString &myGrid);
     quint32 schema() const;
 
-    void sendStatus(quint64 dialFrequencyHz, bool decoding);
+    void sendStatus(bool decoding);
     void sendDecode(const Wsjtx::Decode &decode);
     void sendClear();
+
+    // A slot's decodes as they are shown, each sent as new.
+    void sendSlotDecodes(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
 
     // Called when the listener asks for the decodes again.
     std::function<void()> onReplay;
@@ -49,6 +56,7 @@ private:
     WsjtxUdpSettings config;
     QString revision;
     LogFunction log;
+    std::function<quint64()> dialFrequencyHz;
     QHostAddress destination;
     quint32 currentSchema = Wsjtx::initialSchema;
     bool sending = false;

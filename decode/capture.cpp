@@ -57,6 +57,8 @@ KiwiAudioCapture::DecodeTask::~DecodeTask() = default;
 KiwiAudioCapture::KiwiAudioCapture(QObject *parent)
     : QObject(parent)
 {
+    // The records cross to the subscribers in queued connections.
+    qRegisterMetaType<QList<Ft8Decode>>();
     decodePool.setMaxThreadCount(Slot::sliceCount);
     decodePool.setExpiryTimeout(-1);
     slotPcm.reserve(Slot::byteCount);
@@ -82,12 +84,6 @@ bool KiwiAudioCapture::arm(QString *error)
     slotStartMs = firstSlotStart(Clock::nowMs());
     slotTiming.restart();
     return true;
-}
-
-void KiwiAudioCapture::checkAlignment()
-{
-    if (!aligned && Clock::nowMs() >= slotStartMs)
-        aligned = true;
 }
 
 void KiwiAudioCapture::appendSample(qint16 sample)
@@ -116,8 +112,7 @@ void KiwiAudioCapture::queueDecodeSlices(qint64 slotStart, const QByteArray &aud
         job.slice = slice;
         decodePool.start(new DecodeTask(job), 0);
     }
-    if (onDecodingChanged)
-        onDecodingChanged();
+    Q_EMIT decodingChanged(decoding());
 }
 
 bool KiwiAudioCapture::decoding() const
@@ -139,8 +134,8 @@ void KiwiAudioCapture::resetCapture()
     aligned = false;
     slotTiming.reset();
     emptySlot();
-    if (wasDecoding && onDecodingChanged)
-        onDecodingChanged();
+    if (wasDecoding)
+        Q_EMIT decodingChanged(decoding());
 }
 
 void KiwiAudioCapture::emptySlot()

@@ -15,11 +15,11 @@
 #include "decode/decodelines.h"
 #include "decode/slottiming.h"
 
-// Lines of one decode slice or one slot still waiting for all four slices.
+// The records of a slot's slices that have reported, while it waits for all four.
 struct PendingSlot
 {
     int reportedSlices = 0;
-    QStringList lines;
+    QList<Ft8Decode> decodes;
 };
 
 // Cuts the continuous 12000 samples/s stream into 15-second slots that start
@@ -42,15 +42,12 @@ public:
         std::function<void()> job;
     };
 
-    using DecodeCallback = std::function<void(const QString &label, const QStringList &lines)>;
-
     explicit KiwiAudioCapture(QObject *parent = nullptr);
     ~KiwiAudioCapture() override;
 
     // Starts capturing: the first slot is the next quarter minute at least
     // 2500 ms ahead. On failure, error holds the reason.
     bool arm(QString *error = nullptr);
-    void checkAlignment();
     void appendSample(qint16 sample);
     void queueDecodeSlices(qint64 slotStart, const QByteArray &audio);
     void resetCapture();
@@ -73,15 +70,10 @@ public:
     QStringList feedFrame(qint64 arrivalMs, const QVector<qint16> &samples);
 
     QString captureDir;
-    DecodeCallback onSlotDecoded;
-    DecodeCallback onSliceDecoded;
-    // Called when a slot's decode starts or ends, and when a reset drops the
-    // slots still being decoded; decoding() tells the state after it.
-    std::function<void()> onDecodingChanged;
     QThreadPool decodePool;
     QList<qint64> slotOrder;
     QMap<qint64, PendingSlot> pendingSlots;
-    QMap<qint64, QStringList> completedSlots;
+    QMap<qint64, QList<Ft8Decode>> completedSlots;
     int decodeDepth = 2;
     QByteArray slotPcm;
     bool armed = false;

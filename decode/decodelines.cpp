@@ -1,5 +1,6 @@
 #include "decode/decodelines.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QtMath>
 
@@ -30,14 +31,15 @@ void mergeDecode(QList<Ft8Decode> &decodes, const Ft8Decode &decode)
     decodes.append(decode);
 }
 
-} // namespace
-
+// A jt9 decode line: time, SNR, DT, DF, "~" and the text.
 const QRegularExpression &decodePattern()
 {
     static const QRegularExpression pattern(
         QStringLiteral("^\\s*(\\d{6})\\s+([+-]?\\d+)\\s+([+-]?\\d+(?:\\.\\d+)?)\\s+([+-]?\\d+)\\s+~\\s+(.+?)\\s*$"));
     return pattern;
 }
+
+} // namespace
 
 DecodeMarks splitDecodeMarks(const QString &text)
 {
@@ -89,47 +91,57 @@ Ft8Decode parseDecodeLine(const QString &raw)
     return decode;
 }
 
-QStringList parseDecodeLines(const QStringList &raw)
+QList<Ft8Decode> parseDecodeLines(const QStringList &raw)
 {
     QList<Ft8Decode> decodes;
-    QStringList others;
+    for (const QString &line : raw)
+        decodes << parseDecodeLine(line);
+    return decodes;
+}
+
+QList<Ft8Decode> mergeSlotDecodes(const QList<Ft8Decode> &slices)
+{
+    QList<Ft8Decode> decodes;
+    QList<Ft8Decode> others;
     QSet<QString> otherKeys;
-    for (const QString &line : raw) {
-        const Ft8Decode decode = parseDecodeLine(line);
+    for (const Ft8Decode &decode : slices) {
         if (decode.valid) {
             mergeDecode(decodes, decode);
             continue;
         }
-        const QString key = line.simplified().toUpper();
+        const QString key = decode.line.simplified().toUpper();
         if (!key.isEmpty() && !otherKeys.contains(key)) {
             otherKeys.insert(key);
-            others << line.trimmed();
+            others << decode;
         }
     }
     std::stable_sort(decodes.begin(), decodes.end(), [](const Ft8Decode &a, const Ft8Decode &b) {
         return a.df != b.df ? a.df < b.df : a.messageKey < b.messageKey;
     });
+    return decodes + others;
+}
+
+QStringList decodeLinesOf(const QList<Ft8Decode> &decodes)
+{
     QStringList lines;
     for (const Ft8Decode &decode : decodes)
         lines << decode.line;
-    return lines + others;
+    return lines;
 }
 
-QList<Ft8Decode> validDecodes(const QStringList &lines)
+QList<Ft8Decode> validDecodes(const QList<Ft8Decode> &decodes)
 {
-    QList<Ft8Decode> decodes;
-    for (const QString &line : lines) {
-        const Ft8Decode decode = parseDecodeLine(line);
+    QList<Ft8Decode> valid;
+    for (const Ft8Decode &decode : decodes)
         if (decode.valid)
-            decodes << decode;
-    }
-    return decodes;
+            valid << decode;
+    return valid;
 }
 
-QVector<double> decodeDts(const QStringList &lines)
+QVector<double> decodeDts(const QList<Ft8Decode> &decodes)
 {
     QVector<double> dts;
-    for (const Ft8Decode &decode : validDecodes(lines))
+    for (const Ft8Decode &decode : validDecodes(decodes))
         dts.append(decode.dt);
     return dts;
 }

@@ -1,13 +1,10 @@
 #pragma once
 
 #include <QList>
-#include <QRegularExpression>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-
-// A jt9 decode line: time, SNR, DT, DF, "~" and the message.
-const QRegularExpression &decodePattern();
 
 // One decode line, parsed once; every consumer (table, bridge, UDP output,
 // logs) reads its fields from here.
@@ -39,7 +36,12 @@ struct Ft8Decode
     bool lowConfidence = false;
 };
 
+Q_DECLARE_METATYPE(Ft8Decode)
+
 Ft8Decode parseDecodeLine(const QString &raw);
+
+// Every line as its record, in order.
+QList<Ft8Decode> parseDecodeLines(const QStringList &raw);
 
 // The message split from jt9's trailing marks ("?" and "a1" to "a7").
 struct DecodeMarks
@@ -50,13 +52,16 @@ struct DecodeMarks
 };
 DecodeMarks splitDecodeMarks(const QString &text);
 
-// The slot's lines from all slices merged: one line per message within 12 Hz
+// The slot's records from all slices merged: one per message within 12 Hz
 // (the strongest, then the best timed), sorted by audio frequency, and the
 // lines that do not parse kept once at the end.
-QStringList parseDecodeLines(const QStringList &raw);
+QList<Ft8Decode> mergeSlotDecodes(const QList<Ft8Decode> &slices);
 
-// The lines that read as decodes, in order.
-QList<Ft8Decode> validDecodes(const QStringList &lines);
+// The line of each record, in order.
+QStringList decodeLinesOf(const QList<Ft8Decode> &decodes);
 
-// The DT (s) of every line that parses as a decode.
-QVector<double> decodeDts(const QStringList &lines);
+// The records that read as decodes, in order.
+QList<Ft8Decode> validDecodes(const QList<Ft8Decode> &decodes);
+
+// The DT (s) of every record that reads as a decode.
+QVector<double> decodeDts(const QList<Ft8Decode> &decodes);

@@ -11,22 +11,22 @@ void KiwiAudioCapture::sliceFinished(const QPointer<KiwiAudioCapture> &capture, 
     auto pending = self.pendingSlots.find(slotStart);
     if (pending == self.pendingSlots.end())
         return;
-    if (self.onSliceDecoded && !lines.isEmpty())
-        self.onSliceDecoded(slotLabel(slotStart), lines);
-    // The callback may have reset the capture.
+    const QList<Ft8Decode> decodes = parseDecodeLines(lines);
+    if (!decodes.isEmpty())
+        Q_EMIT self.sliceDecoded(slotStart, decodes);
+    // A subscriber connected directly may have reset the capture.
     pending = self.pendingSlots.find(slotStart);
     if (pending == self.pendingSlots.end())
         return;
-    pending->lines += lines;
+    pending->decodes += decodes;
     if (++pending->reportedSlices < Slot::sliceCount)
         return;
-    const QStringList merged = parseDecodeLines(pending->lines);
+    const QList<Ft8Decode> merged = mergeSlotDecodes(pending->decodes);
     self.slotTiming.delay.addDecodes(slotStart, decodeDts(merged));
     self.pendingSlots.erase(pending);
     self.completedSlots.insert(slotStart, merged);
     self.deliverCompletedSlots();
-    if (self.onDecodingChanged)
-        self.onDecodingChanged();
+    Q_EMIT self.decodingChanged(self.decoding());
 }
 
 void KiwiAudioCapture::deliverCompletedSlots()
@@ -36,10 +36,10 @@ void KiwiAudioCapture::deliverCompletedSlots()
         const auto completed = completedSlots.find(first);
         if (completed == completedSlots.end())
             return;
-        const QStringList lines = completed.value();
+        const QList<Ft8Decode> decodes = completed.value();
         completedSlots.erase(completed);
         slotOrder.removeFirst();
-        if (onSlotDecoded && !lines.isEmpty())
-            onSlotDecoded(slotLabel(first), lines);
+        if (!decodes.isEmpty())
+            Q_EMIT slotDecoded(first, decodes);
     }
 }

@@ -5,6 +5,7 @@
 #include "support/ft8audio.h"
 #include "support/manualclock.h"
 #include "support/slotfeed.h"
+#include "support/jt9lines.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -18,12 +19,7 @@
 
 namespace {
 
-// A decode line as jt9 prints it; its own time is not the slot's.
-QString jt9Line(const QString &snr, const QString &dt, int df, const QString &message)
-{
-    return QStringLiteral("120000 %1 %2 %3 ~  %4").arg(snr, dt).arg(df).arg(message);
-}
-
+// A decode line whose own time is not the slot's.
 QString cqLine(const QString &snr = QStringLiteral("-12"), const QString &dt = QStringLiteral("0.3"))
 {
     return jt9Line(snr, dt, 1500, QStringLiteral("CQ K1ABC FN42"));
@@ -60,7 +56,7 @@ class BridgeTest : public QObject
     QString sendSentinel(MainWindow &window)
     {
         const QString message = QStringLiteral("SENTINEL %1").arg(++sentinels);
-        window.handleSliceDecoded(QStringLiteral("23:59:45"),
+        handleSlice(window, QStringLiteral("23:59:45"),
                                   {jt9Line(QStringLiteral("-1"), QStringLiteral("0.0"), 999, message)});
         return QStringLiteral("235945 ") + message;
     }
@@ -127,14 +123,14 @@ private Q_SLOTS:
         BridgeClient client;
         QVERIFY(client.attach(quint16(window->bridgePort)));
         const QString label = QStringLiteral("12:00:15");
-        window->handleSliceDecoded(label, {cqLine(), QStringLiteral("not a decode ~ at all"),
+        handleSlice(*window, label, {cqLine(), QStringLiteral("not a decode ~ at all"),
                                            cqLine(QStringLiteral("-10"))});
         QCOMPARE(window->lastBridgeOutputMs, clock.nowMs());
         QCOMPARE(window->lastBridgeOutputCount, 3);
-        window->handleSliceDecoded(label, {cqLine(QStringLiteral("-14"), QStringLiteral("0.5"))});
-        window->handleSliceDecoded(label, {jt9Line(QStringLiteral("-9"), QStringLiteral("0.1"), 1500,
+        handleSlice(*window, label, {cqLine(QStringLiteral("-14"), QStringLiteral("0.5"))});
+        handleSlice(*window, label, {jt9Line(QStringLiteral("-9"), QStringLiteral("0.1"), 1500,
                                                    QStringLiteral("cq k1abc   fn42"))});
-        window->handleSliceDecoded(label, {cqLine(QStringLiteral("+2"), QStringLiteral("-0.2"))});
+        handleSlice(*window, label, {cqLine(QStringLiteral("+2"), QStringLiteral("-0.2"))});
         QCOMPARE(window->lastBridgeOutputCount, 1);
 
         QCOMPARE(messagesUpToSentinel(*window, client), QStringList{"120015 CQ K1ABC FN42"});
@@ -147,8 +143,8 @@ private Q_SLOTS:
         const auto window = windowWithOwnBridgePort();
         BridgeClient client;
         QVERIFY(client.attach(quint16(window->bridgePort)));
-        window->handleSliceDecoded(QStringLiteral("12:00:15"), {cqLine()});
-        window->handleSliceDecoded(QStringLiteral("12:00:30"), {cqLine()});
+        handleSlice(*window, QStringLiteral("12:00:15"), {cqLine()});
+        handleSlice(*window, QStringLiteral("12:00:30"), {cqLine()});
         QCOMPARE(messagesUpToSentinel(*window, client),
                  (QStringList{"120015 CQ K1ABC FN42", "120030 CQ K1ABC FN42"}));
     }
@@ -159,12 +155,12 @@ private Q_SLOTS:
         BridgeClient client;
         QVERIFY(client.attach(quint16(window->bridgePort)));
         const QString label = QStringLiteral("12:00:15");
-        window->handleSliceDecoded(label, {cqLine()});
+        handleSlice(*window, label, {cqLine()});
         clock.advance(90000);
-        window->handleSliceDecoded(label, {cqLine()});
+        handleSlice(*window, label, {cqLine()});
         QCOMPARE(messagesUpToSentinel(*window, client), QStringList{"120015 CQ K1ABC FN42"});
         clock.advance(1);
-        window->handleSliceDecoded(label, {cqLine()});
+        handleSlice(*window, label, {cqLine()});
         QCOMPARE(messagesUpToSentinel(*window, client),
                  (QStringList{"120015 CQ K1ABC FN42", "120015 CQ K1ABC FN42"}));
     }
@@ -173,12 +169,12 @@ private Q_SLOTS:
     {
         const auto window = windowWithOwnBridgePort();
         const QString label = QStringLiteral("12:00:15");
-        window->handleSliceDecoded(label, {cqLine()});
+        handleSlice(*window, label, {cqLine()});
         QCOMPARE(window->lastBridgeOutputMs, qint64(0));
 
         BridgeClient client;
         QVERIFY(client.attach(quint16(window->bridgePort)));
-        window->handleSliceDecoded(label, {cqLine()});
+        handleSlice(*window, label, {cqLine()});
         QCOMPARE(messagesUpToSentinel(*window, client), QStringList{"120015 CQ K1ABC FN42"});
     }
 
@@ -192,13 +188,13 @@ private Q_SLOTS:
         QVERIFY(connecting->state() != QAbstractSocket::ConnectedState);
         window->bridgeClients.append(connecting);
         const QString label = QStringLiteral("12:00:15");
-        window->sendBridgeDecodes(label, {cqLine()});
+        window->sendBridgeDecodes(label, parseDecodeLines({cqLine()}));
         window->bridgeClients.removeAll(connecting);
         delete connecting;
 
         BridgeClient client;
         QVERIFY(client.attach(quint16(window->bridgePort)));
-        window->handleSliceDecoded(label, {cqLine()});
+        handleSlice(*window, label, {cqLine()});
         QCOMPARE(messagesUpToSentinel(*window, client), QStringList{"120015 CQ K1ABC FN42"});
     }
 
@@ -208,11 +204,11 @@ private Q_SLOTS:
         BridgeClient early;
         QVERIFY(early.attach(quint16(window->bridgePort)));
         const QString label = QStringLiteral("12:00:15");
-        window->handleSliceDecoded(label, {jt9Line("-5", "0.1", 600, "CQ A1AA AA11"),
+        handleSlice(*window, label, {jt9Line("-5", "0.1", 600, "CQ A1AA AA11"),
                                            jt9Line("-6", "0.1", 800, "CQ B1BB BB22")});
         BridgeClient late;
         QVERIFY(late.attach(quint16(window->bridgePort)));
-        window->handleSliceDecoded(label, {jt9Line("-7", "0.2", 700, "CQ C1CC CC33"),
+        handleSlice(*window, label, {jt9Line("-7", "0.2", 700, "CQ C1CC CC33"),
                                            jt9Line("-6", "0.1", 800, "CQ B1BB BB22"),
                                            jt9Line("-8", "0.0", 900, "CQ D1DD DD44")});
         const QString sentinel = sendSentinel(*window);
@@ -230,7 +226,7 @@ private Q_SLOTS:
         QFile::remove(MainWindow::goodReceiversPath());
         BridgeClient client;
         QVERIFY(client.attach(quint16(window->bridgePort)));
-        window->capture->onSliceDecoded(QStringLiteral("12:00:15"), {cqLine()});
+        Q_EMIT window->capture->sliceDecoded(utcMs(QStringLiteral("12:00:15")), parseDecodeLines({cqLine()}));
         QCOMPARE(window->lastBridgeOutputMs, qint64(0));
         QVERIFY(client.waitForDecodes(1));
         QCOMPARE(messagesOf(client.decodes()), QStringList{"120015 CQ K1ABC FN42"});
@@ -257,12 +253,9 @@ private Q_SLOTS:
         KiwiAudioCapture &capture = *window->capture;
         capture.captureDir = folder.filePath(QStringLiteral("capture"));
         int sliceLines = 0;
-        capture.onSliceDecoded = [&sliceLines, forward = capture.onSliceDecoded](
-                                     const QString &label, const QStringList &lines) {
-            sliceLines += lines.size();
-            forward(label, lines);
-        };
-        const qint64 slotStart = decodeOneSlot(capture, clock, audio);
+        QObject::connect(&capture, &KiwiAudioCapture::sliceDecoded,
+                         [&sliceLines](qint64, const QList<Ft8Decode> &decodes) { sliceLines += decodes.size(); });
+        const qint64 slotStart = decodeOneSlot(*window, clock, audio);
         QVERIFY(slotStart);
         QVERIFY(sliceLines > 3);
         const QString time = QDateTime::fromMSecsSinceEpoch(slotStart, Qt::UTC).toString("HHmmss ");
@@ -347,7 +340,7 @@ private Q_SLOTS:
         QTRY_COMPARE(window->bridgeClients.size(), 1);
         QByteArray diagnostics;
         QTRY_VERIFY((diagnostics += tool.readAllStandardError()).contains("attached to 127.0.0.1"));
-        window->handleSliceDecoded(QStringLiteral("12:00:15"),
+        handleSlice(*window, QStringLiteral("12:00:15"),
                                    {cqLine(), jt9Line("+3", "-1.1", 2010, "K1ABC  W9XYZ  -05")});
         QByteArray output;
         QTRY_VERIFY((output += tool.readAllStandardOutput()).count('\n') == 2);

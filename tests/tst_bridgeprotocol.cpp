@@ -108,7 +108,7 @@ private Q_SLOTS:
         QFETCH(QStringList, lines);
         QFETCH(QStringList, payloads);
         QStringList result;
-        for (const RemoteDecode &decode : bridgeDecodes(label, lines))
+        for (const RemoteDecode &decode : bridgeDecodes(label, parseDecodeLines(lines)))
             result << decode.payload();
         QCOMPARE(result, payloads);
     }

@@ -2,6 +2,7 @@
 #include "support/bridgeclient.h"
 #include "support/manualclock.h"
 #include "support/modalwatcher.h"
+#include "support/jt9lines.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -44,7 +45,7 @@ private Q_SLOTS:
 
         BridgeClient client;
         QVERIFY(client.attach(quint16(port)));
-        window.handleSliceDecoded(QStringLiteral("23:59:45"),
+        handleSlice(window, QStringLiteral("23:59:45"),
                                   {QStringLiteral("235945 -12 0.3 1500 ~ CQ K1ABC FN42"),
                                    QStringLiteral("235945 -3 0.1 1700 ~ CQ W9XYZ EN52")});
         const QString withOutput =

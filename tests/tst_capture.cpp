@@ -4,6 +4,7 @@
 #include "decode/slot.h"
 #include "support/activitycapture.h"
 #include "support/ft8audio.h"
+#include "support/jt9lines.h"
 #include "support/testenv.h"
 
 #include <QDateTime>
@@ -11,14 +12,9 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cmath>
 
 namespace {
-
-qint64 utcMs(const QString &time)
-{
-    return QDateTime::fromString(QStringLiteral("2026-12-17T") + time + QStringLiteral("Z"), Qt::ISODateWithMs)
-        .toMSecsSinceEpoch();
-}
 
 struct Delivery
 {
@@ -108,30 +104,31 @@ class CaptureTest : public QObject
                QList<Delivery> *slices = nullptr)
     {
         capture.captureDir = captureDir();
-        capture.onSlotDecoded = [slots](const QString &label, const QStringList &lines) {
-            slots->append({label, lines});
-        };
+        QObject::connect(&capture, &KiwiAudioCapture::slotDecoded,
+                         [slots](qint64 slotStart, const QList<Ft8Decode> &decodes) {
+                             slots->append({slotLabel(slotStart), decodeLinesOf(decodes)});
+                         });
         if (slices) {
-            capture.onSliceDecoded = [slices](const QString &label, const QStringList &lines) {
-                slices->append({label, lines});
-            };
+            QObject::connect(&capture, &KiwiAudioCapture::sliceDecoded,
+                             [slices](qint64 slotStart, const QList<Ft8Decode> &decodes) {
+                                 slices->append({slotLabel(slotStart), decodeLinesOf(decodes)});
+                             });
         }
         now = utcMs(time);
         QString error;
         QVERIFY2(capture.arm(&error), qPrintable(error));
     }
 
-    // Feeds samples as the SND intake does: checks the boundary, then keeps the
-    // frame's samples only once aligned.
-    static void feed(KiwiAudioCapture &capture, const QByteArray &audio, int from = 0, int count = -1)
+    // Feeds samples from..from+count of the audio as one receiver frame
+    // through the intake's entry, arriving when its last sample was taken;
+    // the audio's sample 0 was taken at audioStartMs.
+    void feed(KiwiAudioCapture &capture, const QByteArray &audio, qint64 audioStartMs, int from = 0,
+              int count = -1)
     {
         const auto *samples = reinterpret_cast<const qint16 *>(audio.constData());
         const int end = count < 0 ? audio.size() / 2 : from + count;
-        capture.checkAlignment();
-        for (int i = from; i < end; ++i) {
-            if (capture.armed && capture.aligned)
-                capture.appendSample(samples[i]);
-        }
+        now = audioStartMs + qint64(std::ceil(end * 1000.0 / Slot::sampleRate));
+        capture.feedFrame(now, QVector<qint16>(samples + from, samples + end));
     }
 
 private Q_SLOTS:
@@ -195,14 +192,17 @@ private Q_SLOTS:
         QCOMPARE(capture.slotStartMs, utcMs(first));
         QVERIFY(capture.armed);
         QVERIFY(!capture.aligned);
-        capture.checkAlignment();
+        // A frame taken in the second before the slot keeps nothing; the
+        // next one begins the slot with its first sample.
+        const QByteArray audio = rampAudio();
+        const qint64 audioStart = utcMs(first) - 1000;
+        feed(capture, audio, audioStart, 0, 12000);
         QVERIFY(!capture.aligned);
-        now = utcMs(first) - 1;
-        capture.checkAlignment();
-        QVERIFY(!capture.aligned);
-        now = utcMs(first);
-        capture.checkAlignment();
+        QCOMPARE(capture.slotSamples, 0);
+        feed(capture, audio, audioStart, 12000, 1200);
         QVERIFY(capture.aligned);
+        QCOMPARE(capture.slotSamples, 1200);
+        QCOMPARE(capture.slotPcm.left(2), audio.mid(2 * 12000, 2));
     }
 
     void realJt9DecodesSlot()
@@ -214,10 +214,9 @@ private Q_SLOTS:
         KiwiAudioCapture capture;
         QList<Delivery> slots, slices;
         armAt(capture, QStringLiteral("12:00:13.000"), &slots, &slices);
-        feed(capture, audio, 0, 12000);
+        feed(capture, audio, utcMs(QStringLiteral("12:00:29.000")), 0, 12000);
         QCOMPARE(capture.slotSamples, 0);
-        now = utcMs(QStringLiteral("12:00:30.000"));
-        feed(capture, audio);
+        feed(capture, audio, utcMs(QStringLiteral("12:00:30.000")));
         QCOMPARE(capture.slotSamples, 0);
         QCOMPARE(capture.slotStartMs, utcMs(QStringLiteral("12:00:45.000")));
 
@@ -260,17 +259,17 @@ echo "no decode marker"
         KiwiAudioCapture capture;
         QList<Delivery> slots, slices;
         armAt(capture, QStringLiteral("12:00:12.000"), &slots, &slices);
-        now = utcMs(QStringLiteral("12:00:15.000"));
+        const qint64 slotStart = utcMs(QStringLiteral("12:00:15.000"));
         const QByteArray audio = rampAudio();
-        feed(capture, audio, 0, Slot::sampleCount - 1);
+        feed(capture, audio, slotStart, 0, Slot::sampleCount - 1);
         QCOMPARE(capture.slotSamples, qint64(Slot::sampleCount - 1));
         QVERIFY(capture.slotOrder.isEmpty());
         capture.decodeDepth = 3; // read when the slot completes
-        feed(capture, audio, Slot::sampleCount - 1, 1);
+        feed(capture, audio, slotStart, Slot::sampleCount - 1, 1);
         QCOMPARE(capture.slotSamples, 0);
-        QCOMPARE(capture.slotOrder, QList<qint64>{utcMs(QStringLiteral("12:00:15.000"))});
+        QCOMPARE(capture.slotOrder, QList<qint64>{slotStart});
         QCOMPARE(capture.slotStartMs, utcMs(QStringLiteral("12:00:30.000")));
-        capture.appendSample(0x1234);
+        feed(capture, QByteArray("\x34\x12", 2), slotStart + Slot::lengthMs);
         QCOMPARE(capture.slotSamples, 1);
         QCOMPARE(capture.slotPcm, QByteArray("\x34\x12", 2));
 
@@ -423,10 +422,10 @@ echo "no decode marker"
         armAt(capture, QStringLiteral("12:00:12.000"), &slots, &slices);
         capture.queueDecodeSlices(utcMs(QStringLiteral("12:00:00.000")), rampAudio());
         QTRY_COMPARE(capture.decodePool.activeThreadCount(), 4);
-        now = utcMs(QStringLiteral("12:00:15.000"));
+        const qint64 slotStart = utcMs(QStringLiteral("12:00:15.000"));
         const QByteArray audio = rampAudio();
-        feed(capture, audio);
-        feed(capture, audio, 0, 5000);
+        feed(capture, audio, slotStart);
+        feed(capture, audio, slotStart + Slot::lengthMs, 0, 5000);
         QCOMPARE(capture.slotSamples, 5000);
 
         capture.resetCapture();
@@ -438,7 +437,8 @@ echo "no decode marker"
         QVERIFY(capture.slotOrder.isEmpty());
         QVERIFY(capture.pendingSlots.isEmpty());
         QVERIFY(capture.decodePool.waitForDone(10000));
-        QTest::qWait(50);
+        // The finished jobs' results are posted by now; they change nothing.
+        QCoreApplication::sendPostedEvents();
         QVERIFY(slots.isEmpty());
         QVERIFY(slices.isEmpty());
         // The second slot's jobs had not started and never ran.
@@ -461,7 +461,7 @@ echo "no decode marker"
             QTRY_COMPARE(capture.decodePool.activeThreadCount(), 4);
         }
         QVERIFY(captureFolderEmpty());
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
         QVERIFY(slots.isEmpty());
     }
 

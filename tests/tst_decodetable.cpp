@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "decode/capture.h"
 #include "support/ft8audio.h"
+#include "support/jt9lines.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -17,11 +18,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QString decodeLine(int snr, const char *dt, int df, const QString &message)
-{
-    return QStringLiteral("000000 %1 %2 %3 ~  %4").arg(snr).arg(QLatin1String(dt)).arg(df).arg(message);
-}
 
 QStringList column(const QTableWidget *table, int column)
 {
@@ -84,7 +80,7 @@ private Q_SLOTS:
     void lineBecomesRow()
     {
         MainWindow window;
-        window.showDecodeBatch(QStringLiteral("12:30:15"),
+        showSlot(window, QStringLiteral("12:30:15"),
                                {QStringLiteral("123015 -12  0.3 1234 ~  CQ   DX QB1CD\tFN42 ")});
         QTableWidget *table = window.decodeTable;
         QCOMPARE(table->rowCount(), 1);
@@ -111,19 +107,21 @@ private Q_SLOTS:
         QFETCH(QString, line);
         QFETCH(bool, isRow);
         QFETCH(QString, message);
-        const std::optional<DecodeRow> row = decodeRowFromLine(line);
+        const std::optional<DecodeRow> row = decodeRow(utcMs(QStringLiteral("12:30:15")), parseDecodeLine(line));
         QCOMPARE(bool(row), isRow);
-        if (row)
+        if (row) {
             QCOMPARE(row->message, message);
+            QCOMPARE(row->time, QStringLiteral("12:30:15"));
+        }
     }
 
     void shortLinesAddNoRows()
     {
         MainWindow window;
-        window.showDecodeBatch(QStringLiteral("12:00:00"),
-                               {decodeLine(-5, "0.1", 500, "CQ QA1AA JO01"),
-                                decodeLine(3, "-0.2", 900, "QA1AA QB2BB R-07")});
-        window.showDecodeBatch(QStringLiteral("12:00:15"),
+        showSlot(window, QStringLiteral("12:00:00"),
+                               {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01"),
+                                jt9Line(3, "-0.2", 900, "QA1AA QB2BB R-07")});
+        showSlot(window, QStringLiteral("12:00:15"),
                                {QStringLiteral("120015 -12 0.3 1234 ~"), QString()});
         QCOMPARE(window.decodeTable->rowCount(), 2);
         QCOMPARE(messageHeader(window.decodeTable), QStringLiteral("Message (2)"));
@@ -134,12 +132,12 @@ private Q_SLOTS:
         MainWindow window;
         const QStringList labels{"12:00:00", "12:00:15", "12:00:30", "12:00:45", "12:01:00"};
         for (int period = 0; period < 4; ++period) {
-            window.showDecodeBatch(labels.at(period), {decodeLine(-period, "0.1", 500, "CQ QA1AA JO01"),
-                                                       decodeLine(period, "0.2", 800, "CQ QB1BB JO02")});
+            showSlot(window, labels.at(period), {jt9Line(-period, "0.1", 500, "CQ QA1AA JO01"),
+                                                       jt9Line(period, "0.2", 800, "CQ QB1BB JO02")});
         }
         QCOMPARE(column(window.decodeTable, 0),
                  (QStringList{"12:00:15", "12:00:15", "12:00:30", "12:00:30", "12:00:45", "12:00:45"}));
-        window.showDecodeBatch(labels.at(4), {decodeLine(1, "0.1", 500, "CQ QA1AA JO01")});
+        showSlot(window, labels.at(4), {jt9Line(1, "0.1", 500, "CQ QA1AA JO01")});
         QCOMPARE(column(window.decodeTable, 0),
                  (QStringList{"12:00:30", "12:00:30", "12:00:45", "12:00:45", "12:01:00"}));
         QCOMPARE(messageHeader(window.decodeTable), QStringLiteral("Message (1)"));
@@ -157,10 +155,10 @@ private Q_SLOTS:
     void batchJoinsItsPeriod()
     {
         MainWindow window;
-        window.showDecodeBatch(QStringLiteral("12:00:00"), {decodeLine(-5, "0.1", 500, "CQ QA1AA JO01")});
-        window.showDecodeBatch(QStringLiteral("12:00:15"), {decodeLine(-5, "0.1", 500, "CQ QA1AA JO01")});
-        window.showDecodeBatch(QStringLiteral("12:00:15"), {decodeLine(-9, "0.4", 700, "CQ QC3CC IO91"),
-                                                            decodeLine(-1, "0.0", 990, "CQ QD4DD KN02")});
+        showSlot(window, QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
+        showSlot(window, QStringLiteral("12:00:15"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
+        showSlot(window, QStringLiteral("12:00:15"), {jt9Line(-9, "0.4", 700, "CQ QC3CC IO91"),
+                                                            jt9Line(-1, "0.0", 990, "CQ QD4DD KN02")});
         QCOMPARE(window.decodeTable->rowCount(), 4);
         QCOMPARE(messageHeader(window.decodeTable), QStringLiteral("Message (3)"));
     }
@@ -168,18 +166,18 @@ private Q_SLOTS:
     void sessionCountsOnlyWhileRecorded()
     {
         MainWindow window;
-        const QStringList lines{decodeLine(-5, "0.1", 500, "CQ QA1AA JO01"),
-                                decodeLine(-7, "0.3", 600, "CQ QB1BB JO02")};
-        window.showDecodeBatch(QStringLiteral("12:00:00"), lines);
+        const QStringList lines{jt9Line(-5, "0.1", 500, "CQ QA1AA JO01"),
+                                jt9Line(-7, "0.3", 600, "CQ QB1BB JO02")};
+        showSlot(window, QStringLiteral("12:00:00"), lines);
         QCOMPARE(window.sessionDecodes, qint64(0));
 
         window.sessionActive = true;
-        window.showDecodeBatch(QStringLiteral("12:00:15"), lines);
+        showSlot(window, QStringLiteral("12:00:15"), lines);
         QCOMPARE(window.sessionDecodes, qint64(2));
         QCOMPARE(window.statusLabel->text(),
                  QStringLiteral("Kiwi Disconnected | Bridge Disconnected | TDecodes 2"));
 
-        window.showDecodeBatch(QStringLiteral("12:00:30"), {QStringLiteral("120030 -12 0.3 1234 ~")});
+        showSlot(window, QStringLiteral("12:00:30"), {QStringLiteral("120030 -12 0.3 1234 ~")});
         QCOMPARE(window.sessionDecodes, qint64(2));
 
         window.clearDecodeTable();
@@ -193,7 +191,7 @@ private Q_SLOTS:
     void clearButtonEmptiesTable()
     {
         MainWindow window;
-        window.showDecodeBatch(QStringLiteral("12:00:00"), {decodeLine(-5, "0.1", 500, "CQ QA1AA JO01")});
+        showSlot(window, QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
         auto *clear = qobject_cast<QPushButton *>(window.menuBar()->cornerWidget(Qt::TopRightCorner));
         clear->click();
         QCOMPARE(window.decodeTable->rowCount(), 0);
@@ -204,12 +202,12 @@ private Q_SLOTS:
     {
         MainWindow window;
         window.highlightCalls = QStringList{QStringLiteral("QB1BB")};
-        window.showDecodeBatch(QStringLiteral("12:00:00"), {decodeLine(-5, "0.1", 500, "CQ QA1AA JO01"),
-                                                            decodeLine(-7, "0.3", 600, "CQ QC1CC JO02")});
+        showSlot(window, QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01"),
+                                                            jt9Line(-7, "0.3", 600, "CQ QC1CC JO02")});
         QCOMPARE(window.decodeTable->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(window.decodeTable->selectionModel()->selectedRows().first().row(), 1);
 
-        window.showDecodeBatch(QStringLiteral("12:00:15"), {decodeLine(-5, "0.1", 500, "CQ QB1BB JO01")});
+        showSlot(window, QStringLiteral("12:00:15"), {jt9Line(-5, "0.1", 500, "CQ QB1BB JO01")});
         QVERIFY(window.decodeTable->selectionModel()->selectedRows().isEmpty());
         const QTableWidgetItem *time = window.decodeTable->item(2, 0);
         QCOMPARE(time->background().color(), QColor(255, 255, 0));
@@ -220,16 +218,16 @@ private Q_SLOTS:
     {
         MainWindow window;
         window.show();
-        window.showDecodeBatch(QStringLiteral("12:00:00"), {decodeLine(-5, "0.1", 500, "CQ QA1AA JO01")});
+        showSlot(window, QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
         const int narrow = window.width();
         QCOMPARE(window.minimumWidth(), narrow);
 
         window.resize(narrow + 300, window.height());
-        window.showDecodeBatch(QStringLiteral("12:00:15"), {decodeLine(-5, "0.1", 500, "CQ QA1AA JO01")});
+        showSlot(window, QStringLiteral("12:00:15"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
         QCOMPARE(window.width(), narrow);
 
-        window.showDecodeBatch(QStringLiteral("12:00:30"),
-                               {decodeLine(-5, "0.1", 500, "QA1AA QB2BB RR73 AND A MUCH LONGER FREE TEXT")});
+        showSlot(window, QStringLiteral("12:00:30"),
+                               {jt9Line(-5, "0.1", 500, "QA1AA QB2BB RR73 AND A MUCH LONGER FREE TEXT")});
         QVERIFY(window.width() > narrow);
         QCOMPARE(window.minimumWidth(), window.width());
     }
@@ -238,8 +236,8 @@ private Q_SLOTS:
     {
         MainWindow window;
         window.kiwiHost = QStringLiteral("rx.example.org");
-        window.showDecodeBatch(QStringLiteral("12:00:00"), {decodeLine(-5, "0.1", 500, "CQ QA1AA JO01"),
-                                                            decodeLine(-7, "0.3", 600, "CQ QC1CC JO02")});
+        showSlot(window, QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01"),
+                                                            jt9Line(-7, "0.3", 600, "CQ QC1CC JO02")});
         QFile file(MainWindow::goodReceiversPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).array().first().toObject();
@@ -250,8 +248,10 @@ private Q_SLOTS:
     void slotBatchIsShownInALaterTurn()
     {
         MainWindow window;
-        window.capture->onSlotDecoded(QStringLiteral("12:00:00"), {decodeLine(-5, "0.1", 500, "CQ QA1AA JO01")});
-        window.capture->onSlotDecoded(QStringLiteral("12:00:15"), {decodeLine(-6, "0.2", 700, "CQ QB1BB JO02")});
+        Q_EMIT window.capture->slotDecoded(utcMs(QStringLiteral("12:00:00")),
+                                           parseDecodeLines({jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")}));
+        Q_EMIT window.capture->slotDecoded(utcMs(QStringLiteral("12:00:15")),
+                                           parseDecodeLines({jt9Line(-6, "0.2", 700, "CQ QB1BB JO02")}));
         QCOMPARE(window.decodeTable->rowCount(), 0);
         QCoreApplication::processEvents();
         QCOMPARE(column(window.decodeTable, 0), (QStringList{"12:00:00", "12:00:15"}));

@@ -1,17 +1,12 @@
 #include "decode/capture.h"
 #include "decode/decodejob.h"
 #include "decode/decodelines.h"
+#include "support/jt9lines.h"
 #include "support/testenv.h"
 
 #include <QDateTime>
 
 namespace {
-
-qint64 utcMs(const QString &time)
-{
-    return QDateTime::fromString(QStringLiteral("2026-12-17T") + time + QStringLiteral("Z"), Qt::ISODate)
-        .toMSecsSinceEpoch();
-}
 
 } // namespace
 
@@ -61,7 +56,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, raw);
         QFETCH(QStringList, merged);
-        QCOMPARE(parseDecodeLines(raw), merged);
+        QCOMPARE(decodeLinesOf(mergeSlotDecodes(parseDecodeLines(raw))), merged);
     }
 
     void parsedFields()
@@ -76,6 +71,73 @@ private Q_SLOTS:
         const Ft8Decode bad = parseDecodeLine(QStringLiteral("12015 -9 0.2 1500 ~ CQ K1ABC FN42"));
         QVERIFY(!bad.valid);
         QCOMPARE(bad.snr, -99);
+    }
+
+    // The texts as jt9 printed them, the message without its marks.
+    void recordTexts_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("texts"); // time, SNR, DT, DF, text, message, a-priori mark
+        QTest::addColumn<bool>("lowConfidence");
+        QTest::newRow("plain") << "120015 -12  0.3 1500 ~  CQ K1ABC FN42"
+                               << QStringList{"120015", "-12", "0.3", "1500", "CQ K1ABC FN42", "CQ K1ABC FN42", ""}
+                               << false;
+        QTest::newRow("signs kept") << " 000000 +5 -1.25 +1234 ~ cq  dx   K1ABC "
+                                    << QStringList{"000000", "+5", "-1.25", "+1234", "cq dx K1ABC", "cq dx K1ABC", ""}
+                                    << false;
+        QTest::newRow("a-priori") << "120015 -15 0.2 900 ~  CQ B7ZML NJ59 a1"
+                                  << QStringList{"120015", "-15", "0.2", "900", "CQ B7ZML NJ59 a1", "CQ B7ZML NJ59",
+                                                 "a1"}
+                                  << false;
+        QTest::newRow("low confidence") << "120015 -20 0.1 1300 ~  QB1CD QB2EF R-05 ?  a3"
+                                        << QStringList{"120015", "-20", "0.1", "1300", "QB1CD QB2EF R-05 ? a3",
+                                                       "QB1CD QB2EF R-05", "a3"}
+                                        << true;
+    }
+
+    void recordTexts()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, lowConfidence);
+        const Ft8Decode decode = parseDecodeLine(line);
+        QVERIFY(decode.valid);
+        QCOMPARE((QStringList{decode.time, decode.snrText, decode.dtText, decode.dfText, decode.text,
+                              decode.message, decode.aprioriMark}),
+                 texts);
+        QCOMPARE(decode.lowConfidence, lowConfidence);
+        QCOMPARE(decode.line, line.trimmed());
+    }
+
+    void decodeMarks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("aprioriMark");
+        QTest::addColumn<bool>("lowConfidence");
+        QTest::newRow("no marks") << "CQ K1ABC FN42" << "CQ K1ABC FN42" << "" << false;
+        QTest::newRow("a1") << "CQ B7ZML NJ59 a1" << "CQ B7ZML NJ59" << "a1" << false;
+        QTest::newRow("a7") << "K1ABC W9XYZ RR73 a7" << "K1ABC W9XYZ RR73" << "a7" << false;
+        QTest::newRow("question mark") << "K1ABC W9XYZ R-05 ?" << "K1ABC W9XYZ R-05" << "" << true;
+        QTest::newRow("both") << "K1ABC W9XYZ R-05 ? a3" << "K1ABC W9XYZ R-05" << "a3" << true;
+        QTest::newRow("both, other order") << "K1ABC W9XYZ R-05 a3 ?" << "K1ABC W9XYZ R-05" << "a3" << true;
+        QTest::newRow("spacing") << "  CQ   K1ABC  a2 " << "CQ K1ABC" << "a2" << false;
+        QTest::newRow("not marks") << "CQ a8 A1" << "CQ a8 A1" << "" << false;
+        QTest::newRow("one a-priori mark") << "TNX a1 a2" << "TNX a1" << "a2" << false;
+        QTest::newRow("only a mark") << "a1" << "a1" << "" << false;
+        QTest::newRow("mark in the middle") << "CQ a1 K1ABC" << "CQ a1 K1ABC" << "" << false;
+    }
+
+    void decodeMarks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QString, aprioriMark);
+        QFETCH(bool, lowConfidence);
+        const DecodeMarks marks = splitDecodeMarks(text);
+        QCOMPARE(marks.message, message);
+        QCOMPARE(marks.aprioriMark, aprioriMark);
+        QCOMPARE(marks.lowConfidence, lowConfidence);
     }
 
     void decoderOutput()
@@ -95,12 +157,15 @@ private Q_SLOTS:
     {
         KiwiAudioCapture capture;
         QStringList events;
-        capture.onSliceDecoded = [&](const QString &label, const QStringList &lines) {
-            events << QStringLiteral("slice %1 %2").arg(label, lines.join(QLatin1Char('|')));
+        const auto record = [&events](const char *kind) {
+            return [&events, kind](qint64 slotStart, const QList<Ft8Decode> &decodes) {
+                events << QStringLiteral("%1 %2 %3")
+                              .arg(QLatin1String(kind), slotLabel(slotStart),
+                                   decodeLinesOf(decodes).join(QLatin1Char('|')));
+            };
         };
-        capture.onSlotDecoded = [&](const QString &label, const QStringList &lines) {
-            events << QStringLiteral("slot %1 %2").arg(label, lines.join(QLatin1Char('|')));
-        };
+        QObject::connect(&capture, &KiwiAudioCapture::sliceDecoded, record("slice"));
+        QObject::connect(&capture, &KiwiAudioCapture::slotDecoded, record("slot"));
         const qint64 first = utcMs(QStringLiteral("12:00:00")), second = utcMs(QStringLiteral("12:00:15")),
                      third = utcMs(QStringLiteral("12:00:30")), fourth = utcMs(QStringLiteral("12:00:45"));
         for (qint64 slot : {first, second, third, fourth}) {

@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "store/settingsstore.h"
 #include "support/modalwatcher.h"
+#include "support/jt9lines.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -40,7 +41,7 @@ struct HighlightDialogAnswers
 
 QString line(const char *message)
 {
-    return QStringLiteral("120000 -10 0.2 1000 ~ %1").arg(QLatin1String(message));
+    return jt9Line(-10, QStringLiteral("0.2"), 1000, QLatin1String(message));
 }
 
 } // namespace
@@ -166,7 +167,7 @@ private Q_SLOTS:
     {
         writeSetting(highlightSetting, QStringList{"Q1ABC"});
         MainWindow window;
-        window.showDecodeBatch(QStringLiteral("12:00:00"), {line("CQ Q1ABC FN42"), line("CQ Q2DEF FN42")});
+        showSlot(window, QStringLiteral("12:00:00"), {line("CQ Q1ABC FN42"), line("CQ Q2DEF FN42")});
         QTableWidget *table = window.decodeTable;
         for (int column = 0; column < 5; ++column) {
             QCOMPARE(table->item(0, column)->background(), QBrush(QColor(255, 255, 0)));

@@ -7,6 +7,7 @@
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/simulatedstream.h"
+#include "support/slotfeed.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -31,11 +32,6 @@ QVector<qint16> toneRecording()
         samples[i] = qint16(9000 * std::sin(i * 2 * M_PI * 1234 / 12000.0)
                             + 4000 * std::sin(i * 2 * M_PI * 350 / 12000.0));
     return samples;
-}
-
-QByteArray sndHeader(char flags)
-{
-    return QByteArray("SND") + flags + QByteArray(6, '\0');
 }
 
 QString readText(const QString &path)
@@ -411,9 +407,10 @@ private Q_SLOTS:
         MainWindow window;
         prepare(window, kiwi);
         QList<QPair<QString, QStringList>> slots;
-        window.capture->onSlotDecoded = [&slots](const QString &label, const QStringList &lines) {
-            slots.append({label, lines});
-        };
+        QObject::connect(window.capture, &KiwiAudioCapture::slotDecoded,
+                         [&slots](qint64 slotStart, const QList<Ft8Decode> &decodes) {
+                             slots.append({slotLabel(slotStart), decodeLinesOf(decodes)});
+                         });
         fakeNow = quarterMinuteMs + 1000;
         window.connectReceiver();
         QTRY_COMPARE(kiwi.commandTexts().size(), 7);

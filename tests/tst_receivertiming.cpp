@@ -3,6 +3,8 @@
 #include "decode/capture.h"
 #include "decode/decodelines.h"
 #include "decode/slot.h"
+#include "kiwi/adpcmstep.h"
+#include "kiwi/framerules.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "store/settingsstore.h"
 #include "support/activitycapture.h"
@@ -144,23 +146,18 @@ private Q_SLOTS:
         AudioLoop audio;
         audio.addRecording(markedRecording());
         SndProducer receiver(stream(rate), audio, fakeNow);
-        KiwiAudioCapture capture;
-        capture.captureDir = folder.filePath(QStringLiteral("capture"));
         SlotErrors errors;
-        capture.onSlotCut = [&errors](qint64, const QByteArray &audio) { errors.add(audio); };
+        CountedSlots counted([&errors](const QByteArray &audio) { errors.add(audio); });
+        int stepIndex = 0;
+        int predictor = 0;
         for (; fakeNow < quarterMinuteMs + 2 * hourMs; fakeNow += 100) {
             for (const QByteArray &frame : receiver.framesDue(fakeNow)) {
-                if (!capture.armed)
-                    QVERIFY(capture.arm());
-                capture.checkAlignment();
-                for (int i = 10; i < frame.size(); ++i) {
-                    const qint16 first = capture.decodeAdpcmNibble(quint8(frame.at(i)));
-                    const qint16 second = capture.decodeAdpcmNibble(quint8(frame.at(i)) >> 4);
-                    if (capture.aligned) {
-                        capture.appendSample(first);
-                        capture.appendSample(second);
-                    }
+                QVector<qint16> samples;
+                for (int i = FrameRules::sndHeaderSize; i < frame.size(); ++i) {
+                    samples << ImaAdpcm::decodeStep(quint8(frame.at(i)), stepIndex, predictor);
+                    samples << ImaAdpcm::decodeStep(quint8(frame.at(i)) >> 4, stepIndex, predictor);
                 }
+                counted.take(fakeNow, samples);
             }
         }
         QVERIFY(errors.slots > 0);
@@ -184,10 +181,10 @@ private Q_SLOTS:
         }
         MainWindow window;
         QList<QPair<qint64, QStringList>> decoded;
-        window.capture->onSlotDecoded = [&](const QString &label, const QStringList &lines) {
-            const qint64 day = fakeNow - fakeNow % 86400000;
-            decoded.append({day + QTime::fromString(label, QStringLiteral("HH:mm:ss")).msecsSinceStartOfDay(), lines});
-        };
+        QObject::connect(window.capture, &KiwiAudioCapture::slotDecoded,
+                         [&decoded](qint64 slotStart, const QList<Ft8Decode> &decodes) {
+                             decoded.append({slotStart, decodeLinesOf(decodes)});
+                         });
         ActivityCapture activity;
         connectTo(window, kiwi);
         // jt9 takes real seconds; the program's clock waits for it at each
@@ -215,7 +212,7 @@ private Q_SLOTS:
             QCOMPARE(decodedMessages(slot.second), sortedMessages(band));
             settling = settling && slotLabel(slot.first) != settledLabel;
             if (!settling)
-                for (const double dt : decodeDts(slot.second))
+                for (const double dt : decodeDts(parseDecodeLines(slot.second)))
                     settled << std::abs(dt);
         }
         QVERIFY(settled.size() >= 3 * 12);

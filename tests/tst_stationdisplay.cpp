@@ -1,6 +1,7 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
 #include "app/stationsummary.h"
+#include "support/jt9lines.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 QString decodeLine(const QString &snr, int df)
 {
-    return QStringLiteral("000000 %1 0.1 %2 ~ CQ QA%2A JO01").arg(snr).arg(df);
+    return jt9Line(snr, QStringLiteral("0.1"), df, QStringLiteral("CQ QA%1A JO01").arg(df));
 }
 
 QStringList manyLines(int count)
@@ -100,15 +101,15 @@ private Q_SLOTS:
     void latestPeriodSnrs()
     {
         MainWindow window;
-        window.showDecodeBatch(QStringLiteral("12:00:00"), {decodeLine("-30", 400), decodeLine("20", 500)});
-        window.showDecodeBatch(QStringLiteral("12:00:15"), {decodeLine("-3", 400), decodeLine("-17", 500),
+        showSlot(window, QStringLiteral("12:00:00"), {decodeLine("-30", 400), decodeLine("20", 500)});
+        showSlot(window, QStringLiteral("12:00:15"), {decodeLine("-3", 400), decodeLine("-17", 500),
                                                             decodeLine("5", 600), decodeLine("x5", 700)});
         window.showStationDisplay();
         QCOMPARE(summaryLines(window).mid(5, 3),
                  (QStringList{"Latest FT8 period: 12:00:15", "Latest-period decodes: 4",
                               "Strongest / weakest SNR: 5 / -17 dB"}));
 
-        window.showDecodeBatch(QStringLiteral("12:00:30"), {decodeLine("+x", 400)});
+        showSlot(window, QStringLiteral("12:00:30"), {decodeLine("+x", 400)});
         QCOMPARE(summaryLines(window).mid(5, 3),
                  (QStringList{"Latest FT8 period: 12:00:30", "Latest-period decodes: 1",
                               "Strongest / weakest SNR: -- / -- dB"}));
@@ -133,8 +134,8 @@ private Q_SLOTS:
     {
         MainWindow window;
         window.highlightCalls = QStringList{QStringLiteral("QA400A")};
-        window.showDecodeBatch(QStringLiteral("12:00:00"), {decodeLine("-3", 400)});
-        window.showDecodeBatch(QStringLiteral("12:00:15"), {decodeLine("-4", 500), decodeLine("1", 600)});
+        showSlot(window, QStringLiteral("12:00:00"), {decodeLine("-3", 400)});
+        showSlot(window, QStringLiteral("12:00:15"), {decodeLine("-4", 500), decodeLine("1", 600)});
         window.showStationDisplay();
         QTableWidget *table = window.stationTable;
         QCOMPARE(table->rowCount(), 3);
@@ -152,7 +153,7 @@ private Q_SLOTS:
     void tableShowsAtMostTenRows()
     {
         MainWindow window;
-        window.showDecodeBatch(QStringLiteral("12:00:00"), manyLines(10));
+        showSlot(window, QStringLiteral("12:00:00"), manyLines(10));
         window.showStationDisplay();
         QVERIFY(QTest::qWaitForWindowExposed(window.stationDialog));
         QTableWidget *table = window.stationTable;
@@ -164,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(tenRowsHeight, expectedHeight);
         QVERIFY(!table->verticalScrollBar()->isVisible());
 
-        window.showDecodeBatch(QStringLiteral("12:00:00"), manyLines(2));
+        showSlot(window, QStringLiteral("12:00:00"), manyLines(2));
         QCOMPARE(table->rowCount(), 12);
         QCOMPARE(table->minimumHeight(), tenRowsHeight);
         QCOMPARE(table->width(), tenRowsWidth + table->verticalScrollBar()->sizeHint().width());

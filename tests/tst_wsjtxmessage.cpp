@@ -128,6 +128,13 @@ private Q_SLOTS:
                  expected.toHex(' '));
     }
 
+    void lowConfidenceFlag()
+    {
+        Wsjtx::Decode decode = sampleDecode();
+        decode.lowConfidence = true;
+        QVERIFY(Wsjtx::decodeMessage(2, QStringLiteral("T"), decode).endsWith(hex("464e3432 01 00")));
+    }
+
     void clearAndClose()
     {
         QCOMPARE(Wsjtx::clearMessage(2, QStringLiteral("T")).toHex(' '),
@@ -144,38 +151,48 @@ private Q_SLOTS:
                     .contains(hex("00000005 4351 20 c385")));
     }
 
-    void decodeFromRow_data()
+    // The slot gives the time, jt9's own time is not used.
+    void decodeOfRecord_data()
     {
-        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("read");
-        QTest::newRow("table row") << QStringList{"12:30:15", "-12", "0.3", "1234", "CQ DX QB1CD FN42"}
-                                   << true;
-        QTest::newRow("plus sign") << QStringList{"12:30:15", "+3", "-0.1", "300", "QB1CD QB2EF R-05"}
-                                   << true;
-        QTest::newRow("snr not a number") << QStringList{"12:30:15", "x", "0.3", "1234", "CQ"} << false;
-        QTest::newRow("snr beyond int") << QStringList{"12:30:15", "99999999999", "0.3", "1234", "CQ"}
-                                        << false;
-        QTest::newRow("dt not a number") << QStringList{"12:30:15", "-12", "~", "1234", "CQ"} << false;
-        QTest::newRow("negative df") << QStringList{"12:30:15", "-12", "0.3", "-5", "CQ"} << false;
-        QTest::newRow("no message") << QStringList{"12:30:15", "-12", "0.3", "1234", " "} << false;
-        QTest::newRow("no time") << QStringList{"", "-12", "0.3", "1234", "CQ"} << false;
-        QTest::newRow("short row") << QStringList{"12:30:15", "-12", "0.3", "1234"} << false;
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("lowConfidence");
+        QTest::newRow("decode") << "000000 -12  0.3 1234 ~  CQ DX QB1CD FN42" << true << "CQ DX QB1CD FN42"
+                                << false;
+        QTest::newRow("plus sign") << "123015 +3 -0.1 300 ~ QB1CD QB2EF R-05" << true << "QB1CD QB2EF R-05"
+                                   << false;
+        QTest::newRow("a-priori mark") << "123015 -15 0.2 900 ~ CQ B7ZML NJ59 a1" << true << "CQ B7ZML NJ59"
+                                       << false;
+        QTest::newRow("low confidence") << "123015 -20 0.1 1300 ~ QB1CD QB2EF R-05 ? a2" << true
+                                        << "QB1CD QB2EF R-05" << true;
+        QTest::newRow("snr not a number") << "123015 x 0.3 1234 ~ CQ" << false << "" << false;
+        QTest::newRow("snr beyond int") << "123015 99999999999 0.3 1234 ~ CQ" << false << "" << false;
+        QTest::newRow("dt not a number") << "123015 -12 ~ 1234 ~ CQ" << false << "" << false;
+        QTest::newRow("negative df") << "123015 -12 0.3 -5 ~ CQ" << false << "" << false;
+        QTest::newRow("no message") << "123015 -12 0.3 1234 ~  " << false << "" << false;
+        QTest::newRow("short line") << "123015 -12 0.3 1234" << false << "" << false;
     }
 
-    void decodeFromRow()
+    void decodeOfRecord()
     {
-        QFETCH(QStringList, cells);
+        QFETCH(QString, line);
         QFETCH(bool, read);
-        const std::optional<Wsjtx::Decode> decode = Wsjtx::decodeFromRow(cells, false);
+        QFETCH(QString, message);
+        QFETCH(bool, lowConfidence);
+        const Ft8Decode record = parseDecodeLine(line);
+        // 2026-12-17 12:30:15 UTC.
+        const std::optional<Wsjtx::Decode> decode = Wsjtx::decodeOf(1797510615000, record, false);
         QCOMPARE(decode.has_value(), read);
         if (!read)
             return;
         QCOMPARE(decode->isNew, false);
-        QCOMPARE(decode->time, QTime::fromString(cells.at(0), QStringLiteral("HH:mm:ss")));
-        QCOMPARE(decode->snr, cells.at(1).toInt());
-        QCOMPARE(decode->dt, cells.at(2).toDouble());
-        QCOMPARE(decode->df, cells.at(3).toUInt());
-        QCOMPARE(decode->message, cells.at(4));
+        QCOMPARE(decode->time, QTime(12, 30, 15));
+        QCOMPARE(decode->snr, record.snr);
+        QCOMPARE(decode->dt, record.dt);
+        QCOMPARE(decode->df, quint32(record.df));
+        QCOMPARE(decode->message, message);
+        QCOMPARE(decode->lowConfidence, lowConfidence);
     }
 
     void readIncoming_data()

@@ -1,4 +1,3 @@
-#include "app/decodecolumns.h"
 #include "app/mainwindow.h"
 #include "app/revision.h"
 #include "bridge/wsjtxmessage.h"
@@ -10,6 +9,7 @@
 #include "support/manualclock.h"
 #include "support/modalwatcher.h"
 #include "support/slotfeed.h"
+#include "support/jt9lines.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -158,10 +158,10 @@ QString instance(const QString &id)
     return id + QStringLiteral("(");
 }
 
-// A decode line as jt9 prints it.
-QString jt9Line(int snr, const QString &dt, int df, const QString &message)
+// One slot's records as the capture reports them, the slot named by its label.
+void reportSlot(MainWindow &window, const QString &label, const QStringList &lines)
 {
-    return QStringLiteral("120000 %1 %2 %3 ~  %4").arg(snr).arg(dt).arg(df).arg(message);
+    Q_EMIT window.capture->slotDecoded(utcMs(label), parseDecodeLines(lines));
 }
 
 // Three signals, one of them in the overlap of two decode slices.
@@ -223,7 +223,7 @@ private Q_SLOTS:
         const QString id = QStringLiteral("Farlisten test");
         storeSettings(enabledOn(port, id));
         auto window = decodingWindow();
-        QVERIFY(window->wsjtxOutput);
+        QVERIFY(window->wsjtxOutput->isOpen());
         QTRY_COMPARE_WITH_TIMEOUT(daemon.count(QStringLiteral("Discovered WSJT-X instance: ") + instance(id),
                                                QString()),
                                   1, 10000);
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(daemon.count(instance(id), QStringLiteral("Mode changed to FT8")), 1);
         QTRY_COMPARE(window->wsjtxOutput->schema(), quint32(3));
 
-        QVERIFY(decodeOneSlot(*window->capture, clock, slotAudio()));
+        QVERIFY(decodeOneSlot(*window, clock, slotAudio()));
         QCOMPARE(window->decodeTable->rowCount(), slotMessages.size());
         for (const QString &message : slotMessages)
             QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded ") + message), 1);
@@ -264,17 +264,18 @@ private Q_SLOTS:
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
         auto window = decodingWindow();
         QTRY_COMPARE(listener.received.size(), 2);
-        QVERIFY(decodeOneSlot(*window->capture, clock, slotAudio()));
+        QVERIFY(decodeOneSlot(*window, clock, slotAudio()));
         QTRY_COMPARE(listener.received.size(), 2 + 1 + slotMessages.size() + 1);
 
         const auto received = [&](int index) { return listener.received.at(index).data(); };
         QCOMPARE(received(2), Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, true)));
-        const QString slotLabel = cellText(window->decodeTable, 0, TimeColumn);
+        const QList<DecodeRow> &rows = window->decodeHistory.rows();
+        QCOMPARE(rows.size(), slotMessages.size());
         for (int row = 0; row < slotMessages.size(); ++row) {
-            const QStringList cells = rowTexts(window->decodeTable, row);
-            QCOMPARE(cells.at(TimeColumn), slotLabel);
-            QCOMPARE(cells.at(MessageColumn), slotMessages.at(row));
-            const std::optional<Wsjtx::Decode> decode = Wsjtx::decodeFromRow(cells, true);
+            QCOMPARE(rows.at(row).time, rows.first().time);
+            QCOMPARE(rows.at(row).message, slotMessages.at(row));
+            const std::optional<Wsjtx::Decode> decode =
+                Wsjtx::decodeOf(rows.at(row).slotStartMs, rows.at(row).decode, true);
             QVERIFY(decode && decode->time.isValid());
             QCOMPARE(received(3 + row), Wsjtx::decodeMessage(2, QStringLiteral("T"), *decode));
         }
@@ -306,9 +307,9 @@ private Q_SLOTS:
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
         MainWindow window;
         QTRY_COMPARE(listener.received.size(), 2);
-        window.showDecodeBatch(QStringLiteral("12:30:00"), {jt9Line(-12, "0.3", 1234, "CQ DX QB1CD FN42")});
-        window.showDecodeBatch(QStringLiteral("12:30:15"),
-                               {jt9Line(-3, "-0.2", 600, "QB1CD  QB2EF  R-05"), QStringLiteral("not a decode")});
+        reportSlot(window, QStringLiteral("12:30:00"), {jt9Line(-12, "0.3", 1234, "CQ DX QB1CD FN42")});
+        reportSlot(window, QStringLiteral("12:30:15"),
+                   {jt9Line(-3, "-0.2", 600, "QB1CD  QB2EF  R-05"), QStringLiteral("not a decode")});
         QTRY_COMPARE(listener.received.size(), 4);
         QCOMPARE(listener.received.at(3).data(),
                  Wsjtx::decodeMessage(2, QStringLiteral("T"),
@@ -331,6 +332,29 @@ private Q_SLOTS:
         listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 54"));
         QTRY_COMPARE(listener.received.size(), 9);
         QCOMPARE(listener.message(8).type, quint32(Wsjtx::Type::Status));
+    }
+
+    // As WSJT-X sends them: the message without jt9's marks, low confidence
+    // from its "?"; the table keeps the text as jt9 printed it.
+    void decodeCarriesTheMessageAlone()
+    {
+        Listener listener;
+        storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
+        MainWindow window;
+        QTRY_COMPARE(listener.received.size(), 2);
+        reportSlot(window, QStringLiteral("12:30:15"),
+                   {jt9Line(-15, "0.2", 900, "CQ B7ZML NJ59 a1"), jt9Line(-20, "0.1", 1300, "QB1CD QB2EF R-05 ? a2")});
+        QTRY_COMPARE(listener.received.size(), 4);
+        QCOMPARE(listener.received.at(2).data(),
+                 Wsjtx::decodeMessage(2, QStringLiteral("T"),
+                                      {true, QTime(12, 30, 15), -15, 0.2, 900, QStringLiteral("CQ B7ZML NJ59"), false}));
+        QCOMPARE(listener.received.at(3).data(),
+                 Wsjtx::decodeMessage(2, QStringLiteral("T"),
+                                      {true, QTime(12, 30, 15), -20, 0.1, 1300, QStringLiteral("QB1CD QB2EF R-05"), true}));
+        // Low confidence, then off air: the last two bytes.
+        QVERIFY(listener.received.at(3).data().endsWith(QByteArray("R-05\x01\x00", 6)));
+        QCOMPARE(window.decodeTable->item(0, 4)->text(), QStringLiteral("CQ B7ZML NJ59 a1"));
+        QCOMPARE(window.decodeTable->item(1, 4)->text(), QStringLiteral("QB1CD QB2EF R-05 ? a2"));
     }
 
     void firstDatagramIsHeartbeatThenStatus()
@@ -391,7 +415,7 @@ private Q_SLOTS:
         storeSettings(settings);
         {
             MainWindow window;
-            QVERIFY(!window.wsjtxOutput);
+            QVERIFY(!window.wsjtxOutput->isOpen());
             window.sendWsjtxStatus();
             QTest::qWait(300);
         }
@@ -425,7 +449,7 @@ private Q_SLOTS:
         ActivityCapture activity;
         MainWindow window;
         window.sendWsjtxStatus();
-        QVERIFY(!window.wsjtxOutput);
+        QVERIFY(!window.wsjtxOutput->isOpen());
         QCOMPARE(activity.count(line), 1);
         QCOMPARE(activity.lines().filter(QStringLiteral("WSJT-X")).size(), 1);
     }
@@ -434,7 +458,7 @@ private Q_SLOTS:
     {
         Listener listener;
         MainWindow window;
-        QVERIFY(!window.wsjtxOutput);
+        QVERIFY(!window.wsjtxOutput->isOpen());
         ModalWatcher watcher([&](QWidget *modal) {
             auto *dialog = qobject_cast<QDialog *>(modal);
             if (!dialog || dialog->windowTitle() != QStringLiteral("WSJT-X UDP Output"))
@@ -454,7 +478,7 @@ private Q_SLOTS:
         QCOMPARE(stored.port, int(listener.port()));
         QCOMPARE(stored.myCall, QStringLiteral("QB1CD"));
         QCOMPARE(stored.myGrid, QStringLiteral("FN42"));
-        QVERIFY(window.wsjtxOutput);
+        QVERIFY(window.wsjtxOutput->isOpen());
         QTRY_COMPARE(listener.received.size(), 2);
         QCOMPARE(listener.message(0).type, quint32(Wsjtx::Type::Heartbeat));
         QCOMPARE(listener.received.at(1).data(),
@@ -491,7 +515,7 @@ private Q_SLOTS:
             WsjtxUdpSettings off = enabledOn(listener.port(), QStringLiteral("T"));
             off.enabled = false;
             window.applyWsjtxUdpSettings(off);
-            QVERIFY(!window.wsjtxOutput);
+            QVERIFY(!window.wsjtxOutput->isOpen());
             QVERIFY(!WsjtxUdpSettings::read(settingsStore()).enabled);
             QCOMPARE(activity.count(QStringLiteral("WSJT-X UDP output stopped")), 1);
         }
@@ -520,7 +544,7 @@ private Q_SLOTS:
         window.showWsjtxUdpSettings();
         QVERIFY(stayedOpen);
         QCOMPARE(shown, QStringLiteral("The server address \"shack\" is not an IP address."));
-        QVERIFY(!window.wsjtxOutput);
+        QVERIFY(!window.wsjtxOutput->isOpen());
         QVERIFY(!settingsStore().contains(QStringLiteral("udp/enabled")));
     }
 };

@@ -1,5 +1,7 @@
 #include "markedaudio.h"
 
+#include "decode/slot.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -81,4 +83,26 @@ bool slotStartErrorMs(const QByteArray &slotAudio, double *errorMs)
         error += quarterMs;
     *errorMs = error;
     return true;
+}
+
+CountedSlots::CountedSlots(std::function<void(const QByteArray &)> slotCut)
+    : slotCut(std::move(slotCut))
+{
+}
+
+void CountedSlots::take(qint64 arrivalMs, const QVector<qint16> &samples)
+{
+    if (firstSlotMs < 0)
+        firstSlotMs = firstSlotStart(arrivalMs);
+    counting = counting || arrivalMs >= firstSlotMs;
+    if (!counting)
+        return;
+    for (const qint16 sample : samples) {
+        slot.append(char(sample & 0xff));
+        slot.append(char((sample >> 8) & 0xff));
+        if (slot.size() == Slot::byteCount) {
+            slotCut(slot);
+            slot.clear();
+        }
+    }
 }

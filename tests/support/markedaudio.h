@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QVector>
 #include <QtGlobal>
+#include <functional>
 
 // A receiver whose audio marks every UTC quarter minute with a short tone
 // burst, sent in frames of 2048 samples at its true rate over a network
@@ -37,3 +38,22 @@ QVector<qint16> markedRecording();
 // (negative: early), read from where the burst ends. A slot that is off by
 // more than half a slot shows the nearest mark. False when it holds none.
 bool slotStartErrorMs(const QByteArray &slotAudio, double *errorMs);
+
+// Slots counted in samples alone, from the first quarter minute at least
+// 2.5 s after the first frame arrived: what a capture that trusts the
+// nominal rate cuts. The control that shows why slots must be placed.
+class CountedSlots
+{
+public:
+    explicit CountedSlots(std::function<void(const QByteArray &slotAudio)> slotCut);
+
+    // One frame's samples, which arrived at arrivalMs; a frame that arrives
+    // on or after the first slot's start goes into the slots whole.
+    void take(qint64 arrivalMs, const QVector<qint16> &samples);
+
+private:
+    std::function<void(const QByteArray &)> slotCut;
+    qint64 firstSlotMs = -1;
+    bool counting = false;
+    QByteArray slot;
+};

@@ -1,0 +1,32 @@
+#include "jt9lines.h"
+
+#include "app/mainwindow.h"
+
+#include <QDateTime>
+
+qint64 utcMs(const QString &timeOfDay)
+{
+    return QDateTime::fromString(QStringLiteral("2026-12-17T") + timeOfDay + QStringLiteral("Z"),
+                                 Qt::ISODateWithMs)
+        .toMSecsSinceEpoch();
+}
+
+QString jt9Line(const QString &snr, const QString &dt, int df, const QString &message, const QString &time)
+{
+    return QStringLiteral("%1 %2 %3 %4 ~  %5").arg(time, snr, dt).arg(df).arg(message);
+}
+
+QString jt9Line(int snr, const QString &dt, int df, const QString &message, const QString &time)
+{
+    return jt9Line(QString::number(snr), dt, df, message, time);
+}
+
+void showSlot(MainWindow &window, const QString &label, const QStringList &lines)
+{
+    window.showDecodeBatch(utcMs(label), parseDecodeLines(lines));
+}
+
+void handleSlice(MainWindow &window, const QString &label, const QStringList &lines)
+{
+    window.handleSliceDecoded(utcMs(label), parseDecodeLines(lines));
+}
