@@ -20,7 +20,7 @@ void MainWindow::loadHighlightCalls()
 
 void MainWindow::saveHighlightCalls()
 {
-    writeSetting(highlightSetting, highlightCalls);
+    storeSetting(highlightSetting, highlightCalls);
 }
 
 void MainWindow::editHighlightCalls()

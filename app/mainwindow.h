@@ -10,9 +10,13 @@
 #include <QStringList>
 #include <QVector>
 
+#include "kiwi/goodreceivercache.h"
+#include "store/repeatedfailure.h"
+
 class QAction;
 class QComboBox;
 class QDialog;
+class QJsonObject;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -21,8 +25,10 @@ class QTableWidget;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
+class QVariant;
 class QWebSocket;
 class KiwiAudioCapture;
+struct FileSave;
 struct ReceiverSession;
 struct StartOptions;
 struct ReceiverDialogWidgets;
@@ -68,12 +74,22 @@ public:
     // store/profiles.cpp
     // error, when given, receives the reason a load failed.
     bool loadProfile(const QString &path, bool interactive, QString *error = nullptr);
+    // The six settings of a profile object, each where its type is right.
+    void takeProfile(const QJsonObject &object);
     bool saveProfile(const QString &path, bool interactive);
     void saveDefaultProfile();
     void loadStartupProfile();
+    // A copy of a damaged default profile beside it, before a save replaces it.
+    void keepDamagedDefaultProfile();
     void openProfile();
     void saveCurrentProfile();
     void saveProfileAs();
+
+    // store/settingswrite.cpp
+    // writeSetting, with a store that cannot be written told once.
+    void storeSetting(const QString &key, const QVariant &value);
+    // failure: why the store could not be written, or empty after a success.
+    void tellSettingsSave(const QString &failure);
 
     // store/frequencyfile.cpp
     void readFrequencyFile();
@@ -87,6 +103,8 @@ public:
     void stopBridgeCommand();
     void onBridgeConnection();
     void onBridgeClientGone(QTcpSocket *socket);
+    // received: what this client has sent so far, all of it thrown away.
+    void discardBridgeClientInput(QTcpSocket *socket, qint64 &received);
     void handleSliceDecoded(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
     // label: the slot's "HH:mm:ss".
     void sendBridgeDecodes(const QString &label, const QList<Ft8Decode> &decodes);
@@ -102,6 +120,8 @@ public:
     // Works on the receiver dialog's list and its "Remove Selected" button;
     // messages go to receiverStatusLabel.
     void removeSelectedGoodReceiver(QComboBox *list, QPushButton *removeButton);
+    // Saves the entries; a save that worked updates goodReceivers.
+    FileSave writeGoodReceivers(const QJsonArray &entries);
 
     // app/decodetable.cpp
     void buildDecodeTable();
@@ -276,4 +296,13 @@ public:
     // Run without a window: no message boxes, activity lines also on
     // standard output.
     bool headless = false;
+    // The good receivers file as last read.
+    GoodReceiverCache goodReceivers;
+    // Saves of the default profile and of the settings store that fail at
+    // every attempt are told once.
+    RepeatedFailure profileSaves;
+    RepeatedFailure settingsSaves;
+    // A damaged default profile that could not be copied aside: it is never
+    // written over.
+    bool defaultProfileHeld = false;
 };

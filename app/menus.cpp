@@ -112,5 +112,5 @@ void MainWindow::chooseDecodeDepth(QAction *action)
         return;
     if (capture)
         capture->decodeDepth = depth;
-    writeSetting(depthKey, depth);
+    storeSetting(depthKey, depth);
 }

@@ -13,6 +13,10 @@
 
 namespace {
 
+// The line protocol is one-way; a client that sends more than this is not a
+// WSJT program talking to the bridge.
+constexpr qint64 clientInputLimit = 64 * 1024;
+
 // Kept for the whole run, across stops and starts of the bridge, so that a
 // restart does not resend what the clients of the last 90 seconds have had.
 SentDecodeTable &sentDecodes()
@@ -119,6 +123,8 @@ void MainWindow::onBridgeConnection()
         bridgeClients.append(socket);
         connect(socket, &QTcpSocket::disconnected, this,
                 [this, socket] { onBridgeClientGone(socket); });
+        connect(socket, &QTcpSocket::readyRead, this,
+                [this, socket, received = qint64(0)]() mutable { discardBridgeClientInput(socket, received); });
         socket->write(bridgeReadyLine());
         socket->flush();
         logActivity(QStringLiteral("WSJT bridge client connected: %1:%2")
@@ -126,6 +132,18 @@ void MainWindow::onBridgeConnection()
                         .arg(socket->peerPort()));
     }
     updateStatusLine();
+}
+
+void MainWindow::discardBridgeClientInput(QTcpSocket *socket, qint64 &received)
+{
+    // Read only so that it cannot pile up in memory.
+    received += socket->skip(socket->bytesAvailable());
+    if (received <= clientInputLimit || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    logActivity(QStringLiteral("WSJT bridge client %1:%2 sent more than 64 KiB and was disconnected.")
+                    .arg(socket->peerAddress().toString())
+                    .arg(socket->peerPort()));
+    socket->abort();
 }
 
 void MainWindow::onBridgeClientGone(QTcpSocket *socket)

@@ -138,7 +138,9 @@ quint32 adoptedSchema(quint32 current, quint32 serverMaximum)
 {
     if (serverMaximum < 1)
         return current;
-    return qMin(serverMaximum, maximumSchema);
+    // Schema 1 is broken in WSJT-X itself; a Heartbeat that asks for it is
+    // not one from a WSJT-X program.
+    return qBound(initialSchema, serverMaximum, maximumSchema);
 }
 
 quint64 dialFrequencyHz(double mhz)

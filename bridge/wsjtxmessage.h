@@ -78,7 +78,8 @@ struct Incoming
 
 Incoming readMessage(const QByteArray &datagram);
 
-// The schema to write with after a server announced its maximum schema.
+// The schema to write with after a server announced its maximum schema:
+// never above ours, never below the initial one.
 quint32 adoptedSchema(quint32 current, quint32 serverMaximum);
 
 // The dial frequency in whole hertz.

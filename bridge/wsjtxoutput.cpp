@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "bridge/wsjtxudpoutput.h"
 #include "decode/capture.h"
+#include "store/settingsstore.h"
 
 #include <QSettings>
 
@@ -26,6 +27,7 @@ void MainWindow::applyWsjtxUdpSettings(const WsjtxUdpSettings &settings)
 {
     QSettings store(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten"));
     settings.write(store);
+    tellSettingsSave(flushSettings(store));
     const bool open = wsjtxOutput->isOpen();
     if (open && wsjtxOutput->settings().sameStream(settings)) {
         if (!(wsjtxOutput->settings() == settings)) {

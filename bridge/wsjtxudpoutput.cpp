@@ -1,10 +1,42 @@
 #include "bridge/wsjtxudpoutput.h"
 
+#include "app/clock.h"
+
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <algorithm>
 
 namespace {
 
 constexpr int heartbeatIntervalMs = 15000;
+// One Replay costs a datagram for every row of the table; asking faster
+// than this only floods the listener.
+constexpr qint64 replayIntervalMs = 1000;
+
+// The address the socket is bound to: a listener on this computer is reached
+// through the loopback interface, so nothing from outside can reach the socket.
+QHostAddress bindAddress(const QHostAddress &destination)
+{
+    const bool ipv6 = destination.protocol() == QAbstractSocket::IPv6Protocol;
+    if (destination.isLoopback())
+        return QHostAddress(ipv6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost);
+    return QHostAddress(ipv6 ? QHostAddress::AnyIPv6 : QHostAddress::AnyIPv4);
+}
+
+// A reply comes from the listener the messages go to. Listeners of a
+// multicast group answer from their own address, which for a group kept on
+// this computer is one of its own.
+bool fromListener(const QHostAddress &sender, const QHostAddress &destination)
+{
+    if (sender.isEqual(destination, QHostAddress::TolerantConversion))
+        return true;
+    if (!destination.isMulticast())
+        return false;
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    return std::any_of(own.cbegin(), own.cend(), [&sender](const QHostAddress &address) {
+        return sender.isEqual(address, QHostAddress::TolerantConversion);
+    });
+}
 
 } // namespace
 
@@ -34,8 +66,7 @@ bool WsjtxUdpOutput::open(const WsjtxUdpSettings &settings)
         return false;
     }
     destination = QHostAddress(config.address);
-    const bool ipv6 = destination.protocol() == QAbstractSocket::IPv6Protocol;
-    if (!socket.bind(QHostAddress(ipv6 ? QHostAddress::AnyIPv6 : QHostAddress::AnyIPv4))) {
+    if (!socket.bind(bindAddress(destination))) {
         log(QStringLiteral("WSJT-X UDP output not started: %1").arg(socket.errorString()));
         return false;
     }
@@ -45,6 +76,7 @@ bool WsjtxUdpOutput::open(const WsjtxUdpSettings &settings)
     sending = true;
     sendFailing = false;
     currentSchema = Wsjtx::initialSchema;
+    lastReplayMs.reset();
     sendHeartbeat();
     heartbeatTimer.start();
     return true;
@@ -130,6 +162,8 @@ void WsjtxUdpOutput::readReplies()
         const QNetworkDatagram datagram = socket.receiveDatagram();
         if (!datagram.isValid())
             return;
+        if (!fromListener(datagram.senderAddress(), destination))
+            continue;
         const Wsjtx::Incoming message = Wsjtx::readMessage(datagram.data());
         // Reply, Halt Tx, Free Text, Location and the rest ask for things a
         // receive-only program does not do.
@@ -137,7 +171,16 @@ void WsjtxUdpOutput::readReplies()
             continue;
         if (message.type == quint32(Wsjtx::Type::Heartbeat))
             currentSchema = Wsjtx::adoptedSchema(currentSchema, message.maximumSchema);
-        else if (message.type == quint32(Wsjtx::Type::Replay) && onReplay)
+        else if (message.type == quint32(Wsjtx::Type::Replay) && onReplay && replayDue())
             onReplay();
     }
+}
+
+bool WsjtxUdpOutput::replayDue()
+{
+    const qint64 now = Clock::nowMs();
+    if (lastReplayMs && now - *lastReplayMs < replayIntervalMs && now >= *lastReplayMs)
+        return false;
+    lastReplayMs = now;
+    return true;
 }

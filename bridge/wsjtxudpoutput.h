@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <functional>
+#include <optional>
 
 // Sends the WSJT-X UDP messages to one listener from one socket and reads
 // the listener's replies on that same socket, since a WSJT-X server answers
@@ -52,6 +53,8 @@ private:
     void sendHeartbeat();
     void send(const QByteArray &datagram);
     void readReplies();
+    // True when the last Replay answered is at least a second ago.
+    bool replayDue();
 
     WsjtxUdpSettings config;
     QString revision;
@@ -64,4 +67,5 @@ private:
     bool sendFailing = false;
     QUdpSocket socket;
     QTimer heartbeatTimer;
+    std::optional<qint64> lastReplayMs;
 };

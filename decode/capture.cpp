@@ -120,6 +120,21 @@ bool KiwiAudioCapture::decoding() const
     return !pendingSlots.isEmpty();
 }
 
+void KiwiAudioCapture::tellSliceWrites(const SliceWriteFailures &failures)
+{
+    const auto tell = [](const QString &text) { qInfo().noquote() << activityLine(Clock::now(), text); };
+    if (failures.slotAudio.isEmpty())
+        slotAudioWrites.ended();
+    else if (slotAudioWrites.begins())
+        tell(QStringLiteral("Slot audio cannot be written: %1. Slots are not decoded until it can be.")
+                 .arg(failures.slotAudio));
+    if (failures.plans.isEmpty())
+        planWrites.ended();
+    else if (planWrites.begins())
+        tell(QStringLiteral("Decoder plans cannot be kept: %1. jt9 works them out again for each slot.")
+                 .arg(failures.plans));
+}
+
 void KiwiAudioCapture::resetCapture()
 {
     const bool wasDecoding = decoding();

@@ -12,8 +12,10 @@
 #include <QVector>
 #include <functional>
 
+#include "decode/decodejob.h"
 #include "decode/decodelines.h"
 #include "decode/slottiming.h"
+#include "store/repeatedfailure.h"
 
 // The records of a slot's slices that have reported, while it waits for all four.
 struct PendingSlot
@@ -62,6 +64,10 @@ public:
     // True while a slot's slices are out for decoding.
     bool decoding() const;
 
+    // Tells in the activity log, once while they last, that a slice could
+    // not write its slot audio or keep the decoder's plans.
+    void tellSliceWrites(const SliceWriteFailures &failures);
+
     // decode/slotfeed.cpp
     // One frame of receiver audio at its true rate, which arrived at
     // arrivalMs: converted to 12000 samples/s and kept in slots that each
@@ -87,6 +93,8 @@ public:
     // When set, each complete slot goes here instead of to the decode jobs,
     // so a run can follow the slot timing for hours without running jt9.
     std::function<void(qint64 slotStart, const QByteArray &audio)> onSlotCut;
+    RepeatedFailure slotAudioWrites;
+    RepeatedFailure planWrites;
 
 Q_SIGNALS:
     // Every record carries its line; one that did not parse has valid false

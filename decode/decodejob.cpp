@@ -3,6 +3,7 @@
 #include "app/platform.h"
 #include "decode/capture.h"
 #include "decode/jt9rules.h"
+#include "store/savefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QMetaObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -53,26 +53,29 @@ QSet<QByteArray> wisdomEntries(const QByteArray &plans)
 // longer fitted the installed decoder. QSaveFile renames a finished file into
 // place, so a job that seeds at the same moment reads the old or the new file
 // whole.
-void keepWisdom(const QString &cachePath, const QString &workDir, const QByteArray &seeded)
+// Returns the failure of the cache's save, or nothing.
+QString keepWisdom(const QString &cachePath, const QString &workDir, const QByteArray &seeded)
 {
     if (cachePath.isEmpty())
-        return;
+        return QString();
     const QByteArray plans = readWholeFile(QDir(workDir).filePath(wisdomFileName));
     if (plans.isEmpty() || wisdomEntries(plans) == wisdomEntries(seeded))
-        return;
+        return QString();
     QDir().mkpath(QFileInfo(cachePath).absolutePath());
-    QSaveFile cache(cachePath);
-    if (cache.open(QIODevice::WriteOnly) && cache.write(plans) == plans.size())
-        cache.commit();
+    const FileSave save = saveWholeFile(cachePath, plans);
+    return save.saved() ? QString() : save.failure();
 }
 
-bool writeSlotWav(const QString &wavPath, const QByteArray &audio)
+// Returns the failure, or nothing. The file is short-lived and jt9's own, so
+// it is written in place; a full disk shows in the write or the flush.
+QString writeSlotWav(const QString &wavPath, const QByteArray &audio)
 {
     QFile file(wavPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     const QByteArray contents = wavHeader(quint32(audio.size())) + audio;
-    return file.write(contents) == contents.size();
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size()
+        && file.flush())
+        return QString();
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(wavPath), file.errorString());
 }
 
 } // namespace
@@ -91,36 +94,48 @@ Jt9Setup Jt9Setup::fromProcess()
 
 void DecodeJob::operator()() const
 {
-    const QStringList lines = decodeSlice(decoder, slotStart, slice, sliceRange(slice), depth, captureDir, audio);
+    SliceWriteFailures failures;
+    const QStringList lines =
+        decodeSlice(decoder, slotStart, slice, sliceRange(slice), depth, captureDir, audio, &failures);
     KiwiAudioCapture *target = capture.data();
     if (!target)
         return;
     QMetaObject::invokeMethod(
         target,
-        [weak = capture, start = slotStart, lines] { KiwiAudioCapture::sliceFinished(weak, start, lines); },
+        [weak = capture, start = slotStart, lines, failures] {
+            if (weak)
+                weak->tellSliceWrites(failures);
+            KiwiAudioCapture::sliceFinished(weak, start, lines);
+        },
         Qt::QueuedConnection);
 }
 
 QStringList decodeSlice(const Jt9Setup &decoder, qint64 slotStart, int slice, SliceRange range,
-                        int depth, const QString &captureDir, const QByteArray &audio)
+                        int depth, const QString &captureDir, const QByteArray &audio,
+                        SliceWriteFailures *failures)
 {
+    SliceWriteFailures unused;
+    SliceWriteFailures &failed = failures ? *failures : unused;
     if (audio.size() != Slot::byteCount)
         return {};
     const QString workDir = QDir(captureDir).filePath(workFolderName(slotStart, slice));
     QDir stale(workDir);
     if (stale.exists())
         stale.removeRecursively();
-    if (!QDir().mkpath(workDir))
+    if (!QDir().mkpath(workDir)) {
+        failed.slotAudio = QStringLiteral("%1: the folder cannot be made").arg(QDir::toNativeSeparators(workDir));
         return {};
+    }
     const QString wavPath = QDir(workDir).filePath(QStringLiteral("torv_ft8_slot.wav"));
     QStringList lines;
-    if (writeSlotWav(wavPath, audio)) {
+    failed.slotAudio = writeSlotWav(wavPath, audio);
+    if (failed.slotAudio.isEmpty()) {
         const QByteArray seeded = seedWisdom(decoder.wisdomCachePath, workDir);
         bool cleanExit = false;
         lines = runJt9(decoder, wavPath, workDir, range.low, range.high, depth, &cleanExit);
         // A run that was killed or crashed may have left its plans half written.
         if (cleanExit)
-            keepWisdom(decoder.wisdomCachePath, workDir, seeded);
+            failed.plans = keepWisdom(decoder.wisdomCachePath, workDir, seeded);
     }
     QDir(workDir).removeRecursively();
     return lines;

@@ -38,6 +38,14 @@ struct Jt9Setup
     static Jt9Setup fromProcess();
 };
 
+// What a decode slice could not write, each as "file: reason"; empty when
+// the write worked or was not needed.
+struct SliceWriteFailures
+{
+    QString slotAudio;
+    QString plans;
+};
+
 // One decode slice of one slot. Copies share the texts and the audio.
 struct DecodeJob
 {
@@ -54,9 +62,11 @@ struct DecodeJob
 };
 
 // Writes the slot as a WAV file in its own work folder, runs jt9 over the
-// range and removes the folder again. Every failure gives an empty list.
+// range and removes the folder again. Every failure gives an empty list;
+// writes that failed are told in failures when it is given.
 QStringList decodeSlice(const Jt9Setup &decoder, qint64 slotStart, int slice, SliceRange range,
-                        int depth, const QString &captureDir, const QByteArray &audio);
+                        int depth, const QString &captureDir, const QByteArray &audio,
+                        SliceWriteFailures *failures = nullptr);
 
 // One jt9 run on the WAV file; the decode lines it printed, or nothing when it
 // could not run, timed out, crashed or failed.

@@ -15,11 +15,27 @@ double DelayRule::median(QVector<double> values)
     return (below + *middle) / 2.0;
 }
 
-int DelayRule::nextCorrectionMs(int currentMs, const QVector<double> &dtSeconds)
+double DelayRule::medianAbsoluteDeviation(const QVector<double> &values)
+{
+    const double centre = median(values);
+    QVector<double> deviations;
+    deviations.reserve(values.size());
+    for (const double value : values)
+        deviations << std::abs(value - centre);
+    return median(deviations);
+}
+
+int DelayRule::nextCorrectionMs(int currentMs, const QVector<double> &dtSeconds, bool firstMove)
 {
     if (dtSeconds.size() < minimumDecodes)
         return currentMs;
-    const double target = std::clamp(currentMs + median(dtSeconds) * 1000.0, 0.0, double(maximumMs));
+    const double medianDt = median(dtSeconds);
+    // The small margin keeps a printed 0.1 inside the steady band.
+    if (std::abs(medianDt) <= steadyS + 1e-9)
+        return currentMs;
+    const double target = std::clamp(currentMs + medianDt * 1000.0, 0.0, double(maximumMs));
+    if (firstMove && medianAbsoluteDeviation(dtSeconds) <= agreeingSpreadS + 1e-9)
+        return int(std::lround(target));
     const double step = std::clamp(target - currentMs, double(-largestStepMs), double(largestStepMs));
     return currentMs + int(std::lround(step));
 }
@@ -27,6 +43,7 @@ int DelayRule::nextCorrectionMs(int currentMs, const QVector<double> &dtSeconds)
 void DelayCorrection::setEnabled(bool enabled)
 {
     on = enabled;
+    firstMove = true;
     dts.clear();
 }
 
@@ -41,10 +58,11 @@ void DelayCorrection::addDecodes(qint64 slotStartMs, const QVector<double> &dtSe
 
 bool DelayCorrection::settleAt(qint64 nextSlotStartMs)
 {
-    const int next = on ? DelayRule::nextCorrectionMs(currentMs, dts) : 0;
+    const int next = on ? DelayRule::nextCorrectionMs(currentMs, dts, firstMove) : 0;
     if (next == currentMs)
         return false;
     currentMs = next;
+    firstMove = !on;
     sinceSlotMs = nextSlotStartMs;
     dts.clear();
     return true;
@@ -52,6 +70,7 @@ bool DelayCorrection::settleAt(qint64 nextSlotStartMs)
 
 void DelayCorrection::reset()
 {
+    firstMove = true;
     currentMs = 0;
     sinceSlotMs = 0;
     dts.clear();

@@ -14,13 +14,21 @@ constexpr int minimumDecodes = 10;
 constexpr int keptDecodes = 100;
 constexpr int maximumMs = 3000;
 constexpr int largestStepMs = 500;
+// Decodes whose median absolute deviation is at most this agree on one delay.
+constexpr double agreeingSpreadS = 0.3;
+// jt9 prints DT in steps of 0.1 s: a median this close to 0 is noise, and
+// following it would re-cut every slot for nothing.
+constexpr double steadyS = 0.1;
 
 double median(QVector<double> values);
+double medianAbsoluteDeviation(const QVector<double> &values);
 
 // The correction that follows currentMs after decodes with these DTs (in s)
-// were made under it: currentMs plus their median, within 0 to 3 s and at
-// most 0.5 s away from currentMs. Too few decodes leave it as it is.
-int nextCorrectionMs(int currentMs, const QVector<double> &dtSeconds);
+// were made under it: currentMs plus their median, within 0 to 3 s. While
+// the path is still unlearnt (firstMove) and the decodes agree, it goes there
+// at once; otherwise at most 0.5 s away from currentMs. Too few decodes, or
+// a median within 0.1 s of 0, leave it as it is.
+int nextCorrectionMs(int currentMs, const QVector<double> &dtSeconds, bool firstMove);
 } // namespace DelayRule
 
 // The delay correction in force and the decodes made under it. It changes
@@ -51,6 +59,9 @@ public:
 
 private:
     bool on = true;
+    // No correction has been learnt from decodes since the path began or the
+    // correction was switched on, so the first agreeing decodes may jump.
+    bool firstMove = true;
     int currentMs = 0;
     qint64 sinceSlotMs = 0;
     QVector<double> dts;

@@ -6,7 +6,7 @@
 void MainWindow::setDelayCorrection(bool enabled)
 {
     capture->slotTiming.delay.setEnabled(enabled);
-    writeSetting(QStringLiteral("decoder/delayCorrection"), enabled);
+    storeSetting(QStringLiteral("decoder/delayCorrection"), enabled);
 }
 
 // The stored choice: the menu is built before the capture exists.

@@ -1,10 +1,9 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
 #include "kiwi/evidencereport.h"
+#include "store/savefile.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
-#include <QTextStream>
 
 void MainWindow::writeSndEvidence()
 {
@@ -15,17 +14,11 @@ void MainWindow::writeSndEvidence()
                               frequencyMhz, rxFrames,  sndFrames,     otherFrames,
                               rxBytes,      lastFrameSize, executable, fileDigestText(executable)};
 
-    QSaveFile file(evidencePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        logActivity(QStringLiteral("Could not write live SND evidence: %1").arg(file.errorString()));
-        return;
-    }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream << evidenceReportText(facts);
-    stream.flush();
-    if (!file.commit())
-        logActivity(QStringLiteral("Could not commit live SND evidence: %1").arg(file.errorString()));
+    const FileSave save = saveWholeFile(evidencePath, evidenceReportText(facts).toUtf8(), QIODevice::Text);
+    if (save.stage == FileSave::Stage::Open || save.stage == FileSave::Stage::Write)
+        logActivity(QStringLiteral("Could not write live SND evidence: %1").arg(save.failure()));
+    else if (save.stage == FileSave::Stage::Commit)
+        logActivity(QStringLiteral("Could not commit live SND evidence: %1").arg(save.failure()));
     else
         logActivity(QStringLiteral("Live SND evidence updated: %1").arg(evidencePath));
 }

@@ -4,7 +4,6 @@
 
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <algorithm>
 
 QString receiverKey(const QString &host, int port)
 {
@@ -70,13 +69,6 @@ bool isGoodReceiver(const QJsonValue &element, const QString &host, int port)
     const QJsonObject object = element.toObject();
     return object.value(QLatin1String("Host")).toString().compare(host, Qt::CaseInsensitive) == 0
            && object.value(QLatin1String("Port")).toInt(8073) == port;
-}
-
-bool containsGoodReceiver(const QJsonArray &entries, const QString &host, int port)
-{
-    return std::any_of(entries.begin(), entries.end(), [&](const QJsonValue &element) {
-        return isGoodReceiver(element, host, port);
-    });
 }
 
 QJsonArray withoutGoodReceiver(const QJsonArray &entries, const QString &host, int port)

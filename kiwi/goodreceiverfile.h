@@ -45,8 +45,6 @@ QJsonObject goodReceiverRecord(const QString &host, int port, double frequencyMh
 // letter case, Port (8073 when missing) equal to port.
 bool isGoodReceiver(const QJsonValue &element, const QString &host, int port);
 
-bool containsGoodReceiver(const QJsonArray &entries, const QString &host, int port);
-
 // The entries without every element for this receiver; all other elements,
 // also those that are not objects, stay in their order.
 QJsonArray withoutGoodReceiver(const QJsonArray &entries, const QString &host, int port);

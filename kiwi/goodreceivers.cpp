@@ -1,49 +1,18 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
 #include "kiwi/goodreceiverfile.h"
+#include "store/savefile.h"
 #include "store/settingsstore.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace {
 
 const QString removedKeysSetting = QStringLiteral("receivers/removedKeys");
 
-// The good receivers file as read: whether it opened, and its entries when
-// it is a JSON array (error says why not).
-struct GoodReceiversRead
-{
-    bool opened = false;
-    std::optional<QJsonArray> entries;
-    QString error;
-};
-
-GoodReceiversRead readGoodReceivers()
-{
-    GoodReceiversRead result;
-    QFile file(MainWindow::goodReceiversPath());
-    result.opened = file.open(QIODevice::ReadOnly);
-    if (result.opened)
-        result.entries = parseGoodReceivers(file.readAll(), &result.error);
-    return result;
-}
-
-enum class SaveOutcome { Saved, OpenFailed, CommitFailed };
-
-SaveOutcome writeGoodReceivers(const QJsonArray &entries, QString *openError)
-{
-    QSaveFile file(MainWindow::goodReceiversPath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        *openError = file.errorString();
-        return SaveOutcome::OpenFailed;
-    }
-    file.write(goodReceiversJson(entries));
-    return file.commit() ? SaveOutcome::Saved : SaveOutcome::CommitFailed;
-}
 
 QStringList removedReceiverKeys()
 {
@@ -51,6 +20,14 @@ QStringList removedReceiverKeys()
 }
 
 } // namespace
+
+FileSave MainWindow::writeGoodReceivers(const QJsonArray &entries)
+{
+    const FileSave save = saveWholeFile(goodReceiversPath(), goodReceiversJson(entries));
+    if (save.saved())
+        goodReceivers.wrote(goodReceiversPath(), entries);
+    return save;
+}
 
 void MainWindow::recordGoodReceiver(int decodeCount)
 {
@@ -60,28 +37,36 @@ void MainWindow::recordGoodReceiver(int decodeCount)
     if (host.isEmpty() || removedReceiverKeys().contains(receiverKey(host, kiwiPort), Qt::CaseInsensitive))
         return;
 
-    const GoodReceiversRead read = readGoodReceivers();
-    if (read.opened && !read.entries) {
+    bool fresh = false;
+    const GoodReceiverCache::State &file = goodReceivers.state(goodReceiversPath(), &fresh);
+    if (file.opened && !file.valid) {
         // Starting afresh would throw away every receiver the user collected.
-        logActivity(QStringLiteral("GOOD RECEIVER LIST NOT VALID, LEFT UNCHANGED: %1").arg(read.error));
+        // Told once for each version of the file, not for every slice.
+        if (fresh)
+            logActivity(QStringLiteral("GOOD RECEIVER LIST NOT VALID, LEFT UNCHANGED: %1").arg(file.error));
         return;
     }
-    QJsonArray entries = read.entries.value_or(QJsonArray());
     // A receiver already listed keeps its first recording: rewriting the file
     // for every slice and table update would only churn the disk.
-    if (containsGoodReceiver(entries, host, kiwiPort))
+    if (goodReceivers.lists(host, kiwiPort))
         return;
 
+    // Read whole once more, only for a receiver that is new to the list.
+    const GoodReceiversRead read = readGoodReceivers(goodReceiversPath());
+    if (read.opened && !read.entries)
+        return;
+    QJsonArray entries = read.entries.value_or(QJsonArray());
     entries.append(goodReceiverRecord(host, kiwiPort, frequencyMhz, decodeCount, Clock::now()));
-    QString openError;
-    switch (writeGoodReceivers(entries, &openError)) {
-    case SaveOutcome::OpenFailed:
-        logActivity(QStringLiteral("GOOD RECEIVER SAVE FAILED: %1").arg(openError));
+    const FileSave save = writeGoodReceivers(entries);
+    switch (save.stage) {
+    case FileSave::Stage::Open:
+    case FileSave::Stage::Write:
+        logActivity(QStringLiteral("GOOD RECEIVER SAVE FAILED: %1").arg(save.failure()));
         break;
-    case SaveOutcome::CommitFailed:
-        logActivity(QStringLiteral("GOOD RECEIVER COMMIT FAILED"));
+    case FileSave::Stage::Commit:
+        logActivity(QStringLiteral("GOOD RECEIVER COMMIT FAILED: %1").arg(save.failure()));
         break;
-    case SaveOutcome::Saved:
+    case FileSave::Stage::Saved:
         logActivity(QStringLiteral("Good receiver recorded: %1:%2").arg(host, QString::number(kiwiPort)));
         break;
     }
@@ -91,7 +76,7 @@ void MainWindow::fillGoodReceiverList(QComboBox *list)
 {
     list->clear();
     list->addItem(QStringLiteral("Select a saved good receiver"));
-    const GoodReceiversRead read = readGoodReceivers();
+    const GoodReceiversRead read = readGoodReceivers(goodReceiversPath());
     if (!read.entries)
         return;
     for (const QJsonValue &element : *read.entries) {
@@ -115,7 +100,7 @@ void MainWindow::removeSelectedGoodReceiver(QComboBox *list, QPushButton *remove
     const QString host = selected.value(QStringLiteral("Host")).toString().trimmed();
     const int port = selected.value(QStringLiteral("Port")).toInt();
 
-    const GoodReceiversRead read = readGoodReceivers();
+    const GoodReceiversRead read = readGoodReceivers(goodReceiversPath());
     if (!read.opened) {
         show(QStringLiteral("Could not open the saved receiver list."));
         return;
@@ -130,15 +115,16 @@ void MainWindow::removeSelectedGoodReceiver(QComboBox *list, QPushButton *remove
         show(QStringLiteral("That receiver was already absent."));
         return;
     }
-    QString openError;
-    switch (writeGoodReceivers(kept, &openError)) {
-    case SaveOutcome::OpenFailed:
+    const FileSave save = writeGoodReceivers(kept);
+    switch (save.stage) {
+    case FileSave::Stage::Open:
+    case FileSave::Stage::Write:
         show(QStringLiteral("Could not update the saved receiver list."));
         return;
-    case SaveOutcome::CommitFailed:
+    case FileSave::Stage::Commit:
         show(QStringLiteral("Could not save the updated receiver list."));
         return;
-    case SaveOutcome::Saved:
+    case FileSave::Stage::Saved:
         break;
     }
 
@@ -146,7 +132,7 @@ void MainWindow::removeSelectedGoodReceiver(QComboBox *list, QPushButton *remove
     QStringList removedKeys = removedReceiverKeys();
     if (!removedKeys.contains(key, Qt::CaseInsensitive)) {
         removedKeys << key;
-        writeSetting(removedKeysSetting, removedKeys);
+        storeSetting(removedKeysSetting, removedKeys);
     }
     fillGoodReceiverList(list);
     list->setCurrentIndex(0);

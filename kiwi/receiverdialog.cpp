@@ -117,7 +117,7 @@ void MainWindow::applyReceiverSettings(const ReceiverDialogWidgets &widgets)
 
     // Applying a receiver by hand lets it be recorded as a good receiver again.
     const QString removedKeysSetting = QStringLiteral("receivers/removedKeys");
-    writeSetting(removedKeysSetting,
+    storeSetting(removedKeysSetting,
                  withoutReceiverKey(readSetting(removedKeysSetting).toStringList(),
                                     receiverKey(settings.host, settings.port)));
 

@@ -30,7 +30,7 @@ void MainWindow::loadReconnectSettings()
 void MainWindow::setAutoReconnect(bool enabled)
 {
     autoReconnect = enabled;
-    writeSetting(autoReconnectKey, enabled);
+    storeSetting(autoReconnectKey, enabled);
     if (!enabled && cancelReconnect())
         logActivity(QStringLiteral("Planned reconnection cancelled."));
 }
@@ -38,7 +38,7 @@ void MainWindow::setAutoReconnect(bool enabled)
 void MainWindow::setFailover(bool enabled)
 {
     failover = enabled;
-    writeSetting(failoverKey, enabled);
+    storeSetting(failoverKey, enabled);
 }
 
 void MainWindow::planReconnect(const LinkEnd &cause)

@@ -1,9 +1,9 @@
 #include "app/mainwindow.h"
 #include "store/frequency.h"
+#include "store/savefile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 void MainWindow::readFrequencyFile()
 {
@@ -16,11 +16,8 @@ void MainWindow::readFrequencyFile()
 
 void MainWindow::writeFrequencyFile()
 {
-    if (!QDir().mkpath(dataFolder()))
-        return;
-    QSaveFile file(frequencyFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return;
-    file.write(formatFrequencyMhz(frequencyMhz).toUtf8());
-    file.commit();
+    QDir().mkpath(dataFolder());
+    const FileSave save = saveWholeFile(frequencyFilePath(), formatFrequencyMhz(frequencyMhz).toUtf8(), QIODevice::Text);
+    if (!save.saved())
+        logActivity(QStringLiteral("Frequency file save failed: %1").arg(save.failure()));
 }

@@ -36,6 +36,22 @@ Profile Profile::merged(const QJsonObject &object) const
     return result;
 }
 
+QStringList Profile::mistypedKeys(const QJsonObject &object)
+{
+    QStringList keys;
+    for (const char *key : {"Serial", "Host", "Port", "UseProxy", "Jt9Path", "BridgePort"}) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        const QLatin1String name(key);
+        int number = 0;
+        const bool fits = name == QLatin1String("UseProxy") ? value.isBool()
+                          : name.endsWith(QLatin1String("Port")) ? readWholeNumber(value, number)
+                                                                  : value.isString();
+        if (!value.isUndefined() && !fits)
+            keys << name;
+    }
+    return keys;
+}
+
 QJsonObject Profile::toJson() const
 {
     return QJsonObject{

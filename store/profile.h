@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 // The settings a profile file carries.
 struct Profile
@@ -17,6 +18,10 @@ struct Profile
     // The profile with every key of the object that has the right JSON type
     // taken over (whole numbers only for the ports); other keys are ignored.
     Profile merged(const QJsonObject &object) const;
+
+    // The keys of the object that are present with a type merged() does not
+    // take, in the order of the six keys.
+    static QStringList mistypedKeys(const QJsonObject &object);
 
     // The six keys as a JSON object.
     QJsonObject toJson() const;

@@ -1,5 +1,7 @@
+#include "app/clock.h"
 #include "app/mainwindow.h"
 #include "store/profile.h"
+#include "store/savefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,39 +9,57 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMessageBox>
-#include <QSaveFile>
+#include <optional>
 
 namespace {
 
 const char *const profileFilter = "JSON profiles (*.json);;All files (*)";
 
+// A profile file as read: its object, or the text that says why there is none.
+struct ProfileRead
+{
+    std::optional<QJsonObject> object;
+    QString error;
+};
+
+ProfileRead readProfile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {std::nullopt, file.errorString()};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {std::nullopt, QStringLiteral("The profile is not valid JSON: %1").arg(error.errorString())};
+    return {document.object(), QString()};
+}
+
 } // namespace
 
 bool MainWindow::loadProfile(const QString &path, bool interactive, QString *error)
 {
-    const auto fail = [&](const QString &reason) {
+    const ProfileRead read = readProfile(path);
+    if (!read.object) {
         if (interactive)
-            QMessageBox::warning(this, QStringLiteral("Profile Open Failed"), reason);
+            QMessageBox::warning(this, QStringLiteral("Profile Open Failed"), read.error);
         if (error)
-            *error = reason;
+            *error = read.error;
         return false;
-    };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return fail(QStringLiteral("The profile is not valid JSON: %1").arg(parseError.errorString()));
+    }
+    takeProfile(*read.object);
+    return true;
+}
+
+void MainWindow::takeProfile(const QJsonObject &object)
+{
     const Profile current{kiwiSerial, kiwiHost, kiwiPort, useProxy, jt9Path, bridgePort};
-    const Profile loaded = current.merged(document.object());
+    const Profile loaded = current.merged(object);
     kiwiSerial = loaded.serial;
     kiwiHost = loaded.host;
     kiwiPort = loaded.port;
     useProxy = loaded.useProxy;
     jt9Path = loaded.jt9Path;
     bridgePort = loaded.bridgePort;
-    return true;
 }
 
 bool MainWindow::saveProfile(const QString &path, bool interactive)
@@ -51,33 +71,54 @@ bool MainWindow::saveProfile(const QString &path, bool interactive)
         return false;
     }
     const Profile profile{kiwiSerial, kiwiHost, kiwiPort, useProxy, jt9Path, bridgePort};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const FileSave save = saveWholeFile(path, indentedJson(profile.toJson()));
+    if (!save.saved()) {
         if (interactive)
-            QMessageBox::warning(this, title, file.errorString());
+            QMessageBox::warning(this, title, save.failure());
+        else if (profileSaves.begins())
+            logActivity(QStringLiteral("Profile save failed: %1").arg(save.failure()));
         return false;
     }
-    file.write(indentedJson(profile.toJson()));
-    if (!file.commit()) {
-        if (interactive)
-            QMessageBox::warning(this, title, file.errorString());
-        return false;
-    }
+    if (!interactive)
+        profileSaves.ended();
     return true;
 }
 
 void MainWindow::saveDefaultProfile()
 {
-    saveProfile(defaultProfilePath(), false);
+    if (!defaultProfileHeld)
+        saveProfile(defaultProfilePath(), false);
 }
 
 void MainWindow::loadStartupProfile()
 {
     profilePath = defaultProfilePath();
-    if (QFileInfo::exists(profilePath))
-        loadProfile(profilePath, false);
-    else
+    if (!QFileInfo::exists(profilePath)) {
         saveDefaultProfile();
+        return;
+    }
+    const ProfileRead read = readProfile(profilePath);
+    if (read.object)
+        takeProfile(*read.object);
+    // The default profile is rewritten with what is in memory at the next
+    // change, so a value that was not taken would be lost with it.
+    if (!read.object || !Profile::mistypedKeys(*read.object).isEmpty())
+        keepDamagedDefaultProfile();
+}
+
+void MainWindow::keepDamagedDefaultProfile()
+{
+    const QString path = defaultProfilePath();
+    const QString copy = damagedCopyPath(path, Clock::now());
+    QFile damaged(path);
+    if (damaged.copy(copy)) {
+        logActivity(QStringLiteral("The damaged default profile was kept as %1.").arg(QDir::toNativeSeparators(copy)));
+        return;
+    }
+    defaultProfileHeld = true;
+    logActivity(QStringLiteral("The damaged default profile %1 could not be kept as a copy (%2); it is left as it is "
+                               "and settings changes are not saved in it.")
+                    .arg(QDir::toNativeSeparators(path), damaged.errorString()));
 }
 
 void MainWindow::openProfile()

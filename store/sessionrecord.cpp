@@ -133,9 +133,3 @@ QStringList statusHistoryLines(const std::optional<QByteArray> &content)
         lines << sessionLine(sessions.at(index).toObject());
     return lines;
 }
-
-QString damagedStatusLogPath(const QString &path, const QDateTime &utc)
-{
-    return path + QStringLiteral(".damaged-")
-           + utc.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-}

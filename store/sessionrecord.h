@@ -33,6 +33,3 @@ std::optional<QJsonObject> statusLogRoot(const QByteArray &content);
 // The history lines of the status log: the receiver totals and the last 20
 // sessions, newest first. Without content the file could not be opened.
 QStringList statusHistoryLines(const std::optional<QByteArray> &content);
-
-// Where a damaged status log is kept before a new one takes its place.
-QString damagedStatusLogPath(const QString &path, const QDateTime &utc);

@@ -1,5 +1,6 @@
 #include "store/settingsstore.h"
 
+#include <QDir>
 #include <QSettings>
 
 namespace {
@@ -16,9 +17,23 @@ QVariant readSetting(const QString &key, const QVariant &defaultValue)
     return openSettings().value(key, defaultValue);
 }
 
-void writeSetting(const QString &key, const QVariant &value)
+QString writeSetting(const QString &key, const QVariant &value)
 {
     QSettings settings = openSettings();
     settings.setValue(key, value);
-    settings.sync();
+    return flushSettings(settings);
+}
+
+QString flushSettings(QSettings &store)
+{
+    store.sync();
+    switch (store.status()) {
+    case QSettings::NoError:
+        return QString();
+    case QSettings::AccessError:
+        return QStringLiteral("%1: the file cannot be written").arg(QDir::toNativeSeparators(store.fileName()));
+    case QSettings::FormatError:
+        return QStringLiteral("%1: the file is not in the settings format").arg(QDir::toNativeSeparators(store.fileName()));
+    }
+    return QString();
 }

@@ -1,12 +1,12 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
 #include "store/profile.h"
+#include "store/savefile.h"
 #include "store/sessionrecord.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -38,7 +38,7 @@ void MainWindow::recordCompletedSession()
         // The file's history is kept beside it before the new log takes its
         // place; if it cannot be, the file is left alone.
         QFile damaged(path);
-        const QString copy = damagedStatusLogPath(path, QDateTime::fromMSecsSinceEpoch(now, Qt::UTC));
+        const QString copy = damagedCopyPath(path, QDateTime::fromMSecsSinceEpoch(now, Qt::UTC));
         historyKept = damaged.copy(copy);
         if (historyKept)
             logActivity(QStringLiteral("The damaged status log was kept as %1.").arg(copy));
@@ -46,15 +46,10 @@ void MainWindow::recordCompletedSession()
             logActivity(QStringLiteral("Status log save failed: %1").arg(damaged.errorString()));
     }
     if (historyKept) {
-        QSaveFile file(path);
-        bool saved = file.open(QIODevice::WriteOnly);
-        if (saved) {
-            file.write(indentedJson(withCompletedSession(root.value_or(QJsonObject()),
-                                                         recordedSession(), now)));
-            saved = file.commit();
-        }
-        if (!saved)
-            logActivity(QStringLiteral("Status log save failed: %1").arg(file.errorString()));
+        const FileSave save = saveWholeFile(
+            path, indentedJson(withCompletedSession(root.value_or(QJsonObject()), recordedSession(), now)));
+        if (!save.saved())
+            logActivity(QStringLiteral("Status log save failed: %1").arg(save.failure()));
     }
 
     sessionActive = false;

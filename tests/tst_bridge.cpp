@@ -220,6 +220,34 @@ private Q_SLOTS:
         QCOMPARE(messagesOf(late.decodes()), messagesOf(early.decodes()).mid(2));
     }
 
+    // What clients send is read and thrown away; one that sends more than
+    // 64 KiB is cut off, and the others keep getting every decode.
+    void floodingClientIsCutOff()
+    {
+        const auto window = windowWithOwnBridgePort();
+        BridgeClient flooder;
+        BridgeClient listener;
+        QVERIFY(flooder.attach(quint16(window->bridgePort)));
+        QVERIFY(listener.attach(quint16(window->bridgePort)));
+        const quint16 flooderPort = flooder.socket.localPort();
+        ActivityCapture activity;
+        listener.socket.write("a few words a client may send\n");
+        const QByteArray chunk(16 * 1024, 'z');
+        for (int i = 0; i < 64; ++i)
+            flooder.socket.write(chunk);
+        handleSlice(*window, QStringLiteral("12:00:15"), {jt9Line("-5", "0.1", 600, "CQ A1AA AA11")});
+        QTRY_COMPARE(window->bridgeClients.size(), 1);
+        QTRY_COMPARE(flooder.socket.state(), QAbstractSocket::UnconnectedState);
+        handleSlice(*window, QStringLiteral("12:00:30"), {jt9Line("-6", "0.2", 800, "CQ B1BB BB22")});
+
+        QCOMPARE(messagesUpToSentinel(*window, listener),
+                 (QStringList{"120015 CQ A1AA AA11", "120030 CQ B1BB BB22"}));
+        QCOMPARE(window->bridgeClients.first()->bytesAvailable(), qint64(0));
+        QCOMPARE(activity.lines().filter(QStringLiteral("64 KiB")),
+                 QStringList{QStringLiteral("WSJT bridge client 127.0.0.1:%1 sent more than 64 KiB and was disconnected.")
+                                 .arg(flooderPort)});
+    }
+
     void sliceResultsRunOnTheWindowLater()
     {
         const auto window = windowWithOwnBridgePort();

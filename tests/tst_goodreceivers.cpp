@@ -180,10 +180,33 @@ private Q_SLOTS:
         MainWindow window;
         window.kiwiHost = QStringLiteral("rx.example.org");
         ActivityCapture activity;
-        window.recordGoodReceiver(7);
+        // Every slice and table update asks again; the file is told once.
+        for (int call = 0; call < 5; ++call)
+            window.recordGoodReceiver(7);
         QCOMPARE(goodReceiversFile(), content);
         QCOMPARE(activity.lines(),
                  QStringList{"GOOD RECEIVER LIST NOT VALID, LEFT UNCHANGED: " + reason});
+        writeGoodReceiversFile(content + " ");
+        window.recordGoodReceiver(7);
+        QCOMPARE(activity.lines().size(), 2);
+    }
+
+    // The list is read once; a file changed by another program is read again.
+    void changedFileIsReadAgain()
+    {
+        MainWindow window;
+        window.kiwiHost = QStringLiteral("rx.example.org");
+        window.recordGoodReceiver(3);
+        const QByteArray edited = R"([{"Host": "other.example.org"}, {"Host": "RX.example.org"}])";
+        writeGoodReceiversFile(edited);
+        ActivityCapture activity;
+        window.recordGoodReceiver(3);
+        QCOMPARE(goodReceiversFile(), edited);
+        writeGoodReceiversFile("[]");
+        window.recordGoodReceiver(4);
+        QCOMPARE(goodReceiversArray().size(), 1);
+        QCOMPARE(goodReceiversArray().first().toObject().value("LastDecodeCount").toInt(), 4);
+        QCOMPARE(activity.lines(), QStringList{"Good receiver recorded: rx.example.org:8073"});
     }
 
     void saveFailureIsLogged()

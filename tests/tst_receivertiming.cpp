@@ -165,8 +165,8 @@ private Q_SLOTS:
     }
 
     // Behind 1.5 s of network delay the real jt9 first reports DT near 1.5;
-    // the correction climbs in steps of 0.5 s until DT is near 0 again, and
-    // every slot decodes every message sent in it.
+    // those first decodes agree, so the correction goes there in one move,
+    // DT is near 0 again, and every slot decodes every message sent in it.
     void delayCorrectionBringsDtBack()
     {
         qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
@@ -197,9 +197,7 @@ private Q_SLOTS:
         QCOMPARE(window.capture->slotTiming.delay.correctionMs(), 1500);
         const QStringList changes = activity.lines().filter(QStringLiteral("Receiver delay correction"));
         QCOMPARE(changes, (QStringList{
-                              "Receiver delay correction 0.50 s (was 0.00 s): median DT 1.50 s of 12 decodes.",
-                              "Receiver delay correction 1.00 s (was 0.50 s): median DT 1.00 s of 12 decodes.",
-                              "Receiver delay correction 1.50 s (was 1.00 s): median DT 0.50 s of 12 decodes.",
+                              "Receiver delay correction 1.50 s (was 0.00 s): median DT 1.50 s of 12 decodes.",
                           }));
         // The slot that followed the last change is the first cut under 1.5 s.
         const QString lastMove = activity.lines().filter(QStringLiteral(" realigned to its quarter minute: ")).last();

@@ -149,7 +149,7 @@ private Q_SLOTS:
         FedCapture fed(20251.094);
         fed.capture.slotTiming.delay.addDecodes(0, QVector<double>(10, 1.0));
         fed.runUntil(1);
-        QCOMPARE(fed.capture.slotTiming.delay.correctionMs(), 500);
+        QCOMPARE(fed.capture.slotTiming.delay.correctionMs(), 1000);
         fed.capture.resetCapture();
         QCOMPARE(fed.capture.slotTiming.rate().samplesPerSecond(), 12000.0);
         QCOMPARE(fed.capture.slotTiming.delay.correctionMs(), 0);

@@ -2,6 +2,9 @@
 #include "decode/slotalignment.h"
 #include "support/testenv.h"
 
+#include <QRandomGenerator>
+#include <cmath>
+
 class SlotTimingTest : public QObject
 {
     Q_OBJECT
@@ -68,50 +71,109 @@ private Q_SLOTS:
         QCOMPARE(DelayRule::median({0.4, 0.1, 0.2, 5.0}), 0.3);
     }
 
+    void spread()
+    {
+        QCOMPARE(DelayRule::medianAbsoluteDeviation({}), 0.0);
+        QCOMPARE(DelayRule::medianAbsoluteDeviation({1.0, 1.2, 0.8, 5.0, 1.0}), 0.2);
+    }
+
     void nextCorrection_data()
     {
         QTest::addColumn<int>("currentMs");
         QTest::addColumn<QVector<double>>("dts");
+        QTest::addColumn<bool>("firstMove");
         QTest::addColumn<int>("nextMs");
 
         const QVector<double> nine(9, 1.5);
-        QTest::newRow("nine decodes are too few") << 0 << nine << 0;
-        QTest::newRow("ten decodes") << 0 << QVector<double>(10, 0.3) << 300;
-        QTest::newRow("median not mean") << 200 << (QVector<double>(6, 0.1) << 2.4 << 2.4 << 2.4 << 2.4) << 300;
-        QTest::newRow("at most 0.5 s a step") << 0 << QVector<double>(10, 1.5) << 500;
-        QTest::newRow("at most 0.5 s back") << 2000 << QVector<double>(12, -1.0) << 1500;
-        QTest::newRow("never below 0") << 200 << QVector<double>(10, -0.4) << 0;
-        QTest::newRow("never above 3 s") << 2800 << QVector<double>(10, 0.4) << 3000;
-        QTest::newRow("settled") << 1500 << QVector<double>(10, 0.0) << 1500;
+        QTest::newRow("nine decodes are too few") << 0 << nine << true << 0;
+        QTest::newRow("ten decodes") << 0 << QVector<double>(10, 0.3) << false << 300;
+        QTest::newRow("median not mean") << 200 << (QVector<double>(6, 0.2) << 2.4 << 2.4 << 2.4 << 2.4) << false
+                                         << 400;
+        QTest::newRow("at most 0.5 s a step") << 0 << QVector<double>(10, 1.5) << false << 500;
+        QTest::newRow("at most 0.5 s back") << 2000 << QVector<double>(12, -1.0) << false << 1500;
+        QTest::newRow("never below 0") << 200 << QVector<double>(10, -0.4) << false << 0;
+        QTest::newRow("never above 3 s") << 2800 << QVector<double>(10, 0.4) << false << 3000;
+        QTest::newRow("settled") << 1500 << QVector<double>(10, 0.0) << false << 1500;
+
+        QTest::newRow("first agreeing decodes go straight there") << 0 << QVector<double>(10, 1.5) << true << 1500;
+        QTest::newRow("agreeing within 0.3 s") << 0 << (QVector<double>(4, 1.2) << 1.5 << 1.5 << 1.8 << 1.8 << 1.8 << 1.8)
+                                               << true << 1500;
+        QTest::newRow("first move within 3 s") << 0 << QVector<double>(10, 4.2) << true << 3000;
+        QTest::newRow("first move never below 0") << 400 << QVector<double>(10, -1.5) << true << 0;
+        QTest::newRow("scattered decodes step") << 0 << (QVector<double>(5, 0.5) << 1.5 << 2.5 << 2.5 << 2.5 << 2.5)
+                                                << true << 500;
+        QTest::newRow("0.1 s late is steady") << 1500 << (QVector<double>(6, 0.1) << 0.0 << 0.0 << 0.0 << 0.2)
+                                              << false << 1500;
+        QTest::newRow("0.1 s early is steady") << 0 << QVector<double>(10, -0.1) << true << 0;
+        QTest::newRow("0.2 s late moves") << 1500 << QVector<double>(10, 0.2) << false << 1700;
     }
 
     void nextCorrection()
     {
         QFETCH(int, currentMs);
         QFETCH(QVector<double>, dts);
+        QFETCH(bool, firstMove);
         QFETCH(int, nextMs);
-        QCOMPARE(DelayRule::nextCorrectionMs(currentMs, dts), nextMs);
+        QCOMPARE(DelayRule::nextCorrectionMs(currentMs, dts, firstMove), nextMs);
     }
 
-    // Behind a 1.5 s delay the correction climbs in steps of 0.5 s, each
-    // learnt from slots cut under the step before.
-    void settlesBehindDelay()
+    // Slot after slot on a receiver path whose audio is delaySeconds late:
+    // each slot's decodes carry the delay the correction in force at its cut
+    // left over, scattered at random, half of them spreadSeconds early and
+    // half as late, printed in jt9's 0.1 s steps, and arrive before the
+    // boundary two slots later. changes lists each new correction
+    // as the slot it first applies to and its value.
+    void settlesAndStaysStill_data()
     {
+        QTest::addColumn<double>("delaySeconds");
+        QTest::addColumn<double>("scatterSeconds");
+        QTest::addColumn<double>("spreadSeconds");
+        QTest::addColumn<int>("decodesPerSlot");
+        QTest::addColumn<int>("slotCount");
+        QTest::addColumn<QList<int>>("changes");
+
+        QTest::newRow("1.5 s behind") << 1.5 << 0.0 << 0.0 << 6 << 20 << QList<int>{3, 1500};
+        // The first slot's decodes are in by slot 2, so slot 2 is cut under
+        // the new correction.
+        QTest::newRow("1.5 s behind, busy band") << 1.5 << 0.05 << 0.0 << 12 << 20 << QList<int>{2, 1500};
+        QTest::newRow("steady for an hour") << 0.0 << 0.05 << 0.0 << 12 << 240 << QList<int>{};
+        QTest::newRow("0.08 s late for an hour") << 0.08 << 0.05 << 0.0 << 12 << 240 << QList<int>{};
+        QTest::newRow("beyond 3 s") << 3.6 << 0.05 << 0.0 << 12 << 20 << QList<int>{2, 3000};
+        // Decodes a second apart do not agree: half-second steps, each
+        // learnt from slots cut under the step before.
+        QTest::newRow("scattered decodes step") << 1.5 << 0.05 << 0.5 << 12 << 40 << QList<int>{2, 500, 4, 1000, 6, 1500};
+    }
+
+    void settlesAndStaysStill()
+    {
+        QFETCH(double, delaySeconds);
+        QFETCH(double, scatterSeconds);
+        QFETCH(double, spreadSeconds);
+        QFETCH(int, decodesPerSlot);
+        QFETCH(int, slotCount);
+        QFETCH(QList<int>, changes);
+
         DelayCorrection correction;
-        QVERIFY(correction.enabled());
-        QCOMPARE(correction.correctionMs(), 0);
-        qint64 slot = 0;
-        QList<int> steps;
-        for (int i = 0; i < 20; ++i, slot += 15000) {
-            // Decodes of a slot arrive two slots later.
-            const qint64 decoded = slot - 30000;
-            const double dt = 1.5 - correctionAt(steps, decoded) / 1000.0;
-            correction.addDecodes(decoded, QVector<double>(6, dt));
-            if (correction.settleAt(slot))
-                steps << int(slot) << correction.correctionMs();
+        QList<int> cutUnderMs;
+        QList<int> seen;
+        QRandomGenerator scatter(1234);
+        for (int slot = 0; slot < slotCount; ++slot) {
+            if (slot >= 2) {
+                const int decoded = slot - 2;
+                QVector<double> dts;
+                for (int i = 0; i < decodesPerSlot; ++i) {
+                    const double offset = (scatter.generateDouble() * 2.0 - 1.0) * scatterSeconds
+                                          + (i % 2 ? spreadSeconds : -spreadSeconds);
+                    const double dt = delaySeconds - cutUnderMs.at(decoded) / 1000.0 + offset;
+                    dts << std::round(dt * 10.0) / 10.0;
+                }
+                correction.addDecodes(qint64(decoded) * 15000, dts);
+            }
+            if (correction.settleAt(qint64(slot) * 15000))
+                seen << slot << correction.correctionMs();
+            cutUnderMs << correction.correctionMs();
         }
-        QCOMPARE(correction.correctionMs(), 1500);
-        QCOMPARE(steps, (QList<int>{45000, 500, 90000, 1000, 135000, 1500}));
+        QCOMPARE(seen, changes);
     }
 
     void ignoresSlotsOfEarlierCorrection()
@@ -119,12 +181,12 @@ private Q_SLOTS:
         DelayCorrection correction;
         correction.addDecodes(0, QVector<double>(10, 1.0));
         QVERIFY(correction.settleAt(30000));
-        QCOMPARE(correction.correctionMs(), 500);
+        QCOMPARE(correction.correctionMs(), 1000);
         correction.addDecodes(15000, QVector<double>(20, 1.0)); // cut under 0
         QVERIFY(!correction.settleAt(45000));
         correction.addDecodes(30000, QVector<double>(10, 0.2));
         QVERIFY(correction.settleAt(60000));
-        QCOMPARE(correction.correctionMs(), 700);
+        QCOMPARE(correction.correctionMs(), 1200);
     }
 
     void offReturnsToZero()
@@ -138,22 +200,13 @@ private Q_SLOTS:
         QCOMPARE(correction.correctionMs(), 0);
         QVERIFY(!correction.settleAt(45000));
         correction.setEnabled(true);
-        correction.addDecodes(45000, QVector<double>(10, 0.1));
+        correction.addDecodes(45000, QVector<double>(10, 0.3));
         QVERIFY(correction.settleAt(60000));
-        QCOMPARE(correction.correctionMs(), 100);
+        QCOMPARE(correction.correctionMs(), 300);
         correction.reset();
         QCOMPARE(correction.correctionMs(), 0);
     }
 
-private:
-    static int correctionAt(const QList<int> &steps, qint64 slot)
-    {
-        int in = 0;
-        for (int i = 0; i + 1 < steps.size(); i += 2)
-            if (slot >= steps[i])
-                in = steps[i + 1];
-        return in;
-    }
 };
 
 FARLISTEN_TEST_MAIN(SlotTimingTest)

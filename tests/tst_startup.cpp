@@ -1,13 +1,24 @@
 #include "app/appfont.h"
 #include "app/mainwindow.h"
+#include "support/activitycapture.h"
+#include "support/filecontent.h"
+#include "support/manualclock.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QStatusBar>
+
+namespace {
+
+// 2026-12-18 10:15:03 UTC.
+const qint64 damageFoundMs = 1797588903000;
+
+} // namespace
 
 class StartupTest : public QObject
 {
@@ -85,18 +96,64 @@ private Q_SLOTS:
         QVERIFY(!profile.readAll().contains("Serial"));
     }
 
+    // A damaged default profile is copied aside at start-up, before the
+    // next settings change writes the defaults over it.
+    void damagedProfileIsKeptAndDefaultsStay_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("host");
+        QTest::newRow("cut short") << QByteArray("{ not json") << "20417.proxy.kiwisdr.com";
+        QTest::newRow("trailing comma") << QByteArray(R"({"Host": "rx.example.org", "Port": 8074,})")
+                                        << "20417.proxy.kiwisdr.com";
+        QTest::newRow("not an object") << QByteArray("[8074]") << "20417.proxy.kiwisdr.com";
+        QTest::newRow("wrong type") << QByteArray(R"({"Host": "rx.example.org", "Port": "8074"})")
+                                    << "rx.example.org";
+    }
+
     void damagedProfileIsKeptAndDefaultsStay()
     {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, host);
         QDir().mkpath(MainWindow::dataFolder());
-        QFile profile(MainWindow::defaultProfilePath());
-        QVERIFY(profile.open(QIODevice::WriteOnly));
-        profile.write("{ not json");
-        profile.close();
+        writeFile(MainWindow::defaultProfilePath(), content);
+        const ManualClock clock(damageFoundMs);
+        const QString copy = MainWindow::defaultProfilePath() + QStringLiteral(".damaged-20261218T101503Z");
+        QFile::remove(copy);
+        ActivityCapture activity;
 
         MainWindow window;
         QCOMPARE(window.kiwiPort, 8073);
-        QVERIFY(profile.open(QIODevice::ReadOnly));
-        QCOMPARE(profile.readAll(), QByteArray("{ not json"));
+        QCOMPARE(window.kiwiHost, host);
+        QCOMPARE(readFile(MainWindow::defaultProfilePath()), content);
+        QCOMPARE(readFile(copy), content);
+        QCOMPARE(activity.lines().filter(QStringLiteral("damaged")),
+                 QStringList{QStringLiteral("The damaged default profile was kept as %1.").arg(copy)});
+        window.saveDefaultProfile();
+        QCOMPARE(QJsonDocument::fromJson(readFile(MainWindow::defaultProfilePath())).object().value("Port").toInt(),
+                 8073);
+        QCOMPARE(readFile(copy), content);
+        QFile::remove(copy);
+    }
+
+    // When no copy can be made the damaged file is never written over.
+    void damagedProfileThatCannotBeKeptIsLeftAlone()
+    {
+        QDir().mkpath(MainWindow::dataFolder());
+        writeFile(MainWindow::defaultProfilePath(), "{ not json");
+        const ManualClock clock(damageFoundMs);
+        const QString copy = MainWindow::defaultProfilePath() + QStringLiteral(".damaged-20261218T101503Z");
+        QDir().mkpath(copy);
+        ActivityCapture activity;
+
+        MainWindow window;
+        window.saveDefaultProfile();
+        QCOMPARE(readFile(MainWindow::defaultProfilePath()), QByteArray("{ not json"));
+        const QStringList told = activity.lines().filter(QStringLiteral("damaged"));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(QStringLiteral("The damaged default profile %1 could not be kept")
+                                             .arg(MainWindow::defaultProfilePath())),
+                 qPrintable(told.first()));
+        QDir(copy).removeRecursively();
     }
 
     void fontFallsBackToSystemFamily()

@@ -3,6 +3,7 @@
 #include "store/duration.h"
 #include "store/sessionrecord.h"
 #include "support/activitycapture.h"
+#include "support/filecontent.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -19,19 +20,6 @@ namespace {
 
 // 2026-12-18 10:15:00 UTC.
 constexpr qint64 startMs = 1797588900000;
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
 
 QJsonObject statusLog()
 {

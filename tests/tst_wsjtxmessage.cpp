@@ -250,6 +250,7 @@ private Q_SLOTS:
         QTest::newRow("older server") << quint32(3) << quint32(2) << quint32(2);
         QTest::newRow("newer server") << quint32(2) << quint32(5) << quint32(3);
         QTest::newRow("no schema announced") << quint32(2) << quint32(0) << quint32(2);
+        QTest::newRow("never below 2") << quint32(3) << quint32(1) << quint32(2);
     }
 
     void schemaNegotiation()

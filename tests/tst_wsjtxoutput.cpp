@@ -329,6 +329,7 @@ private Q_SLOTS:
         window.clearDecodeTable();
         QTRY_COMPARE(listener.received.size(), 8);
         QCOMPARE(listener.received.at(7).data(), Wsjtx::clearMessage(2, QStringLiteral("T")));
+        clock.advance(1000);
         listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 54"));
         QTRY_COMPARE(listener.received.size(), 9);
         QCOMPARE(listener.message(8).type, quint32(Wsjtx::Type::Status));
@@ -393,6 +394,60 @@ private Q_SLOTS:
         QTRY_COMPARE(listener.received.size(), 3);
         QCOMPARE(listener.received.at(2).data(),
                  Wsjtx::statusMessage(3, QStringLiteral("T"), statusAt(14074000, false)));
+    }
+
+    // Replays within a second of the last one answered get no answer.
+    void replayIsAnsweredAtMostOncePerSecond()
+    {
+        Listener listener;
+        storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
+        MainWindow window;
+        QTRY_COMPARE(listener.received.size(), 2);
+        const QByteArray replay = QByteArray::fromHex("adbccbda 00000003 00000007 00000001 54");
+        for (int i = 0; i < 5; ++i)
+            listener.answer(replay);
+        QTRY_COMPARE(listener.received.size(), 3);
+        clock.advance(999);
+        listener.answer(replay);
+        clock.advance(1);
+        listener.answer(replay);
+        QTRY_COMPARE(listener.received.size(), 4);
+        listener.answer(replay);
+        clock.advance(1000);
+        listener.answer(replay);
+        QTRY_COMPARE(listener.received.size(), 5);
+        QTest::qWait(100);
+        QCOMPARE(listener.received.size(), 5);
+    }
+
+    // Only the configured listener is heard, on a socket that only this
+    // computer can reach: a Heartbeat or Replay from another address, even a
+    // loopback one, changes nothing.
+    void otherSendersAreIgnored()
+    {
+        Listener listener;
+        storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
+        MainWindow window;
+        QTRY_COMPARE(listener.received.size(), 2);
+        const quint16 outputPort = quint16(listener.received.first().senderPort());
+        QUdpSocket beside;
+        QVERIFY2(beside.bind(QHostAddress(QStringLiteral("127.0.0.2")), outputPort, QUdpSocket::DontShareAddress),
+                 qPrintable(beside.errorString()));
+        beside.close();
+
+        QUdpSocket foreign;
+        QVERIFY(foreign.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+        const QHostAddress output(QHostAddress::LocalHost);
+        foreign.writeDatagram(QByteArray::fromHex("adbccbda 00000003 00000000 00000001 54 00000003"), output, outputPort);
+        foreign.writeDatagram(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 54"), output, outputPort);
+        // The listener's own Replay comes after them on the same socket.
+        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 54"));
+        QTRY_COMPARE(listener.received.size(), 3);
+        QCOMPARE(listener.received.at(2).data(),
+                 Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
+        QTest::qWait(100);
+        QCOMPARE(listener.received.size(), 3);
+        QCOMPARE(window.wsjtxOutput->schema(), quint32(2));
     }
 
     void heartbeatRepeatsEvery15Seconds()

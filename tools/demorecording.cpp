@@ -3,11 +3,11 @@
 // plays one per quarter minute.
 
 #include "decode/slot.h"
+#include "store/savefile.h"
 #include "support/sampleband.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -29,10 +29,10 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "/usr/bin/ft8sim failed\n");
             return 1;
         }
-        QSaveFile wav(folder.filePath(QStringLiteral("sample-band-%1.wav").arg(period + 1)));
-        if (!wav.open(QIODevice::WriteOnly) || wav.write(wavHeader(quint32(audio.size())) + audio) < 0
-            || !wav.commit()) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(wav.fileName()));
+        const FileSave save = saveWholeFile(folder.filePath(QStringLiteral("sample-band-%1.wav").arg(period + 1)),
+                                            wavHeader(quint32(audio.size())) + audio);
+        if (!save.saved()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(save.failure()));
             return 1;
         }
     }
