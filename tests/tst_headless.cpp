@@ -33,6 +33,7 @@ public:
     quint16 bridgePort = freeLoopbackPort();
     QUdpSocket udpListener;
     QByteArray output;
+    QByteArray errors;
 
     ProgramRun()
     {
@@ -47,6 +48,8 @@ public:
         process.setProgram(QStringLiteral(FARLISTEN_PROGRAM));
         QObject::connect(&process, &QProcess::readyReadStandardOutput,
                          [this] { output += process.readAllStandardOutput(); });
+        QObject::connect(&process, &QProcess::readyReadStandardError,
+                         [this] { errors += process.readAllStandardError(); });
         write(QStringLiteral("config/TORV/TORV Farlisten.conf"),
               QStringLiteral("[udp]\nenabled=true\nport=%1\n").arg(udpListener.localPort()).toUtf8());
     }
@@ -70,7 +73,8 @@ public:
         return path;
     }
 
-    void startService(quint16 receiverPort)
+    // With a window, on the offscreen platform, when not headless.
+    void startService(quint16 receiverPort, bool headless = true)
     {
         const QString profile = write(
             QStringLiteral("service-profile.json"),
@@ -78,12 +82,20 @@ public:
                 .arg(receiverPort)
                 .arg(bridgePort)
                 .toUtf8());
-        process.setArguments({QStringLiteral("--headless"), QStringLiteral("--connect"),
-                              QStringLiteral("--profile"), profile});
+        QStringList arguments{QStringLiteral("--connect"), QStringLiteral("--profile"), profile};
+        if (headless) {
+            arguments.prepend(QStringLiteral("--headless"));
+        } else {
+            QProcessEnvironment environment = process.processEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            process.setProcessEnvironment(environment);
+        }
+        process.setArguments(arguments);
         process.start();
     }
 
-    bool said(const char *text) { return output.contains(text); }
+    // On either channel: the activity goes to standard error in any case.
+    bool said(const char *text) { return output.contains(text) || errors.contains(text); }
 
     QString statusLogPath() const
     {
@@ -111,14 +123,15 @@ public:
         if (!process.waitForFinished(20000))
             return false;
         output += process.readAllStandardOutput();
+        errors += process.readAllStandardError();
         return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
 };
 
 QByteArray failure(ProgramRun &run, const QString &what)
 {
-    return (what + QStringLiteral("\nits output:\n") + QString::fromUtf8(run.output)
-            + QString::fromUtf8(run.process.readAllStandardError()).right(3000))
+    return (what + QStringLiteral("\nits output:\n") + QString::fromUtf8(run.output).right(3000)
+            + QStringLiteral("\nits errors:\n") + QString::fromUtf8(run.errors).right(3000))
         .toUtf8();
 }
 
@@ -150,7 +163,8 @@ private Q_SLOTS:
         QVERIFY(client.attach(run.bridgePort));
         QVERIFY2(QTest::qWaitFor([&] { return !client.decodes().isEmpty(); }, firstDecodeTimeoutMs),
                  failure(run, QStringLiteral("no decode reached the bridge client")));
-        QVERIFY(run.said("REAL KIWI SND DATA VERIFIED at /kiwi/0/SND."));
+        // A headless run's activity is on standard output too.
+        QVERIFY(run.output.contains("REAL KIWI SND DATA VERIFIED at /kiwi/0/SND."));
 
         QVERIFY2(run.endWith(SIGTERM), failure(run, QStringLiteral("SIGTERM did not end it cleanly")));
         const QJsonArray sessions = recordedSessions(run.statusLogPath());
@@ -166,18 +180,21 @@ private Q_SLOTS:
     void signalEndsItCleanly_data()
     {
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM") << SIGTERM;
-        QTest::newRow("SIGINT") << SIGINT;
-        QTest::newRow("SIGHUP") << SIGHUP;
+        QTest::addColumn<bool>("headless");
+        QTest::newRow("SIGTERM") << SIGTERM << true;
+        QTest::newRow("SIGINT") << SIGINT << true;
+        QTest::newRow("SIGHUP") << SIGHUP << true;
+        QTest::newRow("SIGTERM, with a window") << SIGTERM << false;
     }
 
     void signalEndsItCleanly()
     {
         QFETCH(int, signal);
+        QFETCH(bool, headless);
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
         ProgramRun run;
-        run.startService(kiwi.port());
+        run.startService(kiwi.port(), headless);
         QVERIFY2(QTest::qWaitFor([&] { return run.said("REAL KIWI SND DATA VERIFIED"); }, 20000),
                  failure(run, QStringLiteral("it never streamed")));
         QVERIFY2(run.endWith(signal), failure(run, QStringLiteral("the signal did not end it cleanly")));
@@ -209,8 +226,9 @@ private Q_SLOTS:
         run.process.start();
         QVERIFY(run.process.waitForFinished(20000));
         QTEST(run.process.exitCode(), "exitCode");
-        const QString standardError = QString::fromUtf8(run.process.readAllStandardError());
         run.output += run.process.readAllStandardOutput();
+        run.errors += run.process.readAllStandardError();
+        const QString standardError = QString::fromUtf8(run.errors);
         if (!output.isEmpty())
             QVERIFY2(run.output.contains(output.toUtf8()), run.output.constData());
         if (!error.isEmpty())
