@@ -51,6 +51,7 @@ void MainWindow::editHighlightCalls()
         highlightCalls = entry.calls;
         saveHighlightCalls();
         rehighlightAllRows();
+        rehighlightBandActivity();
         return;
     }
 }
@@ -70,8 +71,8 @@ void MainWindow::highlightRow(int row)
         if (!item)
             continue;
         if (highlighted) {
-            item->setBackground(QBrush(QColor(255, 255, 0)));
-            item->setForeground(QBrush(QColor(0, 0, 0)));
+            item->setBackground(QBrush(highlightBackgroundColour()));
+            item->setForeground(QBrush(highlightTextColour()));
         } else {
             item->setData(Qt::BackgroundRole, QVariant());
             item->setData(Qt::ForegroundRole, QVariant());

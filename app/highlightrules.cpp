@@ -56,3 +56,13 @@ bool messageHasCall(const QString &message, const QStringList &calls)
     }
     return false;
 }
+
+QColor highlightBackgroundColour()
+{
+    return QColor(255, 255, 0);
+}
+
+QColor highlightTextColour()
+{
+    return QColor(0, 0, 0);
+}

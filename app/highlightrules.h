@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -27,3 +28,7 @@ HighlightEntry parseHighlightEntry(const QString &text);
 // True when the message holds one of the calls as a whole call: not directly
 // preceded or followed by a letter, digit or "/".
 bool messageHasCall(const QString &message, const QStringList &calls);
+
+// What shows a highlighted call wherever a decode is shown: black on yellow.
+QColor highlightBackgroundColour();
+QColor highlightTextColour();

@@ -50,6 +50,10 @@ MainWindow::MainWindow(QWidget *parent)
             Qt::QueuedConnection);
     connect(capture, &KiwiAudioCapture::decodingChanged, wsjtxOutput, &WsjtxUdpOutput::sendStatus,
             Qt::QueuedConnection);
+    connect(capture, &KiwiAudioCapture::slotDecoded, this, &MainWindow::showBandActivityDecodes,
+            Qt::QueuedConnection);
+    // The audio is no decode: it is drawn as it comes.
+    connect(capture, &KiwiAudioCapture::audioConverted, this, &MainWindow::showBandActivityAudio);
 
     probeTimer = new QTimer(this);
     probeTimer->setSingleShot(true);
@@ -77,6 +81,8 @@ MainWindow::~MainWindow()
     stopWsjtxOutput();
     // Close the monitoring windows while the window is still whole: their
     // destruction handlers clear its pointers to them.
+    saveBandActivitySettings();
+    delete bandActivityDialog;
     delete stationDialog;
     delete statusLogDialog;
     delete bridgeStatusDialog;

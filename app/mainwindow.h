@@ -21,12 +21,14 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSlider;
 class QTableWidget;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
 class QVariant;
 class QWebSocket;
+class BandActivityView;
 class KiwiAudioCapture;
 struct FileSave;
 struct ReceiverSession;
@@ -143,6 +145,16 @@ public:
     void showStationDisplay();
     void refreshStationDisplay();
 
+    // app/bandactivity.cpp
+    void showBandActivity();
+    void applyBandActivityScale();
+    // Its size, place and sliders, kept for the next time it opens.
+    void saveBandActivitySettings();
+    void showBandActivityAudio(const QVector<qint16> &samples);
+    void showBandActivityDecodes(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
+    // After the highlight list has changed.
+    void rehighlightBandActivity();
+
     // decode/jt9finder.cpp
     void findJt9();
     bool isUsableJt9(const QString &path) const;
@@ -248,6 +260,12 @@ public:
     QTableWidget *stationTable = nullptr;
     QTimer *stationTimer = nullptr;
     bool stationSized = false;
+    // The Band Activity window and its parts while it is open; the
+    // waterfall is computed only then.
+    QDialog *bandActivityDialog = nullptr;
+    BandActivityView *bandActivityView = nullptr;
+    QSlider *bandActivityContrast = nullptr;
+    QSlider *bandActivityFloor = nullptr;
     QDialog *bridgeStatusDialog = nullptr;
     QLabel *bridgeStatusLabel = nullptr;
     QTimer *bridgeStatusTimer = nullptr;

@@ -62,6 +62,7 @@ void MainWindow::buildMenus()
     addCommand(view, QStringLiteral("Status Log"), this, [this] { showStatusLog(); });
     addCommand(view, QStringLiteral("Station Display"), this, [this] { showStationDisplay(); });
     addCommand(view, QStringLiteral("Bridge Status"), this, [this] { showBridgeStatus(); });
+    addCommand(view, QStringLiteral("Band Activity"), this, [this] { showBandActivity(); });
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     addCommand(help, QStringLiteral("Help / About TORV Farlisten"), this, [this] { showHelpAbout(); });

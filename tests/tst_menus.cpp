@@ -81,7 +81,7 @@ private Q_SLOTS:
             "    Select Installed jt9.exe...", "  Bridge >",
             "    Start Local WSJT Bridge", "    Stop Local WSJT Bridge", "    Test WSJT Attachment",
             "    WSJT-X UDP Output...", "  View >", "    Status Log", "    Station Display",
-            "    Bridge Status", "&Help >", "  Help / About TORV Farlisten"};
+            "    Bridge Status", "    Band Activity", "&Help >", "  Help / About TORV Farlisten"};
         QCOMPARE(menuTree(window.menuBar()->actions()), expected);
     }
 
@@ -181,7 +181,9 @@ private Q_SLOTS:
         menuCommand(window, QStringLiteral("Status Log"))->trigger();
         menuCommand(window, QStringLiteral("Station Display"))->trigger();
         menuCommand(window, QStringLiteral("Bridge Status"))->trigger();
-        QVERIFY(window.statusLogDialog && window.stationDialog && window.bridgeStatusDialog);
+        menuCommand(window, QStringLiteral("Band Activity"))->trigger();
+        QVERIFY(window.statusLogDialog && window.stationDialog && window.bridgeStatusDialog
+                && window.bandActivityDialog);
 
         ActivityCapture activity;
         menuCommand(window, QStringLiteral("Stop Local WSJT Bridge"))->trigger();

@@ -75,13 +75,7 @@ class ReceiverTimingTest : public QObject
     // The window on a simulated receiver that streams on the program clock.
     void connectTo(MainWindow &window, SimulatedKiwi &kiwi)
     {
-        kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
-        QVERIFY(kiwi.listen());
-        window.kiwiHost = QStringLiteral("127.0.0.1");
-        window.kiwiPort = kiwi.port();
-        window.capture->captureDir = folder.filePath(QStringLiteral("capture"));
-        window.connectReceiver();
-        QTRY_COMPARE(kiwi.commandTexts().size(), 7);
+        QVERIFY(connectOnProgramClock(window, kiwi, folder.filePath(QStringLiteral("capture"))));
     }
 
 private Q_SLOTS:

@@ -1,16 +1,12 @@
 // Grabs the main window after three FT8 periods of simulated band activity
 // went through the real capture and jt9, for the README's picture.
 
-#include "app/appfont.h"
 #include "app/mainwindow.h"
 #include "decode/capture.h"
-#include "store/settingsstore.h"
 #include "support/sampleband.h"
-#include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "screenshotapplication.h"
 
 #include <QDeadlineTimer>
-#include <QFontDatabase>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -37,18 +33,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: decode-screenshot OUTPUT.png\n");
         return 2;
     }
-    // Private data and settings folders: the user's own files stay untouched.
-    TestEnvironment environment;
-    // Drawn by the desktop platform (under Xvfb), not the tests' offscreen one.
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    QApplication app(argc, argv);
-    QApplication::setFont(chooseApplicationFont(QApplication::font(), QFontDatabase().families()));
-    TestEnvironment::configureApplication();
-    qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
-    writeProfileWithFreeBridgePort();
-    writeSetting(QStringLiteral("highlight/calls"), QStringList{QStringLiteral("K1ABC")});
+    ScreenshotApplication application(argc, argv);
 
     QTemporaryDir work;
     MainWindow window;

@@ -3,8 +3,23 @@
 #include "app/mainwindow.h"
 #include "kiwisim/simulatedkiwi.h"
 
+#include "decode/capture.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTest>
+
+bool connectOnProgramClock(MainWindow &window, SimulatedKiwi &kiwi, const QString &captureDir)
+{
+    kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
+    if (!kiwi.listen())
+        return false;
+    window.kiwiHost = QStringLiteral("127.0.0.1");
+    window.kiwiPort = kiwi.port();
+    window.capture->captureDir = captureDir;
+    window.connectReceiver();
+    return QTest::qWaitFor([&kiwi] { return kiwi.commandTexts().size() == 7; });
+}
 
 bool runStreamUntil(SimulatedKiwi &kiwi, const MainWindow &window, qint64 &clockMs, qint64 untilMs,
                     int stepMs)

@@ -3,7 +3,13 @@
 #include <QtGlobal>
 
 class MainWindow;
+class QString;
 class SimulatedKiwi;
+
+// Starts the receiver on the program clock and connects the window to it,
+// capturing into captureDir. False when the receiver is not listening or the
+// window's commands do not all arrive.
+bool connectOnProgramClock(MainWindow &window, SimulatedKiwi &kiwi, const QString &captureDir);
 
 // Runs a simulated receiver on the program clock: moves clockMs on to
 // untilMs in steps, and after each step lets the window take every SND

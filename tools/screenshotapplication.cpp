@@ -1,0 +1,30 @@
+#include "screenshotapplication.h"
+
+#include "app/appfont.h"
+#include "store/settingsstore.h"
+#include "support/windowprofile.h"
+
+#include <QFontDatabase>
+
+namespace {
+
+bool useDesktopPlatform()
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    return true;
+}
+
+} // namespace
+
+ScreenshotApplication::ScreenshotApplication(int &argc, char **argv)
+    : desktopPlatform(useDesktopPlatform())
+    , app(argc, argv)
+{
+    QApplication::setFont(chooseApplicationFont(QApplication::font(), QFontDatabase().families()));
+    TestEnvironment::configureApplication();
+    qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
+    writeProfileWithFreeBridgePort();
+    writeSetting(QStringLiteral("highlight/calls"), QStringList{QStringLiteral("K1ABC")});
+}
