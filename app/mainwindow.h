@@ -2,6 +2,8 @@
 
 #include "app/decodehistory.h"
 #include "kiwi/linkstate.h"
+#include "kiwi/passwordstore.h"
+#include "kiwi/receiverstatus.h"
 #include "kiwi/reconnectpolicy.h"
 
 #include <QList>
@@ -19,6 +21,8 @@ class QDialog;
 class QJsonObject;
 class QLabel;
 class QMenu;
+class QNetworkAccessManager;
+class QNetworkReply;
 class QPlainTextEdit;
 class QPushButton;
 class QSlider;
@@ -72,6 +76,7 @@ public:
     static QString frequencyFilePath();
     static QString goodReceiversPath();
     static QString statusLogPath();
+    static QString receiverPasswordsPath();
 
     // store/profiles.cpp
     // error, when given, receives the reason a load failed.
@@ -173,6 +178,13 @@ public:
     void onSocketError(QWebSocket *socket);
     void onSocketDisconnected(QWebSocket *socket);
     void endVerifiedStream(QWebSocket *socket, LinkFault fault);
+    // A refusal or kick ends the attempt at once with its text: the socket
+    // is closed by us, a session with audio is recorded, no path follows;
+    // the cause decides whether the program tries again.
+    void endRefusedAttempt(const QString &text, const LinkEnd &cause);
+    // Follows a full receiver's "redirect=" to the receiver it names, once
+    // per connection request.
+    void followNamedReceiver(const QString &refusal, const QString &url);
     void dropSocket(QWebSocket *socket);
     void resetLinkCounters();
     // The one place the link's state changes; probing and sndVerified
@@ -200,6 +212,15 @@ public:
     void feedCapture(const QByteArray &sndFrame);
     QVector<qint16> decodeSndAudio(const QByteArray &sndFrame);
     void takeReceiverMessage(const QByteArray &message);
+
+    // kiwi/statusfetch.cpp
+    // Asks linkHost for its status page before the probe; its answer decides
+    // whether the probe runs, and on which host.
+    void fetchReceiverStatus();
+    void onStatusAnswer(QNetworkReply *reply);
+    void dropStatusRequest();
+    // Keeps what the receiver said of itself and shows it where it is shown.
+    void takeReceiverStatus(const ReceiverStatus &status);
 
     // kiwi/evidence.cpp
     void writeSndEvidence();
@@ -297,6 +318,25 @@ public:
     int lastFrameSize = 0;
     qint64 lastKeepaliveMs = 0;
     QString evidencePath;
+    // Where the link reaches the receiver: kiwiHost and kiwiPort, or where
+    // their status request was redirected to.
+    QString linkHost;
+    int linkPort = 0;
+    QNetworkAccessManager *statusNetwork = nullptr;
+    QNetworkReply *statusReply = nullptr; // the status request under way
+    int statusRedirects = 0;
+    // What the receiver's status page said last; the grid serves spotting.
+    ReceiverStatus receiverStatus;
+    // The receiver let the client in (badp=0): a later too_busy is its app limit.
+    bool receiverAdmitted = false;
+    bool namedReceiverFollowed = false;
+    // Why the receiver refused or ended the last connection; empty otherwise.
+    QString receiverRefusalText;
+    // The passwords of the receiver key receiverPasswordsKey, kept in memory only.
+    ReceiverPasswords receiverPasswords;
+    QString receiverPasswordsKey;
+    // The receiver facts label of the open receiver dialog, null otherwise.
+    QLabel *receiverFactsLabel = nullptr;
     // The WSJT-X UDP output, created by the constructor; it sends while
     // switched on.
     WsjtxUdpOutput *wsjtxOutput = nullptr;

@@ -124,6 +124,8 @@ void MainWindow::refreshStationDisplay()
     state.sessionDecodes = sessionDecodes;
     state.bridgeListening = bridgeListening();
     state.bridgeClients = bridgeClients.size();
+    state.receiverName = receiverStatus.name;
+    state.receiverGrid = receiverStatus.grid;
     state.latest = decodeHistory.latest();
     stationSummaryLabel->setText(stationSummaryText(state));
 

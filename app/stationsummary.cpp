@@ -1,4 +1,5 @@
 #include "app/stationsummary.h"
+#include "kiwi/receiverstatus.h"
 
 #include "store/duration.h"
 #include "store/frequency.h"
@@ -26,8 +27,9 @@ QString stationSummaryText(const StationState &state)
                                ? QStringLiteral("Listening \u2014 %1 client(s)").arg(state.bridgeClients)
                                : QStringLiteral("Stopped");
     const LatestPeriod &latest = state.latest;
-    return QStringList{
-        QStringLiteral("Receiver: %1").arg(receiver),
+    QStringList lines{QStringLiteral("Receiver: %1").arg(receiver)};
+    lines << receiverStatusLines(state.receiverName, state.receiverGrid);
+    return (lines + QStringList{
         QStringLiteral("Frequency: %1").arg(frequency),
         QStringLiteral("Audio rate: %1").arg(session ? state.audioTiming : none),
         QStringLiteral("Connected time: %1").arg(connected),
@@ -37,6 +39,6 @@ QString stationSummaryText(const StationState &state)
         QStringLiteral("Strongest / weakest SNR: %1 / %2 dB")
             .arg(orNone(latest.strongestSnr), orNone(latest.weakestSnr)),
         QStringLiteral("Local WSJT bridge: %1").arg(bridge),
-    }
+    })
         .join(QLatin1Char('\n'));
 }

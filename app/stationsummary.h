@@ -18,7 +18,11 @@ struct StationState
     bool bridgeListening = false;
     int bridgeClients = 0;
     LatestPeriod latest;
+    // What the receiver's status page said of it; empty when it said nothing.
+    QString receiverName;
+    QString receiverGrid;
 };
 
-// The display's nine summary lines, joined with line feeds.
+// The display's nine summary lines, joined with line feeds; the receiver's
+// name and grid follow its first line when they are known.
 QString stationSummaryText(const StationState &state);

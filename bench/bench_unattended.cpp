@@ -12,7 +12,7 @@
 #include "kiwi/linkstate.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/simulatedstream.h"
-#include "support/statuslogfile.h"
+#include "support/receiverlink.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -182,7 +182,7 @@ int main(int argc, char *argv[])
         }
     }
     window.disconnectReceiver(false);
-    const int sessions = recordedSessions().size();
+    const int sessions = recordedSessions();
 
     out << QStringLiteral("%1 simulated hours in %2 s of real time, %3 slots cut\n")
                .arg(hours)

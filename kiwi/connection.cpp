@@ -2,8 +2,10 @@
 #include "app/mainwindow.h"
 #include "decode/capture.h"
 #include "kiwi/evidencereport.h"
+#include "kiwi/goodreceiverfile.h"
 #include "kiwi/linkstate.h"
 #include "kiwi/receivercommands.h"
+#include "kiwi/statusanswer.h"
 #include "store/frequency.h"
 
 #include <QLabel>
@@ -25,7 +27,26 @@ void MainWindow::connectReceiver()
                     .arg(kiwiHost, QString::number(kiwiPort), frequency));
     // A connection request settles the dial frequency of the decodes to come.
     sendWsjtxStatus();
-    QTimer::singleShot(0, this, [this] { probeNextEndpoint(); });
+    linkHost = kiwiHost;
+    linkPort = kiwiPort;
+    statusRedirects = 0;
+    namedReceiverFollowed = false;
+    receiverStatus = ReceiverStatus();
+    takeReceiverStatus(receiverStatus);
+    const QString key = receiverKey(kiwiHost.trimmed(), kiwiPort);
+    if (key == receiverPasswordsKey) {
+        QTimer::singleShot(0, this, [this] { fetchReceiverStatus(); });
+        return;
+    }
+    PasswordStore::read(receiverPasswordsPath(), key, this,
+                        [this, key](const ReceiverPasswords &passwords, PasswordPlace) {
+                            // A later request for another receiver reads its own.
+                            if (key != receiverKey(kiwiHost.trimmed(), kiwiPort))
+                                return;
+                            receiverPasswords = passwords;
+                            receiverPasswordsKey = key;
+                            fetchReceiverStatus();
+                        });
 }
 
 void MainWindow::disconnectReceiver(bool announce)
@@ -34,6 +55,7 @@ void MainWindow::disconnectReceiver(bool announce)
     const bool reconnectPlanned = cancelReconnect();
     takeLinkEvent(LinkEvent::Disconnected);
     probeTimer->stop();
+    dropStatusRequest();
     if (kiwiSocket)
         dropSocket(kiwiSocket);
     capture->resetCapture();
@@ -92,7 +114,7 @@ void MainWindow::probeNextEndpoint()
     takeLinkEvent(LinkEvent::NextPath);
     currentEndpointPath = sndEndpointPaths.at(endpointIndex++);
     const QUrl url(QStringLiteral("ws://%1:%2%3")
-                       .arg(kiwiHost, QString::number(kiwiPort), currentEndpointPath),
+                       .arg(linkHost, QString::number(linkPort), currentEndpointPath),
                    QUrl::TolerantMode);
 
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
@@ -146,9 +168,10 @@ void MainWindow::sendReceiverCommands(QWebSocket *socket)
 {
     if (!socket || socket != kiwiSocket)
         return;
-    for (const QString &command : ReceiverCommands::opening(frequencyMhz)) {
+    for (const QString &command : ReceiverCommands::opening(frequencyMhz, receiverPasswords.password,
+                                                            receiverPasswords.iplPassword)) {
         socket->sendTextMessage(command);
-        logActivity(QStringLiteral("Kiwi WS sent: %1").arg(command));
+        logActivity(QStringLiteral("Kiwi WS sent: %1").arg(ReceiverCommands::shownInLog(command)));
     }
 }
 
@@ -199,6 +222,46 @@ void MainWindow::endVerifiedStream(QWebSocket *socket, LinkFault fault)
     planReconnect(LinkEnd::of(fault));
 }
 
+void MainWindow::endRefusedAttempt(const QString &text, const LinkEnd &cause)
+{
+    probeTimer->stop();
+    dropStatusRequest();
+    if (kiwiSocket)
+        dropSocket(kiwiSocket);
+    recordCompletedSession();
+    takeLinkEvent(LinkEvent::Refused);
+    receiverRefusalText = text;
+    showReceiverStatus(text);
+    logActivity(text + QLatin1Char('.'));
+    refreshStatusLogView();
+    planReconnect(cause);
+}
+
+void MainWindow::followNamedReceiver(const QString &refusal, const QString &url)
+{
+    const ReceiverAddress named = namedReceiver(url, kiwiPort);
+    if (namedReceiverFollowed || named.host.isEmpty()) {
+        endRefusedAttempt(refusal, LinkEnd::of(Refusal::Redirect));
+        return;
+    }
+    namedReceiverFollowed = true;
+    logActivity(QStringLiteral("%1; following it to %2:%3.")
+                    .arg(refusal, named.host, QString::number(named.port)));
+    probeTimer->stop();
+    if (kiwiSocket)
+        dropSocket(kiwiSocket);
+    recordCompletedSession();
+    // The named receiver is looked at and probed from its first path, as a
+    // new request would be.
+    takeLinkEvent(LinkEvent::ConnectRequested);
+    resetLinkCounters();
+    endpointIndex = 0;
+    linkHost = named.host;
+    linkPort = named.port;
+    statusRedirects = 0;
+    QTimer::singleShot(0, this, [this] { fetchReceiverStatus(); });
+}
+
 void MainWindow::dropSocket(QWebSocket *socket)
 {
     if (!socket)
@@ -221,6 +284,8 @@ void MainWindow::resetLinkCounters()
     lastFrameSize = 0;
     lastKeepaliveMs = 0;
     currentEndpointPath.clear();
+    receiverAdmitted = false;
+    receiverRefusalText.clear();
 }
 
 void MainWindow::takeLinkEvent(LinkEvent event)

@@ -5,6 +5,7 @@
 #include "kiwi/linkstate.h"
 #include "kiwi/receivermessage.h"
 #include "kiwi/receivercommands.h"
+#include "kiwi/refusal.h"
 
 #include <QTimer>
 #include <QWebSocket>
@@ -38,6 +39,9 @@ void MainWindow::onBinaryFrame(QWebSocket *socket, const QByteArray &message)
     } else {
         ++otherFrames;
         takeReceiverMessage(message);
+        // A refusal has ended the attempt and shown its own text.
+        if (socket != kiwiSocket)
+            return;
     }
 
     if (FrameRules::logsBinaryMessage(rxFrames))
@@ -103,7 +107,19 @@ QVector<qint16> MainWindow::decodeSndAudio(const QByteArray &sndFrame)
 
 void MainWindow::takeReceiverMessage(const QByteArray &message)
 {
-    if (capture->slotTiming.takeMessage(parseReceiverMessage(message)))
+    const QMap<QString, QString> pairs = parseReceiverMessage(message);
+    if (pairs.value(QStringLiteral("badp")) == QLatin1String("0"))
+        receiverAdmitted = true;
+    const Refusal reason = readRefusal(pairs, receiverAdmitted || sndVerified);
+    if (reason == Refusal::Redirect) {
+        followNamedReceiver(refusalText(reason, pairs), pairs.value(QStringLiteral("redirect")));
+        return;
+    }
+    if (reason != Refusal::None) {
+        endRefusedAttempt(refusalText(reason, pairs), LinkEnd::of(reason));
+        return;
+    }
+    if (capture->slotTiming.takeMessage(pairs))
         logActivity(QStringLiteral("Receiver audio rate %1: converted to 12000 samples/s.")
                         .arg(trueRateText(capture->slotTiming.rate())));
 }

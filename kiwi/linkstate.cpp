@@ -36,6 +36,8 @@ LinkState nextLinkState(LinkState state, LinkEvent event)
     case LinkEvent::PathsExhausted:
         return state == LinkState::Opening || state == LinkState::AwaitingSnd ? LinkState::Ended
                                                                               : state;
+    case LinkEvent::Refused:
+        return linkProbing(state) ? LinkState::Ended : state;
     case LinkEvent::StreamStopped:
         return state == LinkState::Streaming ? LinkState::Ended : state;
     }

@@ -11,7 +11,7 @@ enum class LinkState {
     Opening,     // a connection requested, an endpoint path being opened
     AwaitingSnd, // the socket is open, no audio has come yet
     Streaming,   // audio has come on this connection
-    Ended,       // every path failed, or the verified stream stopped
+    Ended,       // every path failed, the verified stream stopped, or the receiver refused
 };
 
 enum class LinkEvent {
@@ -21,6 +21,7 @@ enum class LinkEvent {
     FirstAudio,       // the first SND frame of the connection
     PathsExhausted,   // no path is left to try
     StreamStopped,    // the verified stream closed or stalled
+    Refused,          // the receiver refused or ended the connection, or its status forbids one
     Disconnected,     // the link is ended on purpose, announced or not
 };
 
@@ -54,6 +55,7 @@ struct LinkTimings
     int openTimeoutMs = 5000;    // from opening a socket to its connected signal
     int firstSndTimeoutMs = 6000; // from the connected signal to the first SND frame
     int stallTimeoutMs = 20000;  // between SND frames of a verified stream
+    int statusTimeoutMs = 5000;  // for each answer to the status request before the probe
     // Multiplies every wait before an automatic reconnection, which is
     // minutes long for some causes.
     double reconnectWaitScale = 1.0;

@@ -1,6 +1,8 @@
 #include "app/mainwindow.h"
 #include "kiwi/goodreceiverfile.h"
+#include "kiwi/passwordstore.h"
 #include "kiwi/receiverdialog.h"
+#include "kiwi/receiverstatus.h"
 #include "kiwi/receiversettings.h"
 #include "store/frequency.h"
 #include "store/settingsstore.h"
@@ -26,6 +28,30 @@ QLabel *newConnectionLabel(const QString &text, QWidget *parent)
     label->setFrameShape(QFrame::StyledPanel);
     label->setMargin(7);
     return label;
+}
+
+QLineEdit *newPasswordField(QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setEchoMode(QLineEdit::Password);
+    field->setEnabled(false);
+    return field;
+}
+
+// Fills the password fields with the receiver's stored passwords once the
+// store has answered, and says where they are kept.
+void showStoredPasswords(const ReceiverDialogWidgets &widgets, const QString &key, const QString &path)
+{
+    widgets.passwordField->setEnabled(false);
+    widgets.iplPasswordField->setEnabled(false);
+    PasswordStore::read(path, key, widgets.passwordField,
+                        [widgets](const ReceiverPasswords &passwords, PasswordPlace place) {
+                            widgets.passwordField->setText(passwords.password);
+                            widgets.iplPasswordField->setText(passwords.iplPassword);
+                            widgets.passwordField->setEnabled(true);
+                            widgets.iplPasswordField->setEnabled(true);
+                            widgets.passwordPlaceLabel->setText(passwordPlaceText(place));
+                        });
 }
 
 void fillBandList(QComboBox *list, double mhz)
@@ -58,6 +84,14 @@ void MainWindow::showReceiverDialog()
     widgets.goodReceiverList = new QComboBox(dialog);
     widgets.removeButton = new QPushButton(QStringLiteral("Remove Selected"), dialog);
     widgets.removeButton->setEnabled(false);
+    widgets.passwordField = newPasswordField(dialog);
+    widgets.iplPasswordField = newPasswordField(dialog);
+    widgets.passwordPlaceLabel = new QLabel(dialog);
+    widgets.passwordPlaceLabel->setWordWrap(true);
+    widgets.factsLabel = new QLabel(receiverFactsText(receiverStatus), dialog);
+    widgets.factsLabel->setWordWrap(true);
+    widgets.factsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    receiverFactsLabel = widgets.factsLabel;
     auto *help = new QLabel(QStringLiteral("Choose a preset or type any frequency. Connected is "
                                            "shown only after real Kiwi SND audio data arrives."),
                             dialog);
@@ -81,13 +115,20 @@ void MainWindow::showReceiverDialog()
     grid->addWidget(new QLabel(QStringLiteral("Good receivers:"), dialog), 2, 0);
     grid->addWidget(widgets.goodReceiverList, 2, 1, 1, 3);
     grid->addWidget(widgets.removeButton, 2, 4);
-    grid->addWidget(help, 3, 0, 1, 5);
-    grid->addWidget(buttons, 4, 0, 1, 5);
+    grid->addWidget(new QLabel(QStringLiteral("Password:"), dialog), 3, 0);
+    grid->addWidget(widgets.passwordField, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Time limit password:"), dialog), 3, 2);
+    grid->addWidget(widgets.iplPasswordField, 3, 3);
+    grid->addWidget(widgets.passwordPlaceLabel, 3, 4);
+    grid->addWidget(widgets.factsLabel, 4, 0, 1, 5);
+    grid->addWidget(help, 5, 0, 1, 5);
+    grid->addWidget(buttons, 6, 0, 1, 5);
 
     // Both lists are filled before their handlers are connected, so filling
     // them changes no field.
     fillBandList(widgets.bandList, frequencyMhz);
     fillGoodReceiverList(widgets.goodReceiverList);
+    showStoredPasswords(widgets, receiverKey(kiwiHost.trimmed(), kiwiPort), receiverPasswordsPath());
 
     connect(widgets.bandList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this, widgets](int index) { onBandChosen(widgets, index); });
@@ -102,6 +143,7 @@ void MainWindow::showReceiverDialog()
 
     dialog->exec();
     receiverStatusLabel = nullptr;
+    receiverFactsLabel = nullptr;
     delete dialog;
 }
 
@@ -121,6 +163,18 @@ void MainWindow::applyReceiverSettings(const ReceiverDialogWidgets &widgets)
                  withoutReceiverKey(readSetting(removedKeysSetting).toStringList(),
                                     receiverKey(settings.host, settings.port)));
 
+    // Fields still waiting for the stored passwords would erase them.
+    if (widgets.passwordField->isEnabled()) {
+        receiverPasswords = {widgets.passwordField->text(), widgets.iplPasswordField->text()};
+        receiverPasswordsKey = receiverKey(settings.host, settings.port);
+        QLabel *place = widgets.passwordPlaceLabel;
+        PasswordStore::write(receiverPasswordsPath(), receiverPasswordsKey, receiverPasswords, place,
+                             [this, place](PasswordPlace where, const QString &error) {
+                                 place->setText(passwordPlaceText(where));
+                                 if (!error.isEmpty())
+                                     logActivity(QStringLiteral("Receiver passwords not kept: %1").arg(error));
+                             });
+    }
     kiwiHost = settings.host;
     kiwiPort = settings.port;
     frequencyMhz = settings.frequencyMhz;
@@ -147,4 +201,8 @@ void MainWindow::onGoodReceiverChosen(const ReceiverDialogWidgets &widgets, int 
     widgets.portField->setText(QString::number(receiver.value(QStringLiteral("Port")).toInt()));
     widgets.mhzField->setText(formatFrequencyMhz(mhz));
     widgets.bandList->setCurrentIndex(bandListIndex(mhz));
+    showStoredPasswords(widgets,
+                        receiverKey(receiver.value(QStringLiteral("Host")).toString(),
+                                    receiver.value(QStringLiteral("Port")).toInt()),
+                        receiverPasswordsPath());
 }

@@ -16,4 +16,9 @@ struct ReceiverDialogWidgets
     QLineEdit *mhzField = nullptr;
     QComboBox *goodReceiverList = nullptr;
     QPushButton *removeButton = nullptr;
+    // Shown as dots; disabled until the receiver's stored passwords are read.
+    QLineEdit *passwordField = nullptr;
+    QLineEdit *iplPasswordField = nullptr;
+    QLabel *passwordPlaceLabel = nullptr; // where the passwords are kept
+    QLabel *factsLabel = nullptr;         // what the receiver said of itself
 };

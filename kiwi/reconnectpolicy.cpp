@@ -95,6 +95,13 @@ ReconnectDecision decideReconnect(const LinkEnd &cause, int attemptsSoFar,
     return decision;
 }
 
+LinkEnd statusStopCause(const ReceiverStatus &status)
+{
+    if (status.present && (status.offline || status.extApi == 0))
+        return LinkEnd::of(Refusal::DisabledByOperator);
+    return LinkEnd::of(LinkFault::NoAnswer);
+}
+
 bool movesToNextReceiver(const ReconnectDecision &decision, int attemptsSoFar)
 {
     return !decision.retries() || attemptsSoFar >= 3;

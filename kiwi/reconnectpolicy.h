@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kiwi/refusal.h"
+#include "kiwi/statusanswer.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,12 @@ ReconnectDecision decideReconnect(const LinkEnd &cause, int attemptsSoFar,
 // is never retried.
 int nominalReconnectWaitMs(const LinkEnd &cause, int attemptsSoFar);
 
+// Why a receiver's status page forbade connecting, as a cause: offline or
+// no apps admitted is the operator's choice for now, looked at again like a
+// receiver disabled by its operator; anything else (the proxy does not know
+// it, a redirect not followed) like a receiver that did not answer.
+LinkEnd statusStopCause(const ReceiverStatus &status);
+
 // Whether the next receiver of the good receivers list is tried instead of
 // this one: after a stop, or once three attempts have failed.
 bool movesToNextReceiver(const ReconnectDecision &decision, int attemptsSoFar);
@@ -61,13 +68,6 @@ bool movesToNextReceiver(const ReconnectDecision &decision, int attemptsSoFar);
 QString reconnectingText(qint64 waitMs, int attempt);
 
 class QJsonArray;
-
-// A receiver to move to: the host and port of a good receivers list entry.
-struct ReceiverAddress
-{
-    QString host;
-    int port = 0;
-};
 
 // The entry of the good receivers list after the current receiver (from
 // the start when the current one is not listed), going round once; entries

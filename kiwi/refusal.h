@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QMap>
+#include <QString>
+
 // Why a receiver refused a connection or ended one, as its MSG frames say.
 enum class Refusal {
     None,
@@ -18,3 +21,13 @@ enum class Refusal {
     InactivityLimit,         // "inactivity_timeout"
     Kicked,                  // "kiwi_kick"
 };
+
+// Why the receiver's message refuses or ends the connection, None when it
+// does neither. admitted tells whether the receiver had already let the
+// client in (its password accepted or its audio flowing): "too_busy" then
+// is the limit for apps, before it a full receiver.
+Refusal readRefusal(const QMap<QString, QString> &pairs, bool admitted);
+
+// The clear text for the refusal, with what the message adds to it (the
+// channel count, the operator's reason or text, the receiver it names).
+QString refusalText(Refusal reason, const QMap<QString, QString> &pairs);

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake qtbase5-dev libqt5websockets5-dev wsjtx
-          desktop-file-utils xvfb pkg-config libsoxr-dev libfftw3-dev)
+          desktop-file-utils xvfb pkg-config libsoxr-dev libfftw3-dev qtkeychain-qt5-dev)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \

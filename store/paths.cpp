@@ -26,3 +26,8 @@ QString MainWindow::statusLogPath()
 {
     return dataFolder() + QStringLiteral("/receiver-status-log.json");
 }
+
+QString MainWindow::receiverPasswordsPath()
+{
+    return dataFolder() + QStringLiteral("/receiver-passwords.json");
+}

@@ -6,7 +6,8 @@
 #include <QStringList>
 
 QString statusLogWindowText(const QString &dataFile, const std::optional<ReceiverSession> &current,
-                            const QString &audioTiming, qint64 nowMs, const QString &historyText)
+                            const QString &audioTiming, qint64 nowMs, const QStringList &receiverLines,
+                            const QString &historyText)
 {
     QStringList lines{
         QStringLiteral("TORV FARLISTEN STATUS LOG"),
@@ -25,6 +26,6 @@ QString statusLogWindowText(const QString &dataFile, const std::optional<Receive
     } else {
         lines << QStringLiteral("Disconnected");
     }
-    lines << QString() << historyText;
+    lines << receiverLines << QString() << historyText;
     return lines.join(QLatin1Char('\n'));
 }

@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "app/monitorwindow.h"
 #include "decode/capture.h"
+#include "kiwi/receiverstatus.h"
 #include "store/statuslogtext.h"
 
 #include <QDialog>
@@ -46,6 +47,9 @@ void MainWindow::refreshStatusLogView()
     if (sessionActive)
         current = recordedSession();
     const QString audioTiming = audioTimingText(capture->slotTiming.rate(), capture->slotTiming.delay);
-    statusLogView->setPlainText(
-        statusLogWindowText(statusLogPath(), current, audioTiming, Clock::nowMs(), statusHistoryText));
+    QStringList receiverLines = receiverStatusLines(receiverStatus.name, receiverStatus.grid);
+    if (!receiverRefusalText.isEmpty())
+        receiverLines << QStringLiteral("Receiver said: ") + receiverRefusalText;
+    statusLogView->setPlainText(statusLogWindowText(statusLogPath(), current, audioTiming, Clock::nowMs(),
+                                                    receiverLines, statusHistoryText));
 }

@@ -4,11 +4,14 @@
 #include "kiwi/linkstate.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
+#include "support/receiverlink.h"
 #include "support/simulatedstream.h"
-#include "support/statuslogfile.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QTimer>
 
@@ -22,12 +25,6 @@ const QString statusDisconnected = QStringLiteral("Kiwi Disconnected | Bridge Di
 QString endpoint(int number)
 {
     return QStringLiteral("/kiwi/%1/SND").arg(number);
-}
-
-void pointAt(MainWindow &window, quint16 port)
-{
-    window.kiwiHost = QStringLiteral("127.0.0.1");
-    window.kiwiPort = port;
 }
 
 // The activity lines that tell how the probe went.
@@ -160,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(window.probeTimer->isActive());
         QCOMPARE(window.statusLabel->text(), statusDisconnected);
         window.disconnectReceiver(false);
-        QCOMPARE(recordedSessions().size(), 0);
+        QCOMPARE(recordedSessions(), 0);
 
         // Streaming: the timer now watches for audio that stops.
         kiwi.setPathBehaviour(endpoint(0), Path::Answer);
@@ -176,7 +173,7 @@ private Q_SLOTS:
         kiwi.closeStreams();
         QTRY_COMPARE(label.text(), QStringLiteral("Disconnected — verified SND stream ended"));
         QVERIFY(activity.contains(QStringLiteral("Verified Kiwi SND stream ended.")));
-        QCOMPARE(recordedSessions().size(), 1);
+        QCOMPARE(recordedSessions(), 1);
         QVERIFY(!window.probing && !window.sndVerified && !window.kiwiSocket);
         QCOMPARE(window.statusLabel->text(), statusDisconnected);
         QTest::qWait(300);
@@ -243,7 +240,7 @@ private Q_SLOTS:
 
         ActivityCapture activity;
         window.connectReceiver();
-        QCOMPARE(recordedSessions().size(), 1);
+        QCOMPARE(recordedSessions(), 1);
         QVERIFY(!window.sessionActive);
         QVERIFY(!window.capture->armed);
         QCOMPARE(window.rxFrames + window.rxBytes + window.sndFrames + window.lastKeepaliveMs, qint64(0));
@@ -298,12 +295,12 @@ private Q_SLOTS:
         QVERIFY(window.sndVerified);
 
         ActivityCapture activity;
-        kiwi.stopAudio();
+        kiwi.stopAudio(QByteArray());
         QTRY_VERIFY_WITH_TIMEOUT(activity.contains(QStringLiteral("Kiwi SND stream stalled: no audio for 20 s.")), 5000);
         QCOMPARE(activity.lines().filter(QStringLiteral("Kiwi SND stream stalled")).size(), 1);
         QVERIFY(activity.contains(QStringLiteral("Verified Kiwi SND stream ended.")));
         QCOMPARE(label.text(), QStringLiteral("Disconnected — verified SND stream ended"));
-        QCOMPARE(recordedSessions().size(), 1);
+        QCOMPARE(recordedSessions(), 1);
         QVERIFY(!window.probing && !window.sndVerified && !window.kiwiSocket);
         QCOMPARE(window.statusLabel->text(), statusDisconnected);
         QTRY_COMPARE(kiwi.openClients(), 0);
@@ -322,7 +319,7 @@ private Q_SLOTS:
             window.connectReceiver();
             QTRY_VERIFY(window.sessionActive);
         }
-        QCOMPARE(recordedSessions().size(), 1);
+        QCOMPARE(recordedSessions(), 1);
         QVERIFY(!activity.contains(QStringLiteral("Kiwi receiver disconnected.")));
         QTRY_COMPARE(kiwi.openClients(), 0);
     }

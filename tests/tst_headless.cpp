@@ -8,7 +8,7 @@
 #include "kiwisim/simulatedkiwi.h"
 #include "support/bridgeclient.h"
 #include "support/sampleband.h"
-#include "support/statuslogfile.h"
+#include "support/receiverlink.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(run.output.contains("REAL KIWI SND DATA VERIFIED at /kiwi/0/SND."));
 
         QVERIFY2(run.endWith(SIGTERM), failure(run, QStringLiteral("SIGTERM did not end it cleanly")));
-        const QJsonArray sessions = recordedSessions(run.statusLogPath());
+        const QJsonArray sessions = statusLogSessions(run.statusLogPath());
         QCOMPARE(sessions.size(), 1);
         const QJsonObject session = sessions.first().toObject();
         QCOMPARE(session.value(QLatin1String("Port")).toInt(), int(kiwi.port()));
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return run.said("REAL KIWI SND DATA VERIFIED"); }, 20000),
                  failure(run, QStringLiteral("it never streamed")));
         QVERIFY2(run.endWith(signal), failure(run, QStringLiteral("the signal did not end it cleanly")));
-        QCOMPARE(recordedSessions(run.statusLogPath()).size(), 1);
+        QCOMPARE(statusLogSessions(run.statusLogPath()).size(), 1);
         QCOMPARE(run.lastUdpType(), quint32(Wsjtx::Type::Close));
         QVERIFY(run.said("Local WSJT bridge stopped."));
     }

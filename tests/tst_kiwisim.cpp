@@ -4,6 +4,7 @@
 #include "support/testenv.h"
 
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <QtEndian>
 
@@ -64,6 +65,32 @@ struct Listener
             socket.sendTextMessage(QString::fromLatin1(command));
     }
 };
+
+// Sends a raw HTTP request to the receiver, which runs in this thread, and
+// returns its whole answer once it has closed the connection.
+QByteArray httpAnswer(quint16 port, const QByteArray &request)
+{
+    QTcpSocket socket;
+    QByteArray answer;
+    QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(request); });
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { answer += socket.readAll(); });
+    QSignalSpy closed(&socket, &QTcpSocket::disconnected);
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    closed.wait(5000);
+    return answer;
+}
+
+QByteArray statusRequest()
+{
+    return "GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+}
+
+QByteArray upgradeRequest()
+{
+    return "GET /kiwi/0/SND HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+           "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+           "Sec-WebSocket-Version: 13\r\n\r\n";
+}
 
 // Opens the client's socket and sends what starts the audio.
 void startStream(SimulatedKiwi &kiwi, Listener &client)
@@ -335,6 +362,162 @@ private Q_SLOTS:
         kiwi.closeStreams();
         QVERIFY(closed.wait());
         QTRY_COMPARE(kiwi.openClients(), 0);
+    }
+
+    void httpAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<bool>("notOnline");
+        QTest::addColumn<QString>("redirectBase");
+        QTest::addColumn<bool>("upgrade");
+        QTest::addColumn<QByteArray>("answerStart");
+        QTest::addColumn<QByteArray>("answerHas");
+        const QByteArray status = "status=active\noffline=no\nname=Sim\nusers=1\nusers_max=8\n";
+        QTest::newRow("status") << status << false << QString() << false
+                                << QByteArray("HTTP/1.1 200 OK") << QByteArray("\r\n\r\n") + status;
+        QTest::newRow("no status page") << QByteArray() << false << QString() << false
+                                        << QByteArray("HTTP/1.1 404") << QByteArray();
+        QTest::newRow("not online: status") << status << true << QString() << false
+                                            << QByteArray("HTTP/1.1 404") << QByteArray();
+        QTest::newRow("not online: upgrade") << status << true << QString() << true
+                                             << QByteArray("HTTP/1.1 404") << QByteArray();
+        QTest::newRow("moved with a port") << status << false << QStringLiteral("http://127.0.0.1:8074") << false
+                                           << QByteArray("HTTP/1.1 307 Temporary Redirect")
+                                           << QByteArray("\r\nLocation: http://127.0.0.1:8074/status\r\n");
+        QTest::newRow("moved without a port")
+            << status << false << QStringLiteral("http://20417.proxy2.kiwisdr.com") << true
+            << QByteArray("HTTP/1.1 307 Temporary Redirect")
+            << QByteArray("\r\nLocation: http://20417.proxy2.kiwisdr.com/kiwi/0/SND\r\n");
+        QTest::newRow("upgrade answered") << status << false << QString() << true
+                                          << QByteArray("HTTP/1.1 101") << QByteArray();
+    }
+
+    void httpAnswers()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(bool, notOnline);
+        QFETCH(QString, redirectBase);
+        QFETCH(bool, upgrade);
+        QFETCH(QByteArray, answerStart);
+        QFETCH(QByteArray, answerHas);
+        SimulatedKiwi kiwi;
+        kiwi.setStatusAnswer(status);
+        kiwi.setNotOnline(notOnline);
+        kiwi.setHttpRedirect(redirectBase);
+        QVERIFY(kiwi.listen());
+        if (upgrade && answerStart.startsWith("HTTP/1.1 101")) {
+            // The WebSocket server keeps the connection open after its answer.
+            Listener client(kiwi.port());
+            QVERIFY(QSignalSpy(&client.socket, &QWebSocket::connected).wait());
+            return;
+        }
+        const QByteArray answer = httpAnswer(kiwi.port(), upgrade ? upgradeRequest() : statusRequest());
+        QVERIFY2(answer.startsWith(answerStart), answer.constData());
+        QVERIFY2(answer.contains(answerHas), answer.constData());
+        QCOMPARE(kiwi.statusRequests(), upgrade ? 0 : 1);
+        QCOMPARE(kiwi.requestedPaths().size(), upgrade ? 1 : 0);
+        QCOMPARE(kiwi.openClients(), 0);
+    }
+
+    void refusalsOnTheFirstFrame_data()
+    {
+        QTest::addColumn<QByteArray>("refusal");
+        QTest::addColumn<bool>("olderFirmware");
+        QTest::addColumn<bool>("rateFirst");
+        for (const char *message :
+             {"MSG too_busy=8", "MSG redirect=http%3A%2F%2Fkiwi.example.org%3A8073%2F",
+              "MSG reason_disabled=Antenna%20work down=0", "MSG reason_disabled= down=1",
+              "MSG reason_disabled= down=2", "MSG reason_disabled= down=3", "MSG exclusive_use",
+              "MSG badp=1", "MSG badp=5"}) {
+            const bool rateFirst = QByteArray(message).startsWith("MSG badp");
+            QTest::newRow(message) << QByteArray(message) << false << rateFirst;
+            QTest::newRow(QByteArray(message + QByteArray(", closed")).constData())
+                << QByteArray(message) << true << rateFirst;
+        }
+    }
+
+    void refusalsOnTheFirstFrame()
+    {
+        QFETCH(QByteArray, refusal);
+        QFETCH(bool, olderFirmware);
+        QFETCH(bool, rateFirst);
+        SimulatedKiwi kiwi;
+        kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
+        kiwi.setRefusal(refusal);
+        kiwi.setClosesAfterRefusal(olderFirmware);
+        QVERIFY(kiwi.listen());
+        Listener client(kiwi.port());
+        QVERIFY(QSignalSpy(&client.socket, &QWebSocket::connected).wait());
+        client.sendStartCommands();
+        QTRY_COMPARE(client.binary.size(), rateFirst ? 2 : 1);
+        fakeNow += 2000;
+        kiwi.pump();
+        QTest::qWait(100);
+        QCOMPARE(client.binary.last(), refusal);
+        QVERIFY(client.sndFrames().isEmpty());
+        QTRY_COMPARE(client.socket.state() == QAbstractSocket::UnconnectedState, olderFirmware);
+    }
+
+    void passwordCheck()
+    {
+        SimulatedKiwi kiwi;
+        kiwi.setPassword(QStringLiteral("Sésame 1"));
+        kiwi.setPasswordTimeoutMs(600);
+        QVERIFY(kiwi.listen());
+        Listener client(kiwi.port());
+        QVERIFY(QSignalSpy(&client.socket, &QWebSocket::connected).wait());
+        client.socket.sendTextMessage(QStringLiteral("SET auth t=kiwi p="));
+        QTRY_COMPARE(client.binary.size(), 2);
+        QCOMPARE(client.binary.last(), QByteArray("MSG badp=1"));
+        client.socket.sendTextMessage(QStringLiteral("SET auth t=kiwi p=s%C3%A9same%201"));
+        QTRY_VERIFY(client.binary.contains("MSG badp=0"));
+        client.sendStartCommands();
+        QTRY_VERIFY(!client.sndFrames().isEmpty());
+        QTest::qWait(800);
+        QVERIFY(!client.binary.contains("MSG password_timeout"));
+
+        Listener late(kiwi.port());
+        QVERIFY(QSignalSpy(&late.socket, &QWebSocket::connected).wait());
+        late.socket.sendTextMessage(QStringLiteral("SET auth t=kiwi p=wrong"));
+        QTRY_COMPARE(late.binary.size(), 3);
+        QCOMPARE(late.binary.at(1), QByteArray("MSG badp=1"));
+        QCOMPARE(late.binary.at(2), QByteArray("MSG password_timeout"));
+        QCOMPARE(late.socket.state(), QAbstractSocket::ConnectedState);
+        late.socket.sendTextMessage(QStringLiteral("SET auth t=kiwi p=s%C3%A9same%201"));
+        QTest::qWait(200);
+        QCOMPARE(late.binary.size(), 3);
+    }
+
+    void appCheckStopsTheAudio()
+    {
+        SimulatedKiwi kiwi;
+        kiwi.setAppLimit(2, 800);
+        QVERIFY(kiwi.listen());
+        Listener client(kiwi.port());
+        startStream(kiwi, client);
+        QTRY_VERIFY(!client.sndFrames().isEmpty());
+        QTRY_COMPARE(client.binary.last(), QByteArray("MSG too_busy=2"));
+        const int frames = client.sndFrames().size();
+        QTest::qWait(400);
+        QCOMPARE(client.sndFrames().size(), frames);
+        QCOMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
+    }
+
+    void kickClosesOnOlderFirmware()
+    {
+        SimulatedKiwi kiwi;
+        kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
+        kiwi.setClosesAfterRefusal(true);
+        QVERIFY(kiwi.listen());
+        Listener client(kiwi.port());
+        startStream(kiwi, client);
+        fakeNow += 1000;
+        kiwi.pump();
+        QTRY_COMPARE(client.sndFrames().size(), 5);
+        QSignalSpy closed(&client.socket, &QWebSocket::disconnected);
+        kiwi.stopAudio("MSG ip_limit=60,127.0.0.1");
+        QVERIFY(closed.wait());
+        QCOMPARE(client.binary.last(), QByteArray("MSG ip_limit=60,127.0.0.1"));
     }
 
     void clientWithoutKeepaliveIsDropped()

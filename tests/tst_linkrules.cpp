@@ -91,6 +91,7 @@ private Q_SLOTS:
             {"idle, paths exhausted", S::Idle, E::PathsExhausted, S::Idle},
             {"idle, stream stopped", S::Idle, E::StreamStopped, S::Idle},
             {"idle, disconnect", S::Idle, E::Disconnected, S::Idle},
+            {"idle, refused", S::Idle, E::Refused, S::Idle},
             {"opening, connect", S::Opening, E::ConnectRequested, S::Opening},
             {"opening, next path", S::Opening, E::NextPath, S::Opening},
             {"opening, socket opened", S::Opening, E::SocketOpened, S::AwaitingSnd},
@@ -98,6 +99,7 @@ private Q_SLOTS:
             {"opening, paths exhausted", S::Opening, E::PathsExhausted, S::Ended},
             {"opening, stream stopped", S::Opening, E::StreamStopped, S::Opening},
             {"opening, disconnect", S::Opening, E::Disconnected, S::Idle},
+            {"opening, refused", S::Opening, E::Refused, S::Ended},
             {"awaiting, connect", S::AwaitingSnd, E::ConnectRequested, S::Opening},
             {"awaiting, next path", S::AwaitingSnd, E::NextPath, S::Opening},
             {"awaiting, socket opened", S::AwaitingSnd, E::SocketOpened, S::AwaitingSnd},
@@ -105,6 +107,7 @@ private Q_SLOTS:
             {"awaiting, paths exhausted", S::AwaitingSnd, E::PathsExhausted, S::Ended},
             {"awaiting, stream stopped", S::AwaitingSnd, E::StreamStopped, S::AwaitingSnd},
             {"awaiting, disconnect", S::AwaitingSnd, E::Disconnected, S::Idle},
+            {"awaiting, refused", S::AwaitingSnd, E::Refused, S::Ended},
             {"streaming, connect", S::Streaming, E::ConnectRequested, S::Opening},
             {"streaming, next path", S::Streaming, E::NextPath, S::Streaming},
             {"streaming, socket opened", S::Streaming, E::SocketOpened, S::Streaming},
@@ -112,6 +115,7 @@ private Q_SLOTS:
             {"streaming, paths exhausted", S::Streaming, E::PathsExhausted, S::Streaming},
             {"streaming, stream stopped", S::Streaming, E::StreamStopped, S::Ended},
             {"streaming, disconnect", S::Streaming, E::Disconnected, S::Idle},
+            {"streaming, refused", S::Streaming, E::Refused, S::Ended},
             {"ended, connect", S::Ended, E::ConnectRequested, S::Opening},
             {"ended, next path", S::Ended, E::NextPath, S::Ended},
             {"ended, socket opened", S::Ended, E::SocketOpened, S::Ended},
@@ -119,6 +123,7 @@ private Q_SLOTS:
             {"ended, paths exhausted", S::Ended, E::PathsExhausted, S::Ended},
             {"ended, stream stopped", S::Ended, E::StreamStopped, S::Ended},
             {"ended, disconnect", S::Ended, E::Disconnected, S::Idle},
+            {"ended, refused", S::Ended, E::Refused, S::Ended},
         };
         for (const auto &row : rows)
             QTest::newRow(row.name) << row.state << row.event << row.next;

@@ -69,6 +69,7 @@ private Q_SLOTS:
                 {{0, 0}, QStringLiteral("Receiver:")}, {{0, 2}, QStringLiteral("Port:")},
                 {{1, 0}, QStringLiteral("Band:")},     {{1, 2}, QStringLiteral("MHz:")},
                 {{2, 0}, QStringLiteral("Good receivers:")},
+                {{3, 0}, QStringLiteral("Password:")}, {{3, 2}, QStringLiteral("Time limit password:")},
             };
             for (const auto &caption : captions) {
                 auto *label = view.widgetAt<QLabel>(caption.first.x(), caption.first.y());
@@ -85,7 +86,10 @@ private Q_SLOTS:
             QCOMPARE(view.connection()->minimumSize(), QSize(270, 68));
             QCOMPARE(view.connection()->frameShape(), QFrame::StyledPanel);
             QCOMPARE(view.connection()->margin(), 7);
-            auto *help = view.widgetAt<QLabel>(3, 0);
+            QCOMPARE(view.password()->echoMode(), QLineEdit::Password);
+            QCOMPARE(view.iplPassword()->echoMode(), QLineEdit::Password);
+            QVERIFY(view.facts() && view.facts()->wordWrap());
+            auto *help = view.widgetAt<QLabel>(5, 0);
             QVERIFY(help && help->wordWrap());
             QCOMPARE(help->text(), QStringLiteral("Choose a preset or type any frequency. Connected is "
                                                   "shown only after real Kiwi SND audio data arrives."));

@@ -10,7 +10,7 @@
 #include "store/settingsstore.h"
 #include "support/activitycapture.h"
 #include "support/menucommand.h"
-#include "support/statuslogfile.h"
+#include "support/receiverlink.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -25,12 +25,6 @@
 namespace {
 
 using Path = SimulatedKiwi::PathBehaviour;
-
-void pointAt(MainWindow &window, const SimulatedKiwi &kiwi)
-{
-    window.kiwiHost = QStringLiteral("127.0.0.1");
-    window.kiwiPort = kiwi.port();
-}
 
 void setEveryPath(SimulatedKiwi &kiwi, Path behaviour)
 {
@@ -55,6 +49,23 @@ void writeGoodReceivers(const QList<quint16> &ports)
         qFatal("cannot write the good receivers file");
     file.write(goodReceiversJson(entries));
 }
+
+// A window with automatic reconnection on, streaming from a simulated receiver.
+struct StreamingWindow
+{
+    SimulatedKiwi kiwi;
+    MainWindow window;
+
+    bool start()
+    {
+        if (!kiwi.listen())
+            return false;
+        window.setAutoReconnect(true);
+        pointAt(window, kiwi.port());
+        window.connectReceiver();
+        return QTest::qWaitFor([this] { return window.sndVerified; });
+    }
+};
 
 } // namespace
 
@@ -91,7 +102,7 @@ private Q_SLOTS:
         // Without the option an ended stream stays ended, as always.
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        pointAt(window, kiwi);
+        pointAt(window, kiwi.port());
         window.connectReceiver();
         QTRY_VERIFY(window.sndVerified);
         kiwi.closeStreams();
@@ -127,14 +138,11 @@ private Q_SLOTS:
     void endedStreamIsRetried()
     {
         QFETCH(bool, stall);
-        SimulatedKiwi kiwi;
-        QVERIFY(kiwi.listen());
-        MainWindow window;
-        window.setAutoReconnect(true);
-        pointAt(window, kiwi);
+        StreamingWindow run;
+        SimulatedKiwi &kiwi = run.kiwi;
+        MainWindow &window = run.window;
         ActivityCapture activity;
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified);
+        QVERIFY(run.start());
 
         for (int round = 1; round <= 2; ++round) {
             stall ? kiwi.stopAudio(QByteArray()) : kiwi.closeStreams();
@@ -142,46 +150,55 @@ private Q_SLOTS:
             QVERIFY2(activity.lines().filter(QStringLiteral("Reconnecting in 1 s (attempt 1) to 127.0.0.1:")).size() == round,
                      qPrintable(activity.lines().join('\n')));
             QTRY_VERIFY(window.sndVerified);
-            QCOMPARE(recordedSessions().size(), round);
+            QCOMPARE(recordedSessions(), round);
         }
         window.disconnectReceiver(true);
-        QCOMPARE(recordedSessions().size(), 3);
+        QCOMPARE(recordedSessions(), 3);
         QCOMPARE(kiwi.requestedPaths().size(), 3);
     }
 
-    // Every path refused: the whole probe is tried again, with growing waits,
-    // until the receiver answers.
-    void refusedProbeIsRetried()
+    // A probe whose every path closes, and a full receiver, are tried again
+    // after their waits (growing ones for the probe, every 2 minutes for the
+    // full receiver, both cut to a thousandth) until the receiver takes the
+    // client.
+    void refusedAttemptIsRetried_data()
     {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<QString>("refusalLine");
+        QTest::newRow("every path closes") << false << "Kiwi WebSocket probe failed for all tested endpoints.";
+        QTest::newRow("receiver full") << true << "Receiver full: all 4 channels are in use.";
+    }
+
+    void refusedAttemptIsRetried()
+    {
+        QFETCH(bool, full);
+        QFETCH(QString, refusalLine);
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        setEveryPath(kiwi, Path::CloseAtOnce);
+        full ? kiwi.setRefusal("MSG too_busy=4") : setEveryPath(kiwi, Path::CloseAtOnce);
         MainWindow window;
         window.setAutoReconnect(true);
-        pointAt(window, kiwi);
+        pointAt(window, kiwi.port());
         ActivityCapture activity;
         window.connectReceiver();
         QTRY_VERIFY(reconnectLines(activity) >= 2);
+        QVERIFY(activity.contains(refusalLine));
         QVERIFY(activity.contains(QStringLiteral("Reconnecting in 1 s (attempt 2) to 127.0.0.1:%1.").arg(kiwi.port())));
-        setEveryPath(kiwi, Path::Answer);
+        full ? kiwi.setRefusal(QByteArray()) : setEveryPath(kiwi, Path::Answer);
         QTRY_VERIFY(window.sndVerified);
         QCOMPARE(window.reconnectAttempts, 0);
-        QCOMPARE(recordedSessions().size(), 0);
+        QCOMPARE(recordedSessions(), 0);
     }
 
     void plannedAttemptShowsInTheDialog()
     {
         LinkTimings::current().reconnectWaitScale = 1;
-        SimulatedKiwi kiwi;
-        QVERIFY(kiwi.listen());
-        MainWindow window;
-        window.setAutoReconnect(true);
+        StreamingWindow run;
+        MainWindow &window = run.window;
         QLabel label;
         window.receiverStatusLabel = &label;
-        pointAt(window, kiwi);
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified);
-        kiwi.closeStreams();
+        QVERIFY(run.start());
+        run.kiwi.closeStreams();
         QTRY_VERIFY(window.reconnectTimer->isActive());
         const QRegularExpression text(QStringLiteral("^Reconnecting in [4-6] s \\(attempt 1\\)$"));
         QVERIFY2(text.match(label.text()).hasMatch(), qPrintable(label.text()));
@@ -205,7 +222,7 @@ private Q_SLOTS:
         MainWindow window;
         menuCommand(window, QStringLiteral("Reconnect Automatically"))->trigger();
         QVERIFY(window.autoReconnect);
-        pointAt(window, kiwi);
+        pointAt(window, kiwi.port());
         window.connectReceiver();
         QTRY_VERIFY(window.sndVerified);
         kiwi.closeStreams();
@@ -234,7 +251,7 @@ private Q_SLOTS:
         {
             MainWindow window;
             window.setAutoReconnect(true);
-            pointAt(window, kiwi);
+            pointAt(window, kiwi.port());
             window.connectReceiver();
             QTRY_VERIFY(window.sndVerified);
             kiwi.closeStreams();
@@ -242,6 +259,37 @@ private Q_SLOTS:
         }
         QTest::qWait(500);
         QCOMPARE(kiwi.requestedPaths().size(), 1);
+    }
+
+    // The operator's limits end a stream for good: the reason is said and no
+    // attempt follows.
+    void limitsAreRespected_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("daily limit") << QByteArray("MSG ip_limit=60%2C127.0.0.1")
+                                     << "Not reconnecting: the operator's daily time limit is respected.";
+        QTest::newRow("inactivity limit") << QByteArray("MSG inactivity_timeout=30")
+                                          << "Not reconnecting: the operator's inactivity limit is respected.";
+        QTest::newRow("kick") << QByteArray("MSG kiwi_kick=1,You%20were%20kicked%21")
+                              << "Not reconnecting: the operator's kick is respected.";
+    }
+
+    void limitsAreRespected()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(QString, line);
+        StreamingWindow run;
+        SimulatedKiwi &kiwi = run.kiwi;
+        QVERIFY(run.start());
+        ActivityCapture activity;
+        kiwi.stopAudio(message);
+        QTRY_VERIFY(activity.contains(line));
+        QVERIFY(!run.window.reconnectTimer->isActive());
+        QTest::qWait(300);
+        QCOMPARE(kiwi.requestedPaths().size(), 1);
+        QCOMPARE(reconnectLines(activity), 0);
+        QCOMPARE(recordedSessions(), 1);
     }
 
     // The causes that say no for good: a line that says so, and no attempt.
@@ -284,7 +332,7 @@ private Q_SLOTS:
         window.setAutoReconnect(true);
         window.setFailover(true);
         window.frequencyMhz = 7.074;
-        pointAt(window, broken);
+        pointAt(window, broken.port());
         ActivityCapture activity;
         window.connectReceiver();
         QTRY_VERIFY_WITH_TIMEOUT(window.sndVerified, 10000);
@@ -306,7 +354,7 @@ private Q_SLOTS:
         MainWindow window;
         window.setAutoReconnect(true);
         window.setFailover(true);
-        pointAt(window, limited);
+        pointAt(window, limited.port());
         window.planReconnect(LinkEnd::of(Refusal::DailyLimit));
         QCOMPARE(window.kiwiPort, int(working.port()));
         QTRY_VERIFY(window.sndVerified);

@@ -163,6 +163,34 @@ private Q_SLOTS:
         QCOMPARE(movesToNextReceiver(decideReconnect(cause, attemptsSoFar, fixed(0.5)), attemptsSoFar), moves);
     }
 
+    void statusPageStops_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<int>("extApi");
+        QTest::addColumn<int>("nominalMs");
+        QTest::newRow("offline") << true << true << 2 << 15 * minutes;
+        QTest::newRow("no apps admitted") << true << false << 0 << 15 * minutes;
+        QTest::newRow("no status page") << false << false << -1 << 5 * s;
+    }
+
+    // A status page that forbids connecting is looked at again, never the
+    // receiver's WebSocket opened meanwhile.
+    void statusPageStops()
+    {
+        QFETCH(bool, present);
+        QFETCH(bool, offline);
+        QFETCH(int, extApi);
+        ReceiverStatus status;
+        status.present = present;
+        status.offline = offline;
+        if (extApi >= 0)
+            status.extApi = extApi;
+        const ReconnectDecision decision = decideReconnect(statusStopCause(status), 0, fixed(0.5));
+        QVERIFY(decision.retries());
+        QTEST(decision.waitMs, "nominalMs");
+    }
+
     void statusText()
     {
         QCOMPARE(reconnectingText(5000, 1), QStringLiteral("Reconnecting in 5 s (attempt 1)"));

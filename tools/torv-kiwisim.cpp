@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 #include <QTimer>
 
@@ -54,7 +55,32 @@ int main(int argc, char *argv[])
     const QCommandLineOption closeOption(QStringLiteral("close-after"),
                                          QStringLiteral("Close the stream this many seconds after the start."),
                                          QStringLiteral("seconds"));
-    parser.addOptions({portOption, rateOption, delayOption, pathOption, stopOption, closeOption});
+    const QCommandLineOption statusOption(QStringLiteral("status"),
+                                          QStringLiteral("Serve this file's key=value lines at /status."),
+                                          QStringLiteral("file"));
+    const QCommandLineOption notOnlineOption(QStringLiteral("not-online"),
+                                             QStringLiteral("Answer every request with 404, as the proxy "
+                                                            "does for a receiver that is away."));
+    const QCommandLineOption redirectOption(
+        QStringLiteral("redirect"),
+        QStringLiteral("Answer every request with 307 to this base, for example http://127.0.0.1:8074."),
+        QStringLiteral("base"));
+    const QCommandLineOption refuseOption(
+        QStringLiteral("refuse"),
+        QStringLiteral("Refuse every client with this message, for example \"MSG too_busy=8\"."),
+        QStringLiteral("message"));
+    const QCommandLineOption passwordOption(QStringLiteral("password"),
+                                            QStringLiteral("Admit only clients that give this password."),
+                                            QStringLiteral("password"));
+    const QCommandLineOption appLimitOption(
+        QStringLiteral("app-limit"),
+        QStringLiteral("Stop an app's audio after 10 s with too_busy=<limit>, as receivers do."),
+        QStringLiteral("limit"));
+    const QCommandLineOption olderOption(QStringLiteral("older-firmware"),
+                                         QStringLiteral("Close the socket after a refusal or a kick."));
+    parser.addOptions({portOption, rateOption, delayOption, pathOption, stopOption, closeOption,
+                       statusOption, notOnlineOption, redirectOption, refuseOption, passwordOption,
+                       appLimitOption, olderOption});
     parser.addPositionalArgument(QStringLiteral("wav"),
                                  QStringLiteral("15-second 16-bit mono 12000 Hz recordings, played "
                                                 "one per quarter minute in a loop."),
@@ -78,6 +104,18 @@ int main(int argc, char *argv[])
             return fail(QStringLiteral("Unknown path behaviour: %1").arg(entry));
         kiwi.setPathBehaviour(path, behaviourNames.value(name));
     }
+    if (parser.isSet(statusOption)) {
+        QFile status(parser.value(statusOption));
+        if (!status.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("Cannot read %1.").arg(status.fileName()));
+        kiwi.setStatusAnswer(status.readAll());
+    }
+    kiwi.setNotOnline(parser.isSet(notOnlineOption));
+    kiwi.setHttpRedirect(parser.value(redirectOption));
+    kiwi.setRefusal(parser.value(refuseOption).toUtf8());
+    kiwi.setPassword(parser.value(passwordOption));
+    kiwi.setAppLimit(parser.value(appLimitOption).toInt());
+    kiwi.setClosesAfterRefusal(parser.isSet(olderOption));
     for (const QString &wav : parser.positionalArguments()) {
         QString error;
         if (!kiwi.audio().addWavFile(wav, &error))

@@ -26,7 +26,11 @@ QComboBox *DialogView::bands() const { return widgetAt<QComboBox>(1, 1); }
 QLineEdit *DialogView::mhz() const { return widgetAt<QLineEdit>(1, 3); }
 QComboBox *DialogView::goodReceivers() const { return widgetAt<QComboBox>(2, 1); }
 QPushButton *DialogView::removeSelected() const { return widgetAt<QPushButton>(2, 4); }
-QDialogButtonBox *DialogView::buttons() const { return widgetAt<QDialogButtonBox>(4, 0); }
+QLineEdit *DialogView::password() const { return widgetAt<QLineEdit>(3, 1); }
+QLineEdit *DialogView::iplPassword() const { return widgetAt<QLineEdit>(3, 3); }
+QLabel *DialogView::passwordPlace() const { return widgetAt<QLabel>(3, 4); }
+QLabel *DialogView::facts() const { return widgetAt<QLabel>(4, 0); }
+QDialogButtonBox *DialogView::buttons() const { return widgetAt<QDialogButtonBox>(6, 0); }
 
 QPushButton *DialogView::button(const QString &text) const
 {

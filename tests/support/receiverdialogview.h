@@ -31,6 +31,10 @@ struct DialogView
     QLineEdit *mhz() const;
     QComboBox *goodReceivers() const;
     QPushButton *removeSelected() const;
+    QLineEdit *password() const;
+    QLineEdit *iplPassword() const;
+    QLabel *passwordPlace() const;
+    QLabel *facts() const;
     QDialogButtonBox *buttons() const;
     QPushButton *button(const QString &text) const;
 

@@ -9,6 +9,9 @@ TestEnvironment::TestEnvironment()
     qputenv("XDG_CONFIG_HOME", configHome().toLocal8Bit());
     qputenv("XDG_DATA_HOME", dataHome().toLocal8Bit());
     qputenv("XDG_CACHE_HOME", cacheHome().toLocal8Bit());
+    // No keyring of the user's session is reached: passwords a test stores
+    // go to the data folder's fallback file.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root.filePath(QStringLiteral("no-bus")).toLocal8Bit());
     for (const QString &folder : {configHome(), dataHome(), cacheHome()})
         QDir().mkpath(folder);
 }

@@ -18,6 +18,8 @@ struct SimulatedKiwi::Client
     bool agcSet = false;
     bool rateSet = false;
     bool audioStopped = false;
+    bool refused = false;
+    bool admitted = false;
     qint64 lastKeepaliveMs = 0;
     std::unique_ptr<SndProducer> producer;
 };
@@ -82,6 +84,48 @@ void SimulatedKiwi::setKeepaliveTimeoutMs(int timeoutMs)
     keepaliveTimeoutMs = timeoutMs;
 }
 
+void SimulatedKiwi::setStatusAnswer(const QByteArray &body)
+{
+    statusAnswer = body;
+}
+
+void SimulatedKiwi::setNotOnline(bool away)
+{
+    notOnline = away;
+}
+
+void SimulatedKiwi::setHttpRedirect(const QString &base, int code)
+{
+    redirectBase = base;
+    redirectCode = code;
+}
+
+void SimulatedKiwi::setRefusal(const QByteArray &message)
+{
+    refusal = message;
+}
+
+void SimulatedKiwi::setPassword(const QString &text)
+{
+    password = text;
+}
+
+void SimulatedKiwi::setPasswordTimeoutMs(int timeoutMs)
+{
+    passwordTimeoutMs = timeoutMs;
+}
+
+void SimulatedKiwi::setAppLimit(int limit, int afterMs)
+{
+    appLimit = limit;
+    appCheckMs = afterMs;
+}
+
+void SimulatedKiwi::setClosesAfterRefusal(bool closes)
+{
+    closesAfterRefusal = closes;
+}
+
 QStringList SimulatedKiwi::commandTexts(const QString &path) const
 {
     QStringList texts;
@@ -118,19 +162,22 @@ void SimulatedKiwi::onNewTcpConnection()
     }
 }
 
-// Looks at the request line before the WebSocket server sees the request,
-// so that a path can be left without an answer.
+// Looks at the request before the WebSocket server sees it, so that a path
+// can be left without an answer and plain HTTP requests get one.
 void SimulatedKiwi::routeRequest(QTcpSocket *socket)
 {
-    if (!socket->canReadLine())
+    const QByteArray head = socket->peek(16384);
+    if (!head.contains("\r\n\r\n"))
         return;
     disconnect(socket, nullptr, this, nullptr);
-    const QList<QByteArray> requestLine = socket->peek(4096).split('\n').first().split(' ');
-    const QString path = requestLine.size() > 1
-                             ? QUrl(QString::fromLatin1(requestLine.at(1))).path()
-                             : QString();
-    requests << path;
-    if (behaviourFor(path) == PathBehaviour::NeverAnswer) {
+    const QList<QByteArray> requestLine = head.left(head.indexOf('\n')).trimmed().split(' ');
+    const QString target = requestLine.size() > 1 ? QString::fromLatin1(requestLine.at(1)) : QString();
+    const QString path = QUrl(target).path();
+    const bool upgrade = head.toLower().contains("\nupgrade: websocket");
+    if (upgrade)
+        requests << path;
+    if (behaviours.value(path) == PathBehaviour::NeverAnswer
+        || (upgrade && behaviourFor(path) == PathBehaviour::NeverAnswer)) {
         unanswered << socket;
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             unanswered.removeOne(socket);
@@ -138,7 +185,46 @@ void SimulatedKiwi::routeRequest(QTcpSocket *socket)
         });
         return;
     }
-    webSocketServer.handleConnection(socket);
+    if (!answerHttp(socket, upgrade ? target : QString()))
+        webSocketServer.handleConnection(socket);
+}
+
+bool SimulatedKiwi::answerHttp(QTcpSocket *socket, const QString &upgradeTarget)
+{
+    const QByteArray head = socket->peek(16384);
+    const QByteArray requested = head.left(head.indexOf('\n')).trimmed().split(' ').value(1);
+    const bool isStatus = upgradeTarget.isEmpty() && QUrl(QString::fromLatin1(requested)).path() == QLatin1String("/status");
+    if (isStatus)
+        ++statusCount;
+    if (notOnline) {
+        sendHttp(socket, "404 Not Found", {}, "Not found");
+    } else if (!redirectBase.isEmpty()) {
+        static const QHash<int, QByteArray> reasons{
+            {301, "Moved Permanently"}, {307, "Temporary Redirect"}, {308, "Permanent Redirect"}};
+        sendHttp(socket, QByteArray::number(redirectCode) + ' ' + reasons.value(redirectCode, "Redirect"),
+                 "Location: " + redirectBase.toLatin1() + requested + "\r\n", {});
+    } else if (isStatus && !statusAnswer.isEmpty()) {
+        sendHttp(socket, "200 OK", "Content-Type: text/plain\r\n", statusAnswer);
+    } else if (upgradeTarget.isEmpty()) {
+        sendHttp(socket, "404 Not Found", {}, "Not found");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void SimulatedKiwi::sendHttp(QTcpSocket *socket, const QByteArray &statusLine, const QByteArray &headers,
+                             const QByteArray &body)
+{
+    socket->readAll();
+    socket->write("HTTP/1.1 " + statusLine + "\r\n" + headers + "Content-Length: "
+                  + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    unanswered << socket;
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        unanswered.removeOne(socket);
+        socket->deleteLater();
+    });
+    socket->disconnectFromHost();
 }
 
 void SimulatedKiwi::onWebSocket(QWebSocket *socket)
@@ -158,6 +244,11 @@ void SimulatedKiwi::onWebSocket(QWebSocket *socket)
     client->lastKeepaliveMs = nowMs();
     Client *raw = client.get();
     clients.push_back(std::move(client));
+    if (behaviour == PathBehaviour::Answer && appLimit > 0)
+        QTimer::singleShot(appCheckMs, socket, [this, socket] {
+            if (Client *arrived = clientFor(socket))
+                refuse(arrived, "MSG too_busy=" + QByteArray::number(appLimit));
+        });
     connect(socket, &QWebSocket::textMessageReceived, this, [this, raw](const QString &text) {
         if (!text.isEmpty())
             onClientFrame(raw);
@@ -177,20 +268,37 @@ void SimulatedKiwi::onClientFrame(Client *client)
     if (client->greeted || client->behaviour != PathBehaviour::Answer)
         return;
     client->greeted = true;
-    client->socket->sendBinaryMessage(
-        QStringLiteral("MSG sample_rate=%1").arg(streamSettings.sampleRate, 0, 'f', 6).toLatin1());
+    const QByteArray rate =
+        QStringLiteral("MSG sample_rate=%1").arg(streamSettings.sampleRate, 0, 'f', 6).toLatin1();
+    // A refused password still gets the rate first; the other refusals come alone.
+    if (refusal.isEmpty() || refusal.startsWith("MSG badp="))
+        client->socket->sendBinaryMessage(rate);
+    if (!refusal.isEmpty()) {
+        refuse(client, refusal);
+        return;
+    }
+    if (!password.isEmpty()) {
+        QWebSocket *socket = client->socket;
+        QTimer::singleShot(passwordTimeoutMs, socket, [this, socket] {
+            Client *waiting = clientFor(socket);
+            if (waiting && !waiting->admitted)
+                refuse(waiting, "MSG password_timeout");
+        });
+    }
 }
 
 void SimulatedKiwi::onCommand(Client *client, const QString &text)
 {
     commands << ReceivedCommand{client->path, text, nowMs()};
-    if (client->behaviour != PathBehaviour::Answer)
+    if (client->behaviour != PathBehaviour::Answer || client->refused)
         return;
     if (text.startsWith(QLatin1String("SET auth "))) {
-        for (const char *message :
-             {"MSG rx_chans=8 chan_no_pwd=0", "MSG badp=0", "MSG version_maj=1 version_min=708",
-              "MSG cfg_loaded", "MSG audio_init=0 audio_rate=12000"})
-            client->socket->sendBinaryMessage(QByteArray(message));
+        static const QRegularExpression given(QStringLiteral("\\bp=(\\S*)"));
+        const QString sent = QUrl::fromPercentEncoding(given.match(text).captured(1).toLatin1());
+        if (password.isEmpty() || sent.compare(password, Qt::CaseInsensitive) == 0)
+            admit(client);
+        else
+            client->socket->sendBinaryMessage("MSG badp=1");
     } else if (text == QLatin1String("SET keepalive")) {
         client->lastKeepaliveMs = nowMs();
     } else if (text.startsWith(QLatin1String("SET mod="))) {
@@ -203,8 +311,40 @@ void SimulatedKiwi::onCommand(Client *client, const QString &text)
         client->rateSet = match.hasMatch() && match.captured(1).toInt() != 0;
     }
     if (client->modeSet && client->agcSet && client->rateSet && !client->producer
-        && !client->audioStopped)
+        && !client->audioStopped && (client->admitted || password.isEmpty()))
         client->producer = std::make_unique<SndProducer>(streamSettings, loop, nowMs());
+}
+
+void SimulatedKiwi::admit(Client *client)
+{
+    if (client->admitted)
+        return;
+    client->admitted = true;
+    for (const char *message :
+         {"MSG rx_chans=8 chan_no_pwd=0", "MSG badp=0", "MSG version_maj=1 version_min=708",
+          "MSG cfg_loaded", "MSG audio_init=0 audio_rate=12000"})
+        client->socket->sendBinaryMessage(QByteArray(message));
+}
+
+void SimulatedKiwi::refuse(Client *client, const QByteArray &message)
+{
+    if (client->refused)
+        return;
+    client->refused = true;
+    client->audioStopped = true;
+    client->producer.reset();
+    if (!message.isEmpty())
+        client->socket->sendBinaryMessage(message);
+    if (closesAfterRefusal)
+        client->socket->close();
+}
+
+SimulatedKiwi::Client *SimulatedKiwi::clientFor(QWebSocket *socket) const
+{
+    for (const auto &client : clients)
+        if (client->socket == socket)
+            return client.get();
+    return nullptr;
 }
 
 void SimulatedKiwi::pump()
@@ -233,13 +373,9 @@ void SimulatedKiwi::closeStreams()
 
 void SimulatedKiwi::stopAudio(const QByteArray &message)
 {
-    for (const auto &client : clients) {
-        if (client->behaviour != PathBehaviour::Answer || client->audioStopped)
-            continue;
-        client->audioStopped = true;
-        if (!message.isEmpty())
-            client->socket->sendBinaryMessage(message);
-    }
+    for (const auto &client : clients)
+        if (client->behaviour == PathBehaviour::Answer && !client->audioStopped)
+            refuse(client.get(), message);
 }
 
 void SimulatedKiwi::sendText(const QString &text)

@@ -49,12 +49,38 @@ public:
     bool listen(quint16 port = 0);
     quint16 port() const;
 
+    // NeverAnswer also holds a plain request, "/status" for one.
     void setPathBehaviour(const QString &path, PathBehaviour behaviour);
     void setStreamSettings(const SndProducer::Settings &settings);
     void setTimeSource(TimeSource source);
     // A client that sends no "SET keepalive" for this long is dropped; 0
     // never drops one.
     void setKeepaliveTimeoutMs(int timeoutMs);
+
+    // The answer to "GET /status": key=value lines as a receiver writes
+    // them. None set gives 404, as a server without that page does.
+    void setStatusAnswer(const QByteArray &body);
+    // Answers every HTTP request, the status and the upgrade alike, with
+    // 404, as the kiwisdr.com proxy does for a receiver that is away.
+    void setNotOnline(bool notOnline);
+    // Answers every HTTP request with the code and a Location of base
+    // followed by the requested path, as the proxy does for a receiver
+    // that moved to the second proxy. An empty base redirects nothing.
+    void setHttpRedirect(const QString &base, int code = 307);
+    // Sent on the client's first frame in place of admission ("MSG
+    // too_busy=8", "MSG badp=5", ...); the client is then ignored.
+    void setRefusal(const QByteArray &message);
+    // Admits only a "SET auth" with this password (compared without regard
+    // to case), "badp=1" for any other; without one in time the client
+    // gets "password_timeout" and is kicked.
+    void setPassword(const QString &password);
+    void setPasswordTimeoutMs(int timeoutMs);
+    // The check for non-browser apps: this long after a client arrived it
+    // gets "too_busy=<limit>" and its audio stops. 0 switches it off.
+    void setAppLimit(int limit, int afterMs = 10000);
+    // Older firmware closes the socket after a refusal or a kick; current
+    // firmware leaves it open until the client closes it.
+    void setClosesAfterRefusal(bool closes);
     AudioLoop &audio() { return loop; }
 
     // Sends every frame due by now to each streaming client. The pacing
@@ -64,8 +90,9 @@ public:
     // Ends every stream by closing its socket.
     void closeStreams();
     // Stops every stream's audio with the message (a kick, an inactivity or
-    // a time limit) and keeps its socket open, as a real receiver does; with
-    // an empty message the audio just stops (a stalled stream).
+    // a time limit) and keeps its socket open, as a real receiver does.
+    // An empty message stops it without a word. Older firmware closes the
+    // socket after it (setClosesAfterRefusal).
     void stopAudio(const QByteArray &message = "MSG kiwi_kick=1,You%20were%20kicked%21");
     // Sends a text frame to every client, which a real receiver never does;
     // for seeing that a client does not take text for audio.
@@ -78,6 +105,8 @@ public:
     QStringList commandTexts(const QString &path = QString()) const;
     qint64 sndFramesSent() const { return framesSent; }
     int openClients() const { return int(clients.size()); }
+    // The "GET /status" requests answered so far.
+    int statusRequests() const { return statusCount; }
 
 private:
     struct Client;
@@ -85,6 +114,15 @@ private:
     qint64 nowMs() const;
     void onNewTcpConnection();
     void routeRequest(QTcpSocket *socket);
+    // Answers a plain HTTP request (upgradeTarget empty), or an upgrade that
+    // is redirected or not online; false when the WebSocket server takes it.
+    bool answerHttp(QTcpSocket *socket, const QString &upgradeTarget);
+    void sendHttp(QTcpSocket *socket, const QByteArray &statusLine, const QByteArray &headers,
+                  const QByteArray &body);
+    Client *clientFor(QWebSocket *socket) const;
+    // The client is refused or kicked with the message and ignored from then on.
+    void refuse(Client *client, const QByteArray &message);
+    void admit(Client *client);
     void onWebSocket(QWebSocket *socket);
     void onClientFrame(Client *client);
     void onCommand(Client *client, const QString &text);
@@ -98,8 +136,20 @@ private:
     SndProducer::Settings streamSettings;
     TimeSource timeSource = TimeSource::WallClock;
     int keepaliveTimeoutMs = 60000;
+    QByteArray statusAnswer;
+    bool notOnline = false;
+    QString redirectBase;
+    int redirectCode = 307;
+    QByteArray refusal;
+    QString password;
+    int passwordTimeoutMs = 20000;
+    int appLimit = 0;
+    int appCheckMs = 10000;
+    bool closesAfterRefusal = false;
+    int statusCount = 0;
     QHash<QString, PathBehaviour> behaviours;
     std::vector<std::unique_ptr<Client>> clients;
+    // Sockets held without an answer, or closing after a plain HTTP answer.
     QList<QTcpSocket *> unanswered;
     QStringList requests;
     QList<ReceivedCommand> commands;

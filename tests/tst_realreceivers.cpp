@@ -1,0 +1,389 @@
+#include "app/mainwindow.h"
+#include "kiwi/linkstate.h"
+#include "kiwisim/simulatedkiwi.h"
+#include "support/activitycapture.h"
+#include "support/menucommand.h"
+#include "support/receiverlink.h"
+#include "support/receiverdialogview.h"
+#include "support/testenv.h"
+#include "support/windowprofile.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+namespace {
+
+const QByteArray activeStatus = "status=active\noffline=no\nname=Sim Kiwi | Loopback\nusers=1\n"
+                                "users_max=8\next_api=4\ngrid=JO59jx\nloc=Oslo, Norway\n"
+                                "sw_version=KiwiSDR_v1.843\nantenna=Loop\n";
+
+// A connection request to a simulated receiver, its connection label and
+// activity watched.
+struct Attempt
+{
+    QLabel label;
+    MainWindow window;
+    ActivityCapture activity;
+
+    explicit Attempt(quint16 port)
+    {
+        pointAt(window, port);
+        window.receiverStatusLabel = &label;
+        window.connectReceiver();
+    }
+};
+
+// The attempt ends with the text everywhere it is shown, nothing left open
+// and nothing more tried after paths upgrade requests.
+void verifyEndsWith(const Attempt &attempt, const SimulatedKiwi &kiwi, const QString &text, int paths)
+{
+    QTRY_COMPARE(attempt.label.text(), text);
+    QVERIFY(attempt.activity.contains(text + QLatin1Char('.')));
+    const MainWindow &window = attempt.window;
+    QCOMPARE(window.receiverRefusalText, text);
+    QCOMPARE(window.linkState, LinkState::Ended);
+    QVERIFY(!window.kiwiSocket && !window.probeTimer->isActive() && !window.statusReply);
+    QTRY_COMPARE(kiwi.openClients(), 0);
+    QTest::qWait(300);
+    QCOMPARE(kiwi.requestedPaths().size(), paths);
+    QVERIFY(!attempt.activity.contains(QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints.")));
+    QCOMPARE(attempt.activity.lines().filter(QStringLiteral("trying next endpoint")).size(), 0);
+}
+
+} // namespace
+
+class RealReceiversTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        LinkTimings::current() = LinkTimings();
+        QDir(MainWindow::dataFolder()).removeRecursively();
+        writeProfileWithFreeBridgePort();
+    }
+
+    void cleanup() { init(); }
+
+    void refusalOnTheFirstFrame_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<bool>("olderFirmware");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("full") << QByteArray("MSG too_busy=8") << false << "Receiver full: all 8 channels are in use";
+        QTest::newRow("full, older firmware") << QByteArray("MSG too_busy=4") << true
+                                              << "Receiver full: all 4 channels are in use";
+        QTest::newRow("disabled") << QByteArray("MSG reason_disabled=New%20antenna%20going%20up down=0") << false
+                                  << "Receiver down: New antenna going up";
+        QTest::newRow("update") << QByteArray("MSG reason_disabled= down=1") << false << "Receiver down: software update";
+        QTest::newRow("backup") << QByteArray("MSG reason_disabled= down=2") << true << "Receiver down: backup";
+        QTest::newRow("no hardware") << QByteArray("MSG reason_disabled= down=3") << false
+                                     << "Receiver down: no receiver hardware";
+        QTest::newRow("exclusive") << QByteArray("MSG exclusive_use") << false
+                                   << "Receiver in exclusive use by a DRM decoder";
+        QTest::newRow("password") << QByteArray("MSG badp=1") << false << "Password needed or wrong";
+        QTest::newRow("one per address") << QByteArray("MSG badp=5") << true
+                                         << "Only one connection per address is allowed";
+    }
+
+    void refusalOnTheFirstFrame()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(bool, olderFirmware);
+        QFETCH(QString, text);
+        SimulatedKiwi kiwi;
+        kiwi.setStatusAnswer(activeStatus);
+        kiwi.setRefusal(message);
+        kiwi.setClosesAfterRefusal(olderFirmware);
+        QVERIFY(kiwi.listen());
+        Attempt attempt(kiwi.port());
+        verifyEndsWith(attempt, kiwi, text, 1);
+        QCOMPARE(recordedSessions(), 0);
+    }
+
+    void kickWhileStreaming_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<bool>("olderFirmware");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("daily limit") << QByteArray("MSG ip_limit=60%2C127.0.0.1") << false
+                                     << "Daily time limit reached at this receiver";
+        QTest::newRow("daily limit, older firmware") << QByteArray("MSG ip_limit=60%2C127.0.0.1") << true
+                                                     << "Daily time limit reached at this receiver";
+        QTest::newRow("inactivity") << QByteArray("MSG inactivity_timeout=30") << false << "Inactivity limit reached";
+        QTest::newRow("kicked") << QByteArray("MSG kiwi_kick=1,Contest%20weekend%2C%20sorry") << false
+                                << "Kicked by the receiver's operator: Contest weekend, sorry";
+        QTest::newRow("kicked, older firmware") << QByteArray("MSG kiwi_kick=1,Bye") << true
+                                                << "Kicked by the receiver's operator: Bye";
+    }
+
+    void kickWhileStreaming()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(bool, olderFirmware);
+        QFETCH(QString, text);
+        SimulatedKiwi kiwi;
+        kiwi.setClosesAfterRefusal(olderFirmware);
+        QVERIFY(kiwi.listen());
+        Attempt attempt(kiwi.port());
+        QTRY_VERIFY(attempt.window.sndVerified);
+        kiwi.stopAudio(message);
+        verifyEndsWith(attempt, kiwi, text, 1);
+        QCOMPARE(recordedSessions(), 1);
+        QVERIFY(!attempt.activity.contains(QStringLiteral("Verified Kiwi SND stream ended.")));
+    }
+
+    void appCheckAfterTheAudioBegan()
+    {
+        SimulatedKiwi kiwi;
+        kiwi.setAppLimit(2, 1200);
+        QVERIFY(kiwi.listen());
+        Attempt attempt(kiwi.port());
+        QTRY_VERIFY(attempt.window.sndVerified);
+        const QString text = QStringLiteral("The receiver admits no more app connections");
+        verifyEndsWith(attempt, kiwi, text, 1);
+        QCOMPARE(recordedSessions(), 1);
+    }
+
+    void statusForbidsConnecting_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<bool>("notOnline");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("offline") << QByteArray("status=offline\noffline=yes\nname=Away\n") << false
+                                 << "Receiver offline";
+        QTest::newRow("no apps") << QByteArray("status=active\noffline=no\nusers=0\nusers_max=4\next_api=0\n")
+                                 << false << "The receiver's operator admits no app connections";
+    }
+
+    void statusForbidsConnecting()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(bool, notOnline);
+        QFETCH(QString, text);
+        SimulatedKiwi kiwi;
+        kiwi.setStatusAnswer(status);
+        kiwi.setNotOnline(notOnline);
+        QVERIFY(kiwi.listen());
+        Attempt attempt(kiwi.port());
+        verifyEndsWith(attempt, kiwi, text, 0);
+        QCOMPARE(kiwi.statusRequests(), 1);
+    }
+
+    // Without a status page, or with one that never answers, the probe runs
+    // as it always has.
+    void noStatusStillConnects_data()
+    {
+        QTest::addColumn<bool>("heldForever");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no status page") << false << "HTTP 404";
+        QTest::newRow("status never answers") << true << "";
+    }
+
+    void noStatusStillConnects()
+    {
+        QFETCH(bool, heldForever);
+        QFETCH(QString, reason);
+        LinkTimings::current().statusTimeoutMs = 500;
+        SimulatedKiwi kiwi;
+        if (heldForever)
+            kiwi.setPathBehaviour(QStringLiteral("/status"), SimulatedKiwi::PathBehaviour::NeverAnswer);
+        QVERIFY(kiwi.listen());
+        MainWindow window;
+        pointAt(window, kiwi.port());
+        ActivityCapture activity;
+        window.connectReceiver();
+        QTRY_VERIFY(window.sndVerified);
+        const QStringList noStatus = activity.lines().filter(
+            QStringLiteral("No Kiwi receiver status from 127.0.0.1:%1 (").arg(kiwi.port()));
+        QCOMPARE(noStatus.size(), 1);
+        QVERIFY2(noStatus.first().contains(reason), qPrintable(noStatus.first()));
+        QCOMPARE(kiwi.requestedPaths(), QStringList{QStringLiteral("/kiwi/0/SND")});
+        QVERIFY(!window.receiverStatus.present);
+    }
+
+    void proxyRedirectEndsOnTheSecondReceiver()
+    {
+        SimulatedKiwi second;
+        second.setStatusAnswer(activeStatus);
+        QVERIFY(second.listen());
+        SimulatedKiwi first;
+        first.setHttpRedirect(QStringLiteral("http://127.0.0.1:%1").arg(second.port()));
+        QVERIFY(first.listen());
+        MainWindow window;
+        pointAt(window, first.port());
+        ActivityCapture activity;
+        window.connectReceiver();
+        QTRY_VERIFY(window.sndVerified);
+        QVERIFY(activity.contains(QStringLiteral("Kiwi receiver status at 127.0.0.1:%1 redirected (HTTP 307) to "
+                                                 "127.0.0.1:%2; following.")
+                                      .arg(first.port())
+                                      .arg(second.port())));
+        QVERIFY(activity.contains(QStringLiteral("Kiwi WebSocket probe trying: ws://127.0.0.1:%1/kiwi/0/SND")
+                                      .arg(second.port())));
+        QCOMPARE(first.statusRequests(), 1);
+        QVERIFY(first.requestedPaths().isEmpty());
+        QCOMPARE(second.requestedPaths(), QStringList{QStringLiteral("/kiwi/0/SND")});
+        QCOMPARE(window.receiverStatus.grid, QStringLiteral("JO59jx"));
+        // The session belongs to the receiver the user chose.
+        window.disconnectReceiver(false);
+        QFile log(MainWindow::statusLogPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(log.readAll()).object().value(QLatin1String("Sessions")).toArray()
+                     .first().toObject().value(QLatin1String("Port")).toInt(),
+                 int(first.port()));
+    }
+
+    void redirectsEndAfterFive()
+    {
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        kiwi.setHttpRedirect(QStringLiteral("http://127.0.0.1:%1").arg(kiwi.port()), 308);
+        Attempt attempt(kiwi.port());
+        const QString text = QStringLiteral("The receiver redirects more than 5 times; not followed");
+        verifyEndsWith(attempt, kiwi, text, 0);
+        QCOMPARE(kiwi.statusRequests(), 6);
+    }
+
+    void namedReceiverIsFollowedOnce()
+    {
+        SimulatedKiwi free;
+        QVERIFY(free.listen());
+        SimulatedKiwi full;
+        full.setRefusal(QStringLiteral("MSG redirect=http%3A%2F%2F127.0.0.1%3A%1%2F").arg(free.port()).toLatin1());
+        QVERIFY(full.listen());
+        MainWindow window;
+        pointAt(window, full.port());
+        ActivityCapture activity;
+        window.connectReceiver();
+        QTRY_VERIFY(window.sndVerified);
+        QVERIFY(activity.contains(QStringLiteral("Receiver full; it names another receiver: http://127.0.0.1:%1/; "
+                                                 "following it to 127.0.0.1:%1.")
+                                      .arg(free.port())));
+        QCOMPARE(free.requestedPaths(), QStringList{QStringLiteral("/kiwi/0/SND")});
+        QTRY_COMPARE(full.openClients(), 0);
+
+        // A named receiver that names another in turn is not followed.
+        free.setRefusal(QStringLiteral("MSG redirect=http%3A%2F%2F127.0.0.1%3A%1%2F").arg(full.port()).toLatin1());
+        QLabel label;
+        window.receiverStatusLabel = &label;
+        window.connectReceiver();
+        const QString text = QStringLiteral("Receiver full; it names another receiver: http://127.0.0.1:%1/")
+                                 .arg(full.port());
+        QTRY_COMPARE(label.text(), text);
+        QCOMPARE(full.requestedPaths().size(), 2);
+        QCOMPARE(free.requestedPaths().size(), 2);
+        QTRY_COMPARE(free.openClients(), 0);
+    }
+
+    // Through the dialog as a user does it: a wrong password is refused, the
+    // right one admits, and it shows nowhere but in the receiver's login.
+    void passwordReceiver()
+    {
+        const QString secret = QStringLiteral("Tr0ub4dor&3 x");
+        QTemporaryDir evidence;
+        qputenv("TORV_KIWI_STAGE_CAPTURE_DIR", evidence.path().toLocal8Bit());
+        SimulatedKiwi kiwi;
+        kiwi.setStatusAnswer("status=active\nauth=password\noffline=no\nname=Club Kiwi\nusers=0\nusers_max=4\n"
+                             "ext_api=1\ngrid=(none)\nsw_version=KiwiSDR_v1.843\n");
+        kiwi.setPassword(secret);
+        QVERIFY(kiwi.listen());
+        MainWindow window;
+        ActivityCapture activity;
+        runReceiverDialog(window, [&](const DialogView &view) {
+            QTRY_VERIFY(view.password()->isEnabled());
+            QCOMPARE(view.passwordPlace()->text(),
+                     QStringLiteral("No keyring answered: passwords are kept in a file only you can read."));
+            view.fill(QStringLiteral("127.0.0.1"), QString::number(kiwi.port()), QStringLiteral("14.074"));
+            view.password()->setText(QStringLiteral("Guess-1234"));
+            view.apply();
+            QVERIFY(labelReaches(view, QStringLiteral("Password needed or wrong")));
+            QCOMPARE(view.facts()->text(), QStringLiteral("Name: Club Kiwi\nUsers: 0/4\nFirmware: KiwiSDR_v1.843"));
+            view.password()->setText(secret);
+            view.iplPassword()->setText(secret + QStringLiteral("!"));
+            view.apply();
+            QVERIFY(labelReaches(view, QStringLiteral("Connected")));
+        });
+        QCOMPARE(kiwi.commandTexts().filter(QStringLiteral("SET auth ")),
+                 (QStringList{QStringLiteral("SET auth t=kiwi p=Guess-1234"),
+                              QStringLiteral("SET auth t=kiwi p=Tr0ub4dor%263%20x ipl=Tr0ub4dor%263%20x%21")}));
+        window.disconnectReceiver(true);
+        QCOMPARE(recordedSessions(), 1);
+        // Opened again, the dialog shows the receiver's passwords as dots.
+        runReceiverDialog(window, [&](const DialogView &view) {
+            QTRY_VERIFY(view.password()->isEnabled());
+            QCOMPARE(view.password()->text(), secret);
+            QCOMPARE(view.iplPassword()->text(), secret + QStringLiteral("!"));
+            QVERIFY(!view.connection()->text().contains(secret));
+        });
+
+        // A new window reads the password back from where it was kept.
+        {
+            MainWindow again;
+            pointAt(again, kiwi.port());
+            again.connectReceiver();
+            QTRY_VERIFY(again.sndVerified);
+            QCOMPARE(kiwi.commandTexts().filter(QStringLiteral("SET auth ")).last(),
+                     QStringLiteral("SET auth t=kiwi p=Tr0ub4dor%263%20x ipl=Tr0ub4dor%263%20x%21"));
+        }
+
+        QVERIFY(activity.contains(QStringLiteral("Kiwi WS sent: SET auth t=kiwi p=(hidden) ipl=(hidden)")));
+        for (const QString &line : activity.lines())
+            QVERIFY2(!line.contains(QStringLiteral("Tr0ub4dor")) && !line.contains(QStringLiteral("Guess-1234")),
+                     qPrintable(line));
+        const QString passwordFile = MainWindow::receiverPasswordsPath();
+        QCOMPARE(QFile::permissions(passwordFile),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        int files = 0;
+        for (const QString &folder : {MainWindow::dataFolder(), evidence.path()}) {
+            QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (path == passwordFile)
+                    continue;
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QByteArray content = file.readAll();
+                QVERIFY2(!content.contains("Tr0ub4dor"), qPrintable(path));
+                ++files;
+            }
+        }
+        QVERIFY(files >= 3); // the profile, the status log, the evidence report
+        qunsetenv("TORV_KIWI_STAGE_CAPTURE_DIR");
+    }
+
+    void receiverFactsShown()
+    {
+        SimulatedKiwi kiwi;
+        kiwi.setStatusAnswer(activeStatus);
+        kiwi.setRefusal("MSG too_busy=8");
+        QVERIFY(kiwi.listen());
+        MainWindow window;
+        pointAt(window, kiwi.port());
+        menuCommand(window, QStringLiteral("Status Log"))->trigger();
+        menuCommand(window, QStringLiteral("Station Display"))->trigger();
+        QVERIFY(window.statusLogView && window.stationSummaryLabel);
+        window.connectReceiver();
+        QTRY_COMPARE(window.receiverRefusalText, QStringLiteral("Receiver full: all 8 channels are in use"));
+        QCOMPARE(window.receiverStatus.name, QStringLiteral("Sim Kiwi | Loopback"));
+        QCOMPARE(window.receiverStatus.antenna, QStringLiteral("Loop"));
+        QVERIFY(window.statusLogView->toPlainText().contains(
+            QStringLiteral("CURRENT CONNECTION\nDisconnected\nReceiver name: Sim Kiwi | Loopback\n"
+                           "Receiver grid: JO59jx\nReceiver said: Receiver full: all 8 channels are in use\n")));
+        QVERIFY(window.stationSummaryLabel->text().startsWith(
+            QStringLiteral("Receiver: Disconnected\nReceiver name: Sim Kiwi | Loopback\nReceiver grid: JO59jx\n"
+                           "Frequency: ")));
+    }
+};
+
+FARLISTEN_TEST_MAIN(RealReceiversTest)
+#include "tst_realreceivers.moc"
