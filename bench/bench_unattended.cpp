@@ -116,7 +116,8 @@ struct Day
 int main(int argc, char *argv[])
 {
     TestEnvironment environment;
-    // A day of activity lines would bury the figures.
+    // A day of activity lines would bury the figures; BENCH_ACTIVITY=1
+    // shows them.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
         if (type != QtInfoMsg || qEnvironmentVariableIsSet("BENCH_ACTIVITY"))
             QTextStream(stderr) << text << '\n';
