@@ -12,6 +12,35 @@ QString versionText()
     return revision.isEmpty() ? version : QStringLiteral("%1 (commit %2)").arg(version, revision);
 }
 
+QStringList withoutQtOptions(const QStringList &arguments)
+{
+    static const QStringList withValue = {
+        QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"),    QStringLiteral("display"),
+        QStringLiteral("geometry"),        QStringLiteral("session"),
+        QStringLiteral("style"),           QStringLiteral("stylesheet"),
+    };
+    static const QStringList flags = {QStringLiteral("reverse"), QStringLiteral("nograb"),
+                                      QStringLiteral("dograb"), QStringLiteral("sync")};
+    QStringList kept;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        QString name = argument;
+        if (i > 0 && name.startsWith(QLatin1Char('-')))
+            name = name.mid(name.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (i > 0 && withValue.contains(name) && i + 1 < arguments.size()) {
+            ++i;
+            continue;
+        }
+        if (i > 0 && flags.contains(name))
+            continue;
+        kept << argument;
+    }
+    return kept;
+}
+
 CommandLine parseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -40,7 +69,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         line.standardError = err;
         return line;
     };
-    if (!parser.parse(arguments))
+    if (!parser.parse(withoutQtOptions(arguments)))
         return finish(2, QString(), parser.errorText() + QLatin1Char('\n') + parser.helpText());
     if (!parser.positionalArguments().isEmpty())
         return finish(2, QString(),

@@ -25,7 +25,13 @@ struct CommandLine
 // "TORV Farlisten 1.03" and the commit the program was built from.
 QString versionText();
 
-// Reads the arguments (the program's name first). The help text needs an
+// The arguments without the options Qt's application object reads itself
+// (-platform offscreen, -style fusion, -reverse, ...), which the program
+// has always accepted.
+QStringList withoutQtOptions(const QStringList &arguments);
+
+// Reads the arguments (the program's name first); Qt's own options are
+// left to the application object. The help text needs an
 // application object, so one must exist.
 CommandLine parseCommandLine(const QStringList &arguments);
 

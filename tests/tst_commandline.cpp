@@ -56,6 +56,11 @@ private Q_SLOTS:
         QTest::newRow("service") << "--headless --connect" << true << true << QString();
         QTest::newRow("profile") << "--profile /tmp/a.json --connect" << true << false << "/tmp/a.json";
         QTest::newRow("profile with =") << "--profile=/tmp/b.json" << false << false << "/tmp/b.json";
+        // Qt's own options stay the application object's, as they always were.
+        QTest::newRow("Qt's options") << "-platform offscreen --connect -style fusion -reverse"
+                                      << true << false << QString();
+        QTest::newRow("Qt's option with two dashes") << "--platform offscreen --headless"
+                                                     << false << true << QString();
     }
 
     void readsTheOptions()
@@ -82,6 +87,7 @@ private Q_SLOTS:
         QTest::newRow("unknown option") << "--connect --bogus" << 2 << QString() << "Unknown option 'bogus'.";
         QTest::newRow("profile without file") << "--profile" << 2 << QString() << "Missing value after '--profile'.";
         QTest::newRow("stray argument") << "extra" << 2 << QString() << "Unexpected argument: extra";
+        QTest::newRow("unknown single-dash option") << "-x" << 2 << QString() << "Unknown option 'x'.";
     }
 
     void answersWithoutRunning()
