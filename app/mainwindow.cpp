@@ -1,9 +1,11 @@
 #include "app/mainwindow.h"
 
 #include "app/revision.h"
+#include "bridge/pskreporteroutput.h"
 #include "bridge/wsjtxudpoutput.h"
 #include "decode/capture.h"
 #include "decode/slot.h"
+#include "store/decodelog.h"
 #include "store/settingsstore.h"
 
 #include <QCoreApplication>
@@ -34,6 +36,9 @@ MainWindow::MainWindow(QWidget *parent)
         buildRevision(), [this](const QString &text) { logActivity(text); },
         [this] { return Wsjtx::dialFrequencyHz(frequencyMhz); }, this);
     wsjtxOutput->onReplay = [this] { answerWsjtxReplay(); };
+    decodeLog = new DecodeLog(decodeLogPath(), [this](const QString &text) { logActivity(text); }, this);
+    decodeLog->setEnabled(decodeLogSetting());
+    createPskReporter();
 
     // Every consumer of the decodes subscribes here, and a new output is one
     // more line. Each connection is queued: its handler runs in a later turn
@@ -49,6 +54,12 @@ MainWindow::MainWindow(QWidget *parent)
     connect(capture, &KiwiAudioCapture::slotDecoded, wsjtxOutput, &WsjtxUdpOutput::sendSlotDecodes,
             Qt::QueuedConnection);
     connect(capture, &KiwiAudioCapture::decodingChanged, wsjtxOutput, &WsjtxUdpOutput::sendStatus,
+            Qt::QueuedConnection);
+    connect(capture, &KiwiAudioCapture::slotDecoded, decodeLog,
+            [this](qint64 slotMs, const QList<Ft8Decode> &decodes) { decodeLog->write(slotMs, decodes, frequencyMhz); },
+            Qt::QueuedConnection);
+    connect(capture, &KiwiAudioCapture::slotDecoded, pskReporter,
+            [this](qint64 slotMs, const QList<Ft8Decode> &decodes) { pskReporter->addSlot(slotMs, decodes, frequencyMhz); },
             Qt::QueuedConnection);
     connect(capture, &KiwiAudioCapture::slotDecoded, this, &MainWindow::showBandActivityDecodes,
             Qt::QueuedConnection);
@@ -79,6 +90,7 @@ MainWindow::~MainWindow()
     stopBridge();
     disconnectReceiver(false);
     stopWsjtxOutput();
+    stopPskReporter();
     // Close the monitoring windows while the window is still whole: their
     // destruction handlers clear its pointers to them.
     saveBandActivitySettings();

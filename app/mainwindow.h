@@ -39,6 +39,9 @@ struct ReceiverSession;
 struct StartOptions;
 struct ReceiverDialogWidgets;
 class WsjtxUdpOutput;
+class DecodeLog;
+class PskReporterOutput;
+struct PskReporterSettings;
 struct WsjtxUdpSettings;
 
 // The program's one top-level window. Its members are the program's shared
@@ -77,6 +80,7 @@ public:
     static QString goodReceiversPath();
     static QString statusLogPath();
     static QString receiverPasswordsPath();
+    static QString decodeLogPath();
 
     // store/profiles.cpp
     // error, when given, receives the reason a load failed.
@@ -258,6 +262,22 @@ public:
     void setDelayCorrection(bool enabled);
     bool delayCorrectionEnabled() const;
 
+    // bridge/pskoutput.cpp
+    void createPskReporter();
+    void startPskReporter(const PskReporterSettings &settings);
+    // Sends the spots still pending first.
+    void stopPskReporter();
+    void applyPskReporterSettings(const PskReporterSettings &settings);
+
+    // bridge/pskdialog.cpp
+    void showPskReporterSettings();
+
+    // store/decodelogsetting.cpp
+    // "Write Decode Log (ALL.TXT)": stored under log/decodes at once.
+    void setDecodeLogEnabled(bool enabled);
+    static bool decodeLogSetting();
+    void openDataFolder();
+
     // Members, in declaration order.
     QString kiwiSerial = QStringLiteral("20417");
     QString kiwiHost = QStringLiteral("20417.proxy.kiwisdr.com");
@@ -363,4 +383,8 @@ public:
     // A damaged default profile that could not be copied aside: it is never
     // written over.
     bool defaultProfileHeld = false;
+    // Every finished slot's decodes in ALL.TXT, created by the constructor.
+    DecodeLog *decodeLog = nullptr;
+    // PSK Reporter spotting, created by the constructor, running or not.
+    PskReporterOutput *pskReporter = nullptr;
 };

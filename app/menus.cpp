@@ -31,6 +31,12 @@ void MainWindow::buildMenus()
     addCommand(file, QStringLiteral("Save Profile"), this, [this] { saveCurrentProfile(); });
     addCommand(file, QStringLiteral("Save Profile As..."), this, [this] { saveProfileAs(); });
     file->addSeparator();
+    QAction *decodeLogEntry = file->addAction(QStringLiteral("Write Decode Log (ALL.TXT)"));
+    decodeLogEntry->setCheckable(true);
+    decodeLogEntry->setChecked(decodeLogSetting());
+    connect(decodeLogEntry, &QAction::toggled, this, [this](bool on) { setDecodeLogEnabled(on); });
+    addCommand(file, QStringLiteral("Open Data Folder"), this, [this] { openDataFolder(); });
+    file->addSeparator();
     QAction *exit = file->addAction(QStringLiteral("Exit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
@@ -57,6 +63,7 @@ void MainWindow::buildMenus()
     addCommand(bridge, QStringLiteral("Stop Local WSJT Bridge"), this, [this] { stopBridgeCommand(); });
     addCommand(bridge, QStringLiteral("Test WSJT Attachment"), this, [this] { testWsjtAttachment(); });
     addCommand(bridge, QStringLiteral("WSJT-X UDP Output..."), this, [this] { showWsjtxUdpSettings(); });
+    addCommand(bridge, QStringLiteral("PSK Reporter..."), this, [this] { showPskReporterSettings(); });
 
     QMenu *view = settings->addMenu(QStringLiteral("View"));
     addCommand(view, QStringLiteral("Status Log"), this, [this] { showStatusLog(); });

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/monitorwindow.h"
 #include "app/stationsummary.h"
+#include "bridge/pskreporteroutput.h"
 #include "decode/capture.h"
 #include "store/duration.h"
 
@@ -127,6 +128,9 @@ void MainWindow::refreshStationDisplay()
     state.receiverName = receiverStatus.name;
     state.receiverGrid = receiverStatus.grid;
     state.latest = decodeHistory.latest();
+    state.pskReporterOn = pskReporter->isRunning();
+    state.pskSpotsSent = pskReporter->spotsSent();
+    state.pskLastSentMs = pskReporter->lastSentMs();
     stationSummaryLabel->setText(stationSummaryText(state));
 
     stationTable->setUpdatesEnabled(false);

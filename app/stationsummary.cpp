@@ -4,6 +4,8 @@
 #include "store/duration.h"
 #include "store/frequency.h"
 
+#include <QDateTime>
+
 namespace {
 
 const QString none = QStringLiteral("--");
@@ -11,6 +13,17 @@ const QString none = QStringLiteral("--");
 QString orNone(const std::optional<int> &value)
 {
     return value ? QString::number(*value) : none;
+}
+
+QString pskReporterText(const StationState &state)
+{
+    if (!state.pskReporterOn)
+        return QStringLiteral("off");
+    const QString sent = QStringLiteral("%1 spots sent").arg(state.pskSpotsSent);
+    if (state.pskLastSentMs <= 0)
+        return sent;
+    const QString last = QDateTime::fromMSecsSinceEpoch(state.pskLastSentMs, Qt::UTC).toString(QStringLiteral("HH:mm:ss"));
+    return QStringLiteral("%1, last %2 UTC").arg(sent, last);
 }
 
 } // namespace
@@ -39,6 +52,7 @@ QString stationSummaryText(const StationState &state)
         QStringLiteral("Strongest / weakest SNR: %1 / %2 dB")
             .arg(orNone(latest.strongestSnr), orNone(latest.weakestSnr)),
         QStringLiteral("Local WSJT bridge: %1").arg(bridge),
+        QStringLiteral("PSK Reporter: %1").arg(pskReporterText(state)),
     })
         .join(QLatin1Char('\n'));
 }

@@ -21,8 +21,13 @@ struct StationState
     // What the receiver's status page said of it; empty when it said nothing.
     QString receiverName;
     QString receiverGrid;
+    // PSK Reporter spotting: whether it runs, the spots it has sent and
+    // when the last went (ms since the epoch, 0 before any).
+    bool pskReporterOn = false;
+    int pskSpotsSent = 0;
+    qint64 pskLastSentMs = 0;
 };
 
-// The display's nine summary lines, joined with line feeds; the receiver's
+// The display's ten summary lines, joined with line feeds; the receiver's
 // name and grid follow its first line when they are known.
 QString stationSummaryText(const StationState &state);

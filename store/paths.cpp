@@ -31,3 +31,8 @@ QString MainWindow::receiverPasswordsPath()
 {
     return dataFolder() + QStringLiteral("/receiver-passwords.json");
 }
+
+QString MainWindow::decodeLogPath()
+{
+    return dataFolder() + QStringLiteral("/ALL.TXT");
+}

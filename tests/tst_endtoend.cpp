@@ -1,17 +1,22 @@
 // What a user does, with real parts only: a simulated KiwiSDR plays FT8
 // audio made by ft8sim as live receiver audio on the wall clock, the program
 // connects to it through its receiver dialog, the real jt9 decodes two whole
-// slots, and a local bridge client attached over TCP sees them too. It runs
-// in real time, under a minute.
+// slots, and a local bridge client attached over TCP sees them too, as do
+// ALL.TXT and a local PSK Reporter collector. It runs in real time, under a
+// minute.
 
 #include "app/mainwindow.h"
+#include "bridge/pskreporterformat.h"
+#include "bridge/psksettings.h"
 #include "bridge/remoteline.h"
 #include "decode/capture.h"
+#include "decode/sender.h"
 #include "decode/slot.h"
 #include "kiwi/receiversettings.h"
 #include "store/duration.h"
 #include "support/activitycapture.h"
 #include "support/bridgeclient.h"
+#include "support/ipfixcollector.h"
 #include "support/menucommand.h"
 #include "support/modalwatcher.h"
 #include "support/receiverdialogview.h"
@@ -33,6 +38,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTime>
@@ -142,7 +149,9 @@ private Q_SLOTS:
             &EndToEndTest::connectThroughDialog,
             &EndToEndTest::checkTwoSlotsOnScreen,
             &EndToEndTest::checkBridgeAndStatus,
+            &EndToEndTest::checkDecodeLog,
             &EndToEndTest::disconnectAndCheckHistory,
+            &EndToEndTest::closeAndCheckSpots,
         };
         for (const auto run : steps) {
             (this->*run)();
@@ -176,10 +185,19 @@ private:
         port = QString::number(kiwi.port());
     }
 
-    // 3: the program as it starts, finding jt9 itself, and a local client.
+    // 3: the program as it starts, finding jt9 itself, and a local client;
+    // it spots to a local collector.
     void startProgramWithBridgeClient()
     {
         qunsetenv("TORV_JT9_PATH");
+        QVERIFY2(collector.listen(), step(3, QStringLiteral("the spot collector could not listen")));
+        PskReporterSettings spotting;
+        spotting.enabled = true;
+        spotting.call = QStringLiteral("N0CALL");
+        spotting.grid = QStringLiteral("FN42hn");
+        spotting.server = QStringLiteral("127.0.0.1:%1").arg(collector.port());
+        QSettings store(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten"));
+        spotting.write(store);
         ActivityCapture activity;
         const quint16 bridgePort = writeProfileWithFreeBridgePort();
         window = std::make_unique<MainWindow>();
@@ -274,6 +292,72 @@ private:
                  step(4, QStringLiteral("the good receivers file holds %1").arg(compact(good))));
     }
 
+    // 4: ALL.TXT holds each decode of the table once, in WSJT-X's form.
+    void checkDecodeLog()
+    {
+        QFile file(MainWindow::decodeLogPath());
+        QVERIFY2(file.open(QIODevice::ReadOnly), step(4, QStringLiteral("there is no ALL.TXT")));
+        const QStringList logged = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QTableWidget &table = *window->decodeTable;
+        QStringList expected;
+        for (int row = 0; row < table.rowCount(); ++row) {
+            const auto cell = [&](int column) { return table.item(row, column)->text(); };
+            expected << cell(0).remove(QLatin1Char(':'))
+                            + QString::asprintf("     7.074 Rx FT8%7d%5.1f%5d ", cell(1).toInt(), cell(2).toDouble(),
+                                                cell(3).toInt())
+                            + cell(4);
+        }
+        QStringList shown;
+        // The date is the slot's UTC day, whichever that was.
+        for (const QString &line : logged)
+            shown << line.mid(7);
+        QVERIFY2(shown == expected, step(4, QStringLiteral("ALL.TXT holds [%1] for the table's [%2]")
+                                                .arg(logged.join(" / "), expected.join(" / "))));
+        const QString today = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyMMdd_"));
+        const QString yesterday = QDateTime::currentDateTimeUtc().addDays(-1).toString(QStringLiteral("yyMMdd_"));
+        for (const QString &line : logged)
+            QVERIFY2(line.startsWith(today) || line.startsWith(yesterday),
+                     step(4, QStringLiteral("ALL.TXT's line \"%1\" has the wrong date").arg(line)));
+    }
+
+    // 6: closing sends the spots still held: the senders of the two slots'
+    // messages, each once, from the receiver on the dial frequency.
+    void closeAndCheckSpots()
+    {
+        const QStringList labels = tableLabels(*window->decodeTable);
+        window.reset();
+        QVERIFY2(collector.waitFor(1), step(6, QStringLiteral("the collector received no spots")));
+        QStringList expected;
+        QSet<QString> calls;
+        for (const QString &label : labels) {
+            QList<Ft8Signal> sent = periods.at(recordingOf(label, periods.size()));
+            std::sort(sent.begin(), sent.end(),
+                      [](const Ft8Signal &a, const Ft8Signal &b) { return a.frequencyHz < b.frequencyHz; });
+            for (const Ft8Signal &signal : sent) {
+                const std::optional<Sender> sender = senderOf(signal.message);
+                if (!calls.contains(sender->call))
+                    expected << sender->call + QLatin1Char(' ') + sender->locator;
+                calls.insert(sender->call);
+            }
+        }
+        QStringList received;
+        for (const IpfixCollector::Message &message : collector.messages) {
+            QVERIFY2(message.valid, step(6, QStringLiteral("a datagram is not IPFIX: %1").arg(message.error)));
+            QCOMPARE(message.recordsOf(PskReporter::receiverTemplateId).size(), 1);
+            // PSK Reporter's elements: 2 receiverCallsign, 1 senderCallsign,
+            // 3 senderLocator, 5 frequency.
+            QCOMPARE(message.recordsOf(PskReporter::receiverTemplateId).at(0).text(2), QStringLiteral("N0CALL"));
+            for (const IpfixCollector::Record &spot : message.recordsOf(PskReporter::spotTemplateId)) {
+                received << spot.text(1) + QLatin1Char(' ') + spot.text(3);
+                const quint64 hz = spot.number(5);
+                QVERIFY2(hz >= 7074000 && hz <= 7077000,
+                         step(6, QStringLiteral("%1 was spotted on %2 Hz").arg(spot.text(1)).arg(hz)));
+            }
+        }
+        QVERIFY2(received == expected, step(6, QStringLiteral("the collector received [%1] for [%2]")
+                                                   .arg(received.join(", "), expected.join(", "))));
+    }
+
     // 5: Disconnect Receiver records the session; View > Status Log shows it.
     void disconnectAndCheckHistory()
     {
@@ -328,6 +412,7 @@ private:
     QTemporaryDir work;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<BridgeClient> client;
+    IpfixCollector collector;
     qint64 appliedMs = 0;
     qint64 connectedMs = 0;
     int decodes = 0;

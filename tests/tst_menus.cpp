@@ -70,7 +70,8 @@ private Q_SLOTS:
     {
         MainWindow window;
         const QStringList expected = {
-            "&File >", "  Open Profile...", "  Save Profile", "  Save Profile As...", "  -", "  Exit",
+            "&File >", "  Open Profile...", "  Save Profile", "  Save Profile As...", "  -",
+            "  Write Decode Log (ALL.TXT)", "  Open Data Folder", "  -", "  Exit",
             "&Settings >", "  Kiwi Receiver...", "  Disconnect Receiver",
             "  Reconnect Automatically", "  Move to the Next Good Receiver", "  -", "  Highlight Calls...",
             "  -", "  Decode >", "    Start Decode Monitor", "    Stop Decode Monitor",
@@ -80,8 +81,9 @@ private Q_SLOTS:
             "    3 Decode Passes (Deep)", "    -", "    Correct Receiver Delay", "    -",
             "    Select Installed jt9.exe...", "  Bridge >",
             "    Start Local WSJT Bridge", "    Stop Local WSJT Bridge", "    Test WSJT Attachment",
-            "    WSJT-X UDP Output...", "  View >", "    Status Log", "    Station Display",
-            "    Bridge Status", "    Band Activity", "&Help >", "  Help / About TORV Farlisten"};
+            "    WSJT-X UDP Output...", "    PSK Reporter...", "  View >", "    Status Log",
+            "    Station Display", "    Bridge Status", "    Band Activity", "&Help >",
+            "  Help / About TORV Farlisten"};
         QCOMPARE(menuTree(window.menuBar()->actions()), expected);
     }
 

@@ -66,6 +66,7 @@ private Q_SLOTS:
                                            "Latest-period decodes: 0",
                                            "Strongest / weakest SNR: -- / -- dB",
                                            "Local WSJT bridge: Listening \u2014 0 client(s)",
+                                           "PSK Reporter: off",
                                        }));
     }
 
@@ -120,14 +121,14 @@ private Q_SLOTS:
         StationState state;
         state.bridgeListening = true;
         state.bridgeClients = 2;
-        QVERIFY(stationSummaryText(state).endsWith(QStringLiteral("Local WSJT bridge: Listening \u2014 2 client(s)")));
+        QCOMPARE(stationSummaryText(state).split('\n').at(8), QStringLiteral("Local WSJT bridge: Listening \u2014 2 client(s)"));
 
         MainWindow window;
         window.showStationDisplay();
-        QCOMPARE(summaryLines(window).last(), QStringLiteral("Local WSJT bridge: Listening \u2014 0 client(s)"));
+        QCOMPARE(summaryLines(window).at(8), QStringLiteral("Local WSJT bridge: Listening \u2014 0 client(s)"));
         window.stopBridge();
         window.refreshStationDisplay();
-        QCOMPARE(summaryLines(window).last(), QStringLiteral("Local WSJT bridge: Stopped"));
+        QCOMPARE(summaryLines(window).at(8), QStringLiteral("Local WSJT bridge: Stopped"));
     }
 
     void tableMirrorsEveryPeriod()

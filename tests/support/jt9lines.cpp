@@ -1,6 +1,9 @@
 #include "jt9lines.h"
 
 #include "app/mainwindow.h"
+#include "decode/capture.h"
+
+#include <QCoreApplication>
 
 #include <QDateTime>
 
@@ -24,6 +27,12 @@ QString jt9Line(int snr, const QString &dt, int df, const QString &message, cons
 void showSlot(MainWindow &window, const QString &label, const QStringList &lines)
 {
     window.showDecodeBatch(utcMs(label), parseDecodeLines(lines));
+}
+
+void announceSlot(MainWindow &window, qint64 slotStartMs, const QStringList &lines)
+{
+    Q_EMIT window.capture->slotDecoded(slotStartMs, mergeSlotDecodes(parseDecodeLines(lines)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 void handleSlice(MainWindow &window, const QString &label, const QStringList &lines)

@@ -1,0 +1,213 @@
+#include "app/mainwindow.h"
+#include "store/decodelog.h"
+#include "support/activitycapture.h"
+#include "support/jt9lines.h"
+#include "support/menucommand.h"
+#include "support/scratchfilesystem.h"
+#include "support/testenv.h"
+#include "support/windowprofile.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+// 2026-10-16 12:30:15 UTC.
+const qint64 slotMs = QDateTime(QDate(2026, 10, 16), QTime(12, 30, 15), Qt::UTC).toMSecsSinceEpoch();
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Receives the URLs the program asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+
+public:
+    QList<QUrl> urls;
+};
+
+class DecodeLogTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        writeProfileWithFreeBridgePort();
+        QFile::remove(MainWindow::decodeLogPath());
+        QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).remove(QStringLiteral("log"));
+    }
+
+    void lineForm_data()
+    {
+        QTest::addColumn<qint64>("slotStartMs");
+        QTest::addColumn<double>("dialMhz");
+        QTest::addColumn<QString>("jt9Line");
+        QTest::addColumn<QString>("expected");
+        const qint64 october27 =
+            QDateTime(QDate(2026, 10, 27), QTime(14, 30, 15), Qt::UTC).toMSecsSinceEpoch();
+        QTest::newRow("20 m") << slotMs << 14.074 << "123015 -12  0.3 1234 ~  CQ K1ABC FN42"
+                              << "261016_123015    14.074 Rx FT8    -12  0.3 1234 CQ K1ABC FN42";
+        QTest::newRow("40 m, negative DT, DF under 1000")
+            << october27 << 7.074 << "143015  -9 -0.2  627 ~  CQ N0CALL FN31"
+            << "261027_143015     7.074 Rx FT8     -9 -0.2  627 CQ N0CALL FN31";
+        QTest::newRow("positive SNR, small DF") << slotMs << 14.074 << "123015  +5  1.1   88 ~  K1ABC W9XYZ -07"
+                                                << "261016_123015    14.074 Rx FT8      5  1.1   88 K1ABC W9XYZ -07";
+        QTest::newRow("a-priori and low-confidence marks kept")
+            << slotMs << 14.074 << "123015 -21  0.1 2210 ~  K1ABC W9XYZ RR73             a2 ?"
+            << "261016_123015    14.074 Rx FT8    -21  0.1 2210 K1ABC W9XYZ RR73 a2 ?";
+        QTest::newRow("high band") << slotMs << 28.074 << "123015 -15  0.0 1500 ~  CQ DX JA1XYZ PM95"
+                                   << "261016_123015    28.074 Rx FT8    -15  0.0 1500 CQ DX JA1XYZ PM95";
+    }
+
+    void lineForm()
+    {
+        QFETCH(qint64, slotStartMs);
+        QFETCH(double, dialMhz);
+        QFETCH(QString, jt9Line);
+        QFETCH(QString, expected);
+        const Ft8Decode decode = parseDecodeLine(jt9Line);
+        QVERIFY(decode.valid);
+        QCOMPARE(decodeLogLine(slotStartMs, dialMhz, decode), expected);
+    }
+
+    // Written through the capture's slot signal, as the program runs; what
+    // was in the file before stays, and each slot is added once.
+    void appendsAcrossRestarts()
+    {
+        {
+            QFile earlier(MainWindow::decodeLogPath());
+            QVERIFY(QDir().mkpath(MainWindow::dataFolder()));
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an older program's line\n");
+        }
+        {
+            MainWindow window;
+            window.frequencyMhz = 14.074;
+            announceSlot(window, slotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42", "123015 ~ not a decode"});
+        }
+        {
+            MainWindow window;
+            window.frequencyMhz = 7.074;
+            announceSlot(window, slotMs + 15000, {"123030  -9 -0.2  627 ~  CQ N0CALL FN31"});
+        }
+        QCOMPARE(contents(MainWindow::decodeLogPath()),
+                 QByteArray("an older program's line\n"
+                            "261016_123015    14.074 Rx FT8    -12  0.3 1234 CQ K1ABC FN42\n"
+                            "261016_123030     7.074 Rx FT8     -9 -0.2  627 CQ N0CALL FN31\n"));
+    }
+
+    void offWritesNothing()
+    {
+        MainWindow window;
+        QAction *entry = menuCommand(window, QStringLiteral("Write Decode Log (ALL.TXT)"));
+        QVERIFY(entry && entry->isCheckable());
+        QVERIFY(entry->isChecked());
+        entry->trigger();
+        announceSlot(window, slotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+        QVERIFY(!QFile::exists(MainWindow::decodeLogPath()));
+    }
+
+    void offStaysOffAfterRestart()
+    {
+        {
+            MainWindow window;
+            menuCommand(window, QStringLiteral("Write Decode Log (ALL.TXT)"))->trigger();
+        }
+        MainWindow restarted;
+        QVERIFY(!menuCommand(restarted, QStringLiteral("Write Decode Log (ALL.TXT)"))->isChecked());
+        menuCommand(restarted, QStringLiteral("Write Decode Log (ALL.TXT)"))->trigger();
+        announceSlot(restarted, slotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+        QVERIFY(contents(MainWindow::decodeLogPath()).endsWith("CQ K1ABC FN42\n"));
+    }
+
+    // A folder that cannot be made and a file that cannot be opened: one
+    // line for each, however many slots fail.
+    void unwritableFile()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QList<Ft8Decode> decodes = parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+        QStringList reports;
+        DecodeLog underFile(dir.filePath(QStringLiteral("blocker/ALL.TXT")),
+                            [&](const QString &text) { reports << text; });
+        for (int slot = 0; slot < 3; ++slot)
+            underFile.write(slotMs + slot * 15000, decodes, 14.074);
+        QCOMPARE(reports, QStringList{QStringLiteral("Decode log: cannot create the folder %1")
+                                          .arg(dir.filePath(QStringLiteral("blocker")))});
+
+        // ALL.TXT is a folder: the window says so once and goes on.
+        QVERIFY(QDir().mkpath(MainWindow::decodeLogPath()));
+        ActivityCapture activity;
+        {
+            MainWindow window;
+            for (int slot = 0; slot < 3; ++slot)
+                announceSlot(window, slotMs + slot * 15000, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+        }
+        QVERIFY(QDir().rmdir(MainWindow::decodeLogPath()));
+        const QStringList failures = activity.lines().filter(QStringLiteral("Decode log"));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.at(0).startsWith(QStringLiteral("Decode log: cannot open %1: ")
+                                               .arg(MainWindow::decodeLogPath())),
+                 qPrintable(failures.at(0)));
+    }
+
+    // A full disk: one line, and the log holds what it held, with no part
+    // of a line at its end.
+    void fullDisk()
+    {
+        const QString folder = QDir(MainWindow::dataFolder()).filePath(QStringLiteral("full"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("ALL.TXT"));
+        const QByteArray earlier = "261016_123000    14.074 Rx FT8    -12  0.3 1234 CQ K1ABC FN42\n";
+        QStringList reports;
+        {
+            ScratchFileSystem scratch(folder, 64);
+            SKIP_UNLESS_MOUNTED(scratch);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+            file.close();
+            scratch.fill();
+            DecodeLog log(path, [&](const QString &text) { reports << text; });
+            // More than the page the file already has: part of it would fit.
+            QStringList lines;
+            for (int i = 0; i < 100; ++i)
+                lines << QStringLiteral("123015 -12  0.3 %1 ~  CQ K1ABC FN42").arg(200 + 25 * i);
+            for (int slot = 0; slot < 3; ++slot)
+                log.write(slotMs + slot * 15000, parseDecodeLines(lines), 14.074);
+            QCOMPARE(contents(path), earlier);
+        }
+        QCOMPARE(reports, QStringList{QStringLiteral("Decode log: writing %1 failed: No space left on device").arg(path)});
+    }
+
+    void openDataFolder()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        MainWindow window;
+        menuCommand(window, QStringLiteral("Open Data Folder"))->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(MainWindow::dataFolder())});
+        QVERIFY(QDir(MainWindow::dataFolder()).exists());
+    }
+};
+
+FARLISTEN_TEST_MAIN(DecodeLogTest)
+#include "tst_decodelog.moc"

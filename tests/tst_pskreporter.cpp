@@ -1,0 +1,593 @@
+#include "app/mainwindow.h"
+#include "bridge/pskreporterformat.h"
+#include "bridge/pskreporteroutput.h"
+#include "bridge/psksettings.h"
+#include "bridge/pskspots.h"
+#include "kiwi/receiverstatus.h"
+#include "support/activitycapture.h"
+#include "support/ipfixcollector.h"
+#include "support/jt9lines.h"
+#include "support/manualclock.h"
+#include "support/menucommand.h"
+#include "support/modalwatcher.h"
+#include "support/testenv.h"
+#include "support/windowprofile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+
+using namespace PskReporter;
+
+namespace {
+
+// 2026-10-16 12:30:15 UTC.
+const qint64 slotMs = QDateTime(QDate(2026, 10, 16), QTime(12, 30, 15), Qt::UTC).toMSecsSinceEpoch();
+constexpr qint64 minuteMs = 60000;
+
+// PSK Reporter's element IDs, as its developer documentation lists them.
+enum : quint16 {
+    senderCallsign = 1,
+    receiverCallsign = 2,
+    senderLocator = 3,
+    receiverLocator = 4,
+    frequency = 5,
+    sNR = 6,
+    decodingSoftware = 8,
+    antennaInformation = 9,
+    mode = 10,
+    informationSource = 11,
+};
+constexpr quint16 flowStartSeconds = 150;
+
+Receiver sampleReceiver()
+{
+    return Receiver{QStringLiteral("N0CALL"), QStringLiteral("FN42hn"), QStringLiteral("TORV Farlisten 1.03"),
+                    QStringLiteral("Dipole")};
+}
+
+Spot sampleSpot()
+{
+    return Spot{QStringLiteral("K1ABC"), QStringLiteral("FN42"), 14075234, -12, quint32(slotMs / 1000)};
+}
+
+PskReporterSettings collectorSettings(quint16 port)
+{
+    PskReporterSettings settings;
+    settings.enabled = true;
+    settings.call = QStringLiteral("n0call");
+    settings.grid = QStringLiteral("fn42HN");
+    settings.antenna = QStringLiteral("KiwiSDR at the lake, dipole");
+    settings.server = QStringLiteral("127.0.0.1:%1").arg(port);
+    return settings;
+}
+
+QSettings settingsStore()
+{
+    return QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten"));
+}
+
+QStringList callsOf(const QList<IpfixCollector::Record> &records)
+{
+    QStringList calls;
+    for (const IpfixCollector::Record &record : records)
+        calls << record.text(senderCallsign);
+    return calls;
+}
+
+QList<IpfixCollector::Record> spotRecords(const QList<IpfixCollector::Message> &messages)
+{
+    QList<IpfixCollector::Record> records;
+    for (const IpfixCollector::Message &message : messages)
+        records << message.recordsOf(spotTemplateId);
+    return records;
+}
+
+} // namespace
+
+class PskReporterTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        PskReporterTimings::current() = PskReporterTimings();
+        // Long enough that only what a test asks for is sent.
+        PskReporterTimings::current().sendIntervalMs = 3600000;
+        PskReporterTimings::current().sendJitterMs = 0;
+        writeProfileWithFreeBridgePort();
+        settingsStore().remove(QStringLiteral("psk"));
+    }
+
+    // The bytes written out field by field from the published format.
+    void datagramAsPublished()
+    {
+        const QByteArray expected = QByteArray::fromHex(
+            "000a 00c8 6ad21a03 00000007 12345678"   // version 10, length 200, export time, sequence, domain
+            "0002 003c 9993 0007"                    // template set: spot template, 7 fields
+            "8001 ffff 0000768f"                     // senderCallsign, variable
+            "8005 0005 0000768f"                     // frequency, 5 bytes
+            "8006 0001 0000768f"                     // sNR, 1 byte
+            "800a ffff 0000768f"                     // mode, variable
+            "8003 ffff 0000768f"                     // senderLocator, variable
+            "800b 0001 0000768f"                     // informationSource, 1 byte
+            "0096 0004"                              // flowStartSeconds, 4 bytes, IANA
+            "0003 002c 9992 0004 0000"               // options template set: receiver, 4 fields, scope 0
+            "8002 ffff 0000768f"                     // receiverCallsign
+            "8004 ffff 0000768f"                     // receiverLocator
+            "8008 ffff 0000768f"                     // decodingSoftware
+            "8009 ffff 0000768f"                     // antennaInformation
+            "0000"                                   // padding
+            "9992 0030"                              // receiver record set, 48 bytes
+            "06 4e3043414c4c 06 464e3432686e"        // N0CALL, FN42hn
+            "13 544f5256204661726c697374656e20312e3033" // TORV Farlisten 1.03
+            "06 4469706f6c65 000000"                 // Dipole, padding
+            "9993 0020"                              // spot record set, 32 bytes
+            "05 4b31414243 0000d6c562 f4"            // K1ABC, 14075234 Hz, -12 dB
+            "03 465438 04 464e3432 01 6ad218d7"      // FT8, FN42, automatic, slot start
+            "0000");
+        const Datagram head{quint32(slotMs / 1000 + 300), 7, 0x12345678, true};
+        QCOMPARE(datagram(head, sampleReceiver(), {spotRecord(sampleSpot())}).toHex(' '), expected.toHex(' '));
+    }
+
+    void collectorReadsEncoder()
+    {
+        Spot unlocated = sampleSpot();
+        unlocated.call = QStringLiteral("W9XYZ");
+        unlocated.locator.clear();
+        unlocated.snr = 7;
+        unlocated.frequencyHz = 7075500;
+        Receiver receiver = sampleReceiver();
+        // Past 254 bytes a variable field takes IPFIX's three-byte length.
+        receiver.antenna = QString(300, QLatin1Char('x'));
+        IpfixCollector collector;
+        const IpfixCollector::Message message =
+            collector.read(datagram(Datagram{1, 2, 3, true}, receiver, {spotRecord(sampleSpot()), spotRecord(unlocated)}));
+        QVERIFY2(message.valid, qPrintable(message.error));
+        QCOMPARE(message.setIds, (QList<quint16>{2, 3, receiverTemplateId, spotTemplateId}));
+        QVERIFY(message.setsPadded);
+        QCOMPARE(message.templates.size(), 2);
+        const IpfixCollector::Template &spots = message.templates.at(0);
+        QCOMPARE(spots.id, spotTemplateId);
+        QList<IpfixCollector::Element> elements;
+        for (const IpfixCollector::FieldSpec &field : spots.fields)
+            elements << field.element;
+        const quint32 psk = IpfixCollector::pskEnterprise;
+        QCOMPARE(elements, (QList<IpfixCollector::Element>{{psk, senderCallsign}, {psk, frequency}, {psk, sNR},
+                                                           {psk, mode}, {psk, senderLocator},
+                                                           {psk, informationSource}, {0, flowStartSeconds}}));
+        QVERIFY(message.templates.at(1).options);
+        QCOMPARE(message.templates.at(1).scopeFields, 0);
+
+        const QList<IpfixCollector::Record> receivers = message.recordsOf(receiverTemplateId);
+        QCOMPARE(receivers.size(), 1);
+        QCOMPARE(receivers.at(0).text(receiverCallsign), QStringLiteral("N0CALL"));
+        QCOMPARE(receivers.at(0).text(receiverLocator), QStringLiteral("FN42hn"));
+        QCOMPARE(receivers.at(0).text(decodingSoftware), QStringLiteral("TORV Farlisten 1.03"));
+        QCOMPARE(receivers.at(0).text(antennaInformation), receiver.antenna);
+
+        const QList<IpfixCollector::Record> heard = message.recordsOf(spotTemplateId);
+        QCOMPARE(heard.size(), 2);
+        QCOMPARE(heard.at(1).text(senderCallsign), QStringLiteral("W9XYZ"));
+        QCOMPARE(heard.at(1).text(senderLocator), QString());
+        QCOMPARE(heard.at(1).number(frequency), quint64(7075500));
+        QCOMPARE(qint8(heard.at(1).number(sNR)), qint8(7));
+        QCOMPARE(heard.at(1).text(mode), QStringLiteral("FT8"));
+        QCOMPARE(heard.at(1).number(informationSource), quint64(1));
+        QCOMPARE(heard.at(1).ianaNumber(flowStartSeconds), quint64(slotMs / 1000));
+        QCOMPARE(qint8(heard.at(0).number(sNR)), qint8(-12));
+    }
+
+    void spotsFromDecodes()
+    {
+        const QList<Spot> spots = spotsOf(slotMs,
+                                          parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42",
+                                                     "123015  -5  0.1  627 ~  K1ABC W9XYZ -07",
+                                                     "123015 -20  0.2 1800 ~  CQ JA1XYZ PM95         a1 ?",
+                                                     "123015 -20  0.2 1900 ~  CQ VK2ABC QF56         a1",
+                                                     "123015 -15  0.0 2000 ~  TNX BOB 73 GL",
+                                                     "123015 -15  0.0 2100 ~  K1ABC <W1XX> RR73",
+                                                     "123015 ~ not a decode"}),
+                                          14.074);
+        QCOMPARE(spots.size(), 3);
+        QCOMPARE(spots.at(0).call, QStringLiteral("K1ABC"));
+        QCOMPARE(spots.at(0).locator, QStringLiteral("FN42"));
+        QCOMPARE(spots.at(0).frequencyHz, quint64(14075234));
+        QCOMPARE(spots.at(0).snr, -12);
+        QCOMPARE(spots.at(0).startSeconds, quint32(slotMs / 1000));
+        QCOMPARE(spots.at(1).call, QStringLiteral("W9XYZ"));
+        QCOMPARE(spots.at(1).frequencyHz, quint64(14074627));
+        // An a-priori decode of good confidence is a decode like the rest.
+        QCOMPARE(spots.at(2).call, QStringLiteral("VK2ABC"));
+    }
+
+    void oneSpotPerCallAndBandInFiveMinutes()
+    {
+        SpotRepeats repeats(5 * minuteMs);
+        const auto at = [](qint64 ms, const char *call, quint64 hz) {
+            return Spot{QLatin1String(call), QString(), hz, -10, quint32(ms / 1000)};
+        };
+        QCOMPARE(repeats.fresh({at(slotMs, "K1ABC", 14075000), at(slotMs, "K1ABC", 7075000)}).size(), 2);
+        QVERIFY(repeats.fresh({at(slotMs + 15000, "K1ABC", 14076000)}).isEmpty());
+        QVERIFY(repeats.fresh({at(slotMs + 5 * minuteMs - 15000, "K1ABC", 14075000)}).isEmpty());
+        QCOMPARE(repeats.fresh({at(slotMs + 5 * minuteMs - 15000, "W9XYZ", 14075000)}).size(), 1);
+        QCOMPARE(repeats.fresh({at(slotMs + 5 * minuteMs, "K1ABC", 14075000)}).size(), 1);
+        QVERIFY(repeats.fresh({at(slotMs + 5 * minuteMs + 15000, "K1ABC", 14075000)}).isEmpty());
+    }
+
+    void settingsChecked_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("plain") << "N0CALL" << "FN42" << "report.pskreporter.info:4739" << true;
+        QTest::newRow("six characters, portable") << "n0call/p" << "fn42hn" << "127.0.0.1:9000" << true;
+        QTest::newRow("no call") << "" << "FN42" << "report.pskreporter.info:4739" << false;
+        QTest::newRow("call with a space") << "N0 CALL" << "FN42" << "report.pskreporter.info:4739" << false;
+        QTest::newRow("call of letters") << "NOCALL" << "FN42" << "report.pskreporter.info:4739" << false;
+        QTest::newRow("no grid") << "N0CALL" << "" << "report.pskreporter.info:4739" << false;
+        QTest::newRow("field past R") << "N0CALL" << "SN42" << "report.pskreporter.info:4739" << false;
+        QTest::newRow("five characters") << "N0CALL" << "FN42h" << "report.pskreporter.info:4739" << false;
+        QTest::newRow("subsquare past X") << "N0CALL" << "FN42hz" << "report.pskreporter.info:4739" << false;
+        QTest::newRow("server without port") << "N0CALL" << "FN42" << "report.pskreporter.info" << false;
+    }
+
+    void settingsChecked()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, grid);
+        QFETCH(QString, server);
+        QFETCH(bool, usable);
+        PskReporterSettings settings;
+        settings.call = call;
+        settings.grid = grid;
+        settings.server = server;
+        QVERIFY2(settings.problem().isEmpty() == usable, qPrintable(settings.problem()));
+    }
+
+    void receiverDefaults_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("antenna");
+        QTest::addColumn<QString>("statusGrid");
+        QTest::addColumn<QString>("expectedGrid");
+        QTest::addColumn<QString>("expectedAntenna");
+        QTest::newRow("nothing set") << "" << "" << "JO59jw" << "JO59jw" << "Lake Kiwi, Mini-Whip";
+        QTest::newRow("user's own kept") << "FN42" << "Loop" << "JO59jw" << "FN42" << "Loop";
+        QTest::newRow("long locator cut") << "" << "" << "JO59jw12" << "JO59jw" << "Lake Kiwi, Mini-Whip";
+        QTest::newRow("square only") << "" << "" << "JO59" << "JO59" << "Lake Kiwi, Mini-Whip";
+        QTest::newRow("no locator") << "" << "" << "" << "" << "Lake Kiwi, Mini-Whip";
+        QTest::newRow("not a locator") << "" << "" << "Oslo" << "" << "Lake Kiwi, Mini-Whip";
+    }
+
+    void receiverDefaults()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, antenna);
+        QFETCH(QString, statusGrid);
+        QFETCH(QString, expectedGrid);
+        QFETCH(QString, expectedAntenna);
+        PskReporterSettings settings;
+        settings.grid = grid;
+        settings.antenna = antenna;
+        const PskReporterSettings offered =
+            withReceiverDefaults(settings, statusGrid, QStringLiteral("Lake Kiwi"), QStringLiteral(" Mini-Whip "));
+        QCOMPARE(offered.grid, expectedGrid);
+        QCOMPARE(offered.antenna, expectedAntenna);
+        QCOMPARE(withReceiverDefaults(PskReporterSettings(), statusGrid, QString(), QStringLiteral("Dipole")).antenna,
+                 QStringLiteral("Dipole"));
+    }
+
+    void testServerPort()
+    {
+        PskReporterSettings settings;
+        QCOMPARE(settings.host(), QStringLiteral("report.pskreporter.info"));
+        QCOMPARE(settings.port(), quint16(4739));
+        settings.test = true;
+        QCOMPARE(settings.port(), quint16(14739));
+    }
+
+    // The first three datagrams carry the templates, the fourth not; every
+    // one carries the receiver, comes from the same port and counts on.
+    void templatesInFirstThreeDatagrams()
+    {
+        IpfixCollector collector;
+        QVERIFY(collector.listen());
+        PskReporterTimings::current().sendIntervalMs = 50;
+        ManualClock clock(slotMs + 20000);
+        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
+        QVERIFY(output.start(collectorSettings(collector.port())));
+        const char *calls[] = {"K1ABC", "W9XYZ", "JA1XYZ", "VK2ABC", "G4ABC"};
+        for (int i = 0; i < 5; ++i) {
+            output.addSlot(slotMs + i * 15000,
+                           parseDecodeLines({QStringLiteral("123015 -12  0.3 1234 ~  CQ %1").arg(QLatin1String(calls[i]))}),
+                           14.074);
+            QVERIFY(collector.waitFor(i + 1));
+        }
+        for (int i = 0; i < 5; ++i) {
+            const IpfixCollector::Message &message = collector.messages.at(i);
+            QVERIFY2(message.valid, qPrintable(message.error));
+            QCOMPARE(message.templates.size(), i < 3 ? 2 : 0);
+            QCOMPARE(message.sequence, quint32(i));
+            QCOMPARE(message.exportSeconds, quint32((slotMs + 20000) / 1000));
+            QCOMPARE(message.observationDomain, collector.messages.at(0).observationDomain);
+            QCOMPARE(message.senderPort, output.sourcePort());
+            const QList<IpfixCollector::Record> receivers = message.recordsOf(receiverTemplateId);
+            QCOMPARE(receivers.size(), 1);
+            QCOMPARE(receivers.at(0).text(receiverCallsign), QStringLiteral("N0CALL"));
+            QCOMPARE(receivers.at(0).text(receiverLocator), QStringLiteral("FN42hn"));
+            QCOMPARE(receivers.at(0).text(antennaInformation), QStringLiteral("KiwiSDR at the lake, dipole"));
+            QCOMPARE(callsOf(message.recordsOf(spotTemplateId)), QStringList{QLatin1String(calls[i])});
+        }
+        QCOMPARE(output.spotsSent(), 5);
+        QCOMPARE(output.lastSentMs(), slotMs + 20000);
+    }
+
+    void templatesAgainAfterAnHour()
+    {
+        IpfixCollector collector;
+        QVERIFY(collector.listen());
+        PskReporterTimings::current().sendIntervalMs = 50;
+        ManualClock clock(slotMs);
+        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
+        QVERIFY(output.start(collectorSettings(collector.port())));
+        for (int i = 0; i < 5; ++i) {
+            const qint64 at = slotMs + i * 30 * minuteMs;
+            clock.set(at + 15000);
+            output.addSlot(at, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
+            QVERIFY(collector.waitFor(i + 1));
+        }
+        QList<int> templates;
+        for (const IpfixCollector::Message &message : collector.messages)
+            templates << message.templates.size();
+        // Three at the start, none half an hour later, again an hour after the third.
+        QCOMPARE(templates, (QList<int>{2, 2, 2, 0, 2}));
+    }
+
+    void pendingSentAtStop()
+    {
+        ManualClock clock(slotMs + 15000);
+        IpfixCollector collector;
+        QVERIFY(collector.listen());
+        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
+        QVERIFY(output.start(collectorSettings(collector.port())));
+        output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42",
+                                          "123015 -12  0.3  800 ~  CQ W9XYZ EN37 ?"}),
+                       14.074);
+        QTest::qWait(100);
+        QVERIFY(collector.messages.isEmpty());
+        QCOMPARE(output.pendingSpots(), 1);
+        output.stop();
+        QVERIFY(collector.waitFor(1));
+        QCOMPARE(callsOf(spotRecords(collector.messages)), QStringList{QStringLiteral("K1ABC")});
+        QCOMPARE(output.pendingSpots(), 0);
+    }
+
+    // A busy band does not wait for the interval: every datagram that is
+    // full goes at once and stays within 1400 bytes.
+    void fullDatagramsGoAtOnce()
+    {
+        ManualClock clock(slotMs + 15000);
+        IpfixCollector collector;
+        QVERIFY(collector.listen());
+        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
+        QVERIFY(output.start(collectorSettings(collector.port())));
+        QStringList lines;
+        for (int i = 0; i < 80; ++i)
+            lines << QStringLiteral("123015 -12  0.3 %1 ~  CQ K%2A%3 FN42")
+                         .arg(200 + i * 30)
+                         .arg(i % 10)
+                         .arg(QChar('A' + i / 10));
+        output.addSlot(slotMs, parseDecodeLines(lines), 14.074);
+        QVERIFY(collector.waitFor(1));
+        QTest::qWait(100);
+        int spots = 0;
+        for (const IpfixCollector::Message &message : collector.messages) {
+            QVERIFY2(message.valid, qPrintable(message.error));
+            QVERIFY(message.length <= PskReporterOutput::maxDatagramSize);
+            spots += message.recordsOf(spotTemplateId).size();
+        }
+        // The rest would fit in one more datagram, which waits.
+        QCOMPARE(collector.messages.size(), 1);
+        QCOMPARE(spots + output.pendingSpots(), 80);
+        QVERIFY(output.pendingSpots() > 0);
+        output.stop();
+        QVERIFY(collector.waitFor(collector.messages.size() + 1));
+        QCOMPARE(spotRecords(collector.messages).size(), 80);
+    }
+
+    void nothingSentWhileOff()
+    {
+        ManualClock clock(slotMs + 15000);
+        IpfixCollector collector;
+        QVERIFY(collector.listen());
+        PskReporterTimings::current().sendIntervalMs = 20;
+        PskReporterSettings off = collectorSettings(collector.port());
+        off.enabled = false;
+        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
+        QVERIFY(!output.start(off));
+        output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
+        output.stop();
+
+        QVERIFY(output.start(collectorSettings(collector.port())));
+        output.stop();
+        output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
+        QTest::qWait(200);
+        QVERIFY(collector.messages.isEmpty());
+        QCOMPARE(output.spotsSent(), 0);
+    }
+
+    // The name cannot be found: one line, however often it is tried, and
+    // the spots wait, but no longer than an hour.
+    void unknownServerKeepsAnHour()
+    {
+        PskReporterTimings::current().sendIntervalMs = 50;
+        ActivityCapture activity;
+        QStringList lines;
+        ManualClock clock(slotMs + 15000);
+        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [&](const QString &text) { lines << text; });
+        PskReporterSettings settings = collectorSettings(4739);
+        settings.server = QStringLiteral("no-such-server.invalid:4739");
+        QVERIFY(output.start(settings));
+        output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
+        QVERIFY(QTest::qWaitFor([&] { return !lines.isEmpty(); }));
+        QTest::qWait(300);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.at(0).startsWith(QStringLiteral("PSK Reporter: the server no-such-server.invalid was not found")),
+                 qPrintable(lines.at(0)));
+        QCOMPARE(output.pendingSpots(), 1);
+        clock.set(slotMs + 60 * minuteMs);
+        output.addSlot(slotMs + 59 * minuteMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ W9XYZ EN37"}), 14.074);
+        QCOMPARE(output.pendingSpots(), 2);
+        clock.set(slotMs + 60 * minuteMs + 1000);
+        output.addSlot(slotMs + 60 * minuteMs, {}, 14.074);
+        QCOMPARE(output.pendingSpots(), 1);
+    }
+
+    // Settings > Bridge > "PSK Reporter...": a wrong locator is refused in
+    // the dialog; once right, the settings are kept and spotting starts.
+    void dialogChecksStoresAndStarts()
+    {
+        IpfixCollector collector;
+        QVERIFY(collector.listen());
+        PskReporterSettings stored;
+        stored.server = QStringLiteral("127.0.0.1:%1").arg(collector.port());
+        QSettings store = settingsStore();
+        stored.write(store);
+        ActivityCapture activity;
+        MainWindow window;
+        QVERIFY(!window.pskReporter->isRunning());
+        QString refusal;
+        ModalWatcher watcher([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            if (!dialog || dialog->windowTitle() != QStringLiteral("PSK Reporter"))
+                return false;
+            QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            dialog->findChild<QCheckBox *>(QStringLiteral("pskEnabled"))->setChecked(true);
+            dialog->findChild<QLineEdit *>(QStringLiteral("pskCall"))->setText(QStringLiteral(" n0call "));
+            dialog->findChild<QLineEdit *>(QStringLiteral("pskGrid"))->setText(QStringLiteral("FN4"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("pskAntenna"))->setText(QStringLiteral("Loop"));
+            ok->click();
+            refusal = dialog->findChild<QLabel *>(QStringLiteral("pskProblem"))->text();
+            dialog->findChild<QLineEdit *>(QStringLiteral("pskGrid"))->setText(QStringLiteral("FN42hn"));
+            ok->click();
+            return true;
+        });
+        menuCommand(window, QStringLiteral("PSK Reporter..."))->trigger();
+        QCOMPARE(watcher.titles(), QStringList{QStringLiteral("PSK Reporter")});
+        QVERIFY2(refusal.contains(QStringLiteral("locator")), qPrintable(refusal));
+
+        const PskReporterSettings kept = PskReporterSettings::read(settingsStore());
+        QCOMPARE(kept.enabled, true);
+        QCOMPARE(kept.call, QStringLiteral("N0CALL"));
+        QCOMPARE(kept.grid, QStringLiteral("FN42hn"));
+        QCOMPARE(kept.antenna, QStringLiteral("Loop"));
+        QCOMPARE(kept.test, false);
+        QCOMPARE(kept.server, stored.server);
+        QVERIFY(window.pskReporter->isRunning());
+        QVERIFY(activity.contains(QStringLiteral("PSK Reporter spotting as N0CALL from FN42hn to 127.0.0.1:%1")
+                                      .arg(collector.port())));
+    }
+
+    // The dialog offers the receiver's locator, name and antenna from its
+    // status page where the user has set none.
+    void dialogOffersTheReceiversStatus()
+    {
+        MainWindow window;
+        window.receiverStatus.grid = QStringLiteral("JO59jw");
+        window.receiverStatus.name = QStringLiteral("Lake Kiwi");
+        window.receiverStatus.antenna = QStringLiteral("Mini-Whip");
+        QStringList offered;
+        const auto readFields = [&](QWidget *modal) {
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            if (!dialog || dialog->windowTitle() != QStringLiteral("PSK Reporter"))
+                return false;
+            offered = QStringList{dialog->findChild<QLineEdit *>(QStringLiteral("pskGrid"))->text(),
+                                  dialog->findChild<QLineEdit *>(QStringLiteral("pskAntenna"))->text()};
+            dialog->reject();
+            return true;
+        };
+        {
+            ModalWatcher watcher(readFields);
+            window.showPskReporterSettings();
+        }
+        QCOMPARE(offered, (QStringList{"JO59jw", "Lake Kiwi, Mini-Whip"}));
+
+        PskReporterSettings own;
+        own.grid = QStringLiteral("FN42");
+        own.antenna = QStringLiteral("Loop");
+        QSettings store = settingsStore();
+        own.write(store);
+        {
+            ModalWatcher watcher(readFields);
+            window.showPskReporterSettings();
+        }
+        QCOMPARE(offered, (QStringList{"FN42", "Loop"}));
+    }
+
+    // The window spots each finished slot's standard messages on the dial
+    // frequency and shows what it sent; "?" decodes, free text and lines
+    // that did not parse go nowhere.
+    void windowSpotsFinishedSlots()
+    {
+        IpfixCollector collector;
+        QVERIFY(collector.listen());
+        QSettings store = settingsStore();
+        collectorSettings(collector.port()).write(store);
+        PskReporterTimings::current().sendIntervalMs = 50;
+        ManualClock clock(slotMs + 15000);
+        MainWindow window;
+        window.frequencyMhz = 7.074;
+        window.showStationDisplay();
+        QCOMPARE(window.stationSummaryLabel->text().split('\n').last(), QStringLiteral("PSK Reporter: 0 spots sent"));
+        announceSlot(window, slotMs,
+                     {"123015 -12  0.3 1234 ~  CQ K1ABC FN42", "123015  -5  0.1  627 ~  K1ABC W9XYZ -07",
+                      "123015 -20  0.2 1800 ~  CQ JA1XYZ PM95 a1 ?", "123015 -15  0.0 2000 ~  TNX BOB 73 GL",
+                      "123015 ~ not a decode"});
+        QVERIFY(collector.waitFor(1));
+        const QList<IpfixCollector::Record> spots = spotRecords(collector.messages);
+        QCOMPARE(callsOf(spots), (QStringList{"W9XYZ", "K1ABC"}));
+        QCOMPARE(spots.at(1).number(frequency), quint64(7075234));
+        QCOMPARE(spots.at(1).text(senderLocator), QStringLiteral("FN42"));
+        window.refreshStationDisplay();
+        QCOMPARE(window.stationSummaryLabel->text().split('\n').last(),
+                 QStringLiteral("PSK Reporter: 2 spots sent, last 12:30:30 UTC"));
+
+        PskReporterSettings off = collectorSettings(collector.port());
+        off.enabled = false;
+        window.applyPskReporterSettings(off);
+        window.refreshStationDisplay();
+        QCOMPARE(window.stationSummaryLabel->text().split('\n').last(), QStringLiteral("PSK Reporter: off"));
+        announceSlot(window, slotMs + 15000, {"123030 -12  0.3 1234 ~  CQ G4ABC IO91"});
+        QTest::qWait(200);
+        QCOMPARE(collector.messages.size(), 1);
+    }
+
+    void windowSendsPendingSpotsWhenItCloses()
+    {
+        IpfixCollector collector;
+        QVERIFY(collector.listen());
+        QSettings store = settingsStore();
+        collectorSettings(collector.port()).write(store);
+        ManualClock clock(slotMs + 15000);
+        {
+            MainWindow window;
+            announceSlot(window, slotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+            QTest::qWait(100);
+            QVERIFY(collector.messages.isEmpty());
+        }
+        QVERIFY(collector.waitFor(1));
+        QCOMPARE(callsOf(spotRecords(collector.messages)), QStringList{QStringLiteral("K1ABC")});
+    }
+};
+
+FARLISTEN_TEST_MAIN(PskReporterTest)
+#include "tst_pskreporter.moc"
