@@ -53,6 +53,7 @@ void MainWindow::planReconnect(const LinkEnd &cause)
         refusedReceivers << receiverKey(kiwiHost.trimmed(), kiwiPort);
     }
     if (failover && movesToNextReceiver(decision, reconnectAttempts) && moveToNextGoodReceiver()) {
+        // The next receiver is tried after the first, shortest wait.
         const ReconnectDecision first = decideReconnect(LinkEnd::of(LinkFault::ServerClosed), 0,
                                                         randomFraction,
                                                         LinkTimings::current().reconnectWaitScale);
