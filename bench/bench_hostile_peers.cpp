@@ -8,8 +8,8 @@
 //    list: the first reads the file, the next slot's only look at it.
 
 #include "app/mainwindow.h"
-#include "support/jt9lines.h"
 #include "support/testenv.h"
+#include "support/windowdecodes.h"
 #include "support/windowprofile.h"
 
 #include <QApplication>

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int heartbeatIntervalMs = 15000;
 // One Replay costs a datagram for every row of the table; asking faster
 // than this only floods the listener.
 constexpr qint64 replayIntervalMs = 1000;
@@ -40,12 +39,17 @@ bool fromListener(const QHostAddress &sender, const QHostAddress &destination)
 
 } // namespace
 
+WsjtxUdpTimings &WsjtxUdpTimings::current()
+{
+    static WsjtxUdpTimings timings;
+    return timings;
+}
+
 WsjtxUdpOutput::WsjtxUdpOutput(const QString &revision, LogFunction log,
                                std::function<quint64()> dialFrequencyHz, QObject *parent)
     : QObject(parent), revision(revision), log(std::move(log)),
       dialFrequencyHz(std::move(dialFrequencyHz))
 {
-    heartbeatTimer.setInterval(heartbeatIntervalMs);
     QObject::connect(&heartbeatTimer, &QTimer::timeout, this, [this] { sendHeartbeat(); });
     QObject::connect(&socket, &QUdpSocket::readyRead, this, [this] { readReplies(); });
 }
@@ -78,7 +82,7 @@ bool WsjtxUdpOutput::open(const WsjtxUdpSettings &settings)
     currentSchema = Wsjtx::initialSchema;
     lastReplayMs.reset();
     sendHeartbeat();
-    heartbeatTimer.start();
+    heartbeatTimer.start(WsjtxUdpTimings::current().heartbeatMs);
     return true;
 }
 

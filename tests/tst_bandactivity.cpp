@@ -25,8 +25,6 @@
 
 namespace {
 
-// 2026-12-18 10:15:00 UTC, a quarter minute.
-constexpr qint64 quarterMinuteMs = 1797588900000;
 using Spans = QVector<QPair<int, int>>;
 
 constexpr double lineMs = 1000.0 * WaterfallSpectrum::lineSamples / WaterfallSpectrum::sampleRate;

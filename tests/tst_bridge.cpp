@@ -5,8 +5,8 @@
 #include "support/ft8audio.h"
 #include "support/manualclock.h"
 #include "support/slotfeed.h"
-#include "support/jt9lines.h"
 #include "support/testenv.h"
+#include "support/windowdecodes.h"
 #include "support/windowprofile.h"
 
 #include <QFile>
@@ -49,29 +49,10 @@ class BridgeTest : public QObject
     // ten minutes after the last one so that nothing earlier is remembered.
     ManualClock clock{1'800'000'000'000};
 
-    int sentinels = 0;
-
-    // A decode no test sends otherwise: once it has arrived, everything sent
-    // before it has arrived too.
-    QString sendSentinel(MainWindow &window)
-    {
-        const QString message = QStringLiteral("SENTINEL %1").arg(++sentinels);
-        handleSlice(window, QStringLiteral("23:59:45"),
-                                  {jt9Line(QStringLiteral("-1"), QStringLiteral("0.0"), 999, message)});
-        return QStringLiteral("235945 ") + message;
-    }
-
     // What the client has received, without sentinels, once the next one is in.
-    QStringList messagesUpToSentinel(MainWindow &window, BridgeClient &client)
+    static QStringList messagesUpToSentinel(MainWindow &window, BridgeClient &client)
     {
-        const QString sentinel = sendSentinel(window);
-        if (!QTest::qWaitFor([&] { return messagesOf(client.decodes()).contains(sentinel); }))
-            return {QStringLiteral("sentinel missing")};
-        QStringList messages = messagesOf(client.decodes());
-        messages.erase(std::remove_if(messages.begin(), messages.end(),
-                                      [](const QString &m) { return m.contains("SENTINEL"); }),
-                       messages.end());
-        return messages;
+        return messagesOf(client.decodesUpToSentinel(window));
     }
 
 private Q_SLOTS:
@@ -124,12 +105,12 @@ private Q_SLOTS:
         QVERIFY(client.attach(quint16(window->bridgePort)));
         const QString label = QStringLiteral("12:00:15");
         handleSlice(*window, label, {cqLine(), QStringLiteral("not a decode ~ at all"),
-                                           cqLine(QStringLiteral("-10"))});
+                                     cqLine(QStringLiteral("-10"))});
         QCOMPARE(window->lastBridgeOutputMs, clock.nowMs());
         QCOMPARE(window->lastBridgeOutputCount, 3);
         handleSlice(*window, label, {cqLine(QStringLiteral("-14"), QStringLiteral("0.5"))});
         handleSlice(*window, label, {jt9Line(QStringLiteral("-9"), QStringLiteral("0.1"), 1500,
-                                                   QStringLiteral("cq k1abc   fn42"))});
+                                             QStringLiteral("cq k1abc   fn42"))});
         handleSlice(*window, label, {cqLine(QStringLiteral("+2"), QStringLiteral("-0.2"))});
         QCOMPARE(window->lastBridgeOutputCount, 1);
 
@@ -205,13 +186,13 @@ private Q_SLOTS:
         QVERIFY(early.attach(quint16(window->bridgePort)));
         const QString label = QStringLiteral("12:00:15");
         handleSlice(*window, label, {jt9Line("-5", "0.1", 600, "CQ A1AA AA11"),
-                                           jt9Line("-6", "0.1", 800, "CQ B1BB BB22")});
+                                     jt9Line("-6", "0.1", 800, "CQ B1BB BB22")});
         BridgeClient late;
         QVERIFY(late.attach(quint16(window->bridgePort)));
         handleSlice(*window, label, {jt9Line("-7", "0.2", 700, "CQ C1CC CC33"),
-                                           jt9Line("-6", "0.1", 800, "CQ B1BB BB22"),
-                                           jt9Line("-8", "0.0", 900, "CQ D1DD DD44")});
-        const QString sentinel = sendSentinel(*window);
+                                     jt9Line("-6", "0.1", 800, "CQ B1BB BB22"),
+                                     jt9Line("-8", "0.0", 900, "CQ D1DD DD44")});
+        const QString sentinel = sendBridgeSentinel(*window);
         QVERIFY(early.waitForDecodes(5));
         QVERIFY(late.waitForDecodes(3));
         QCOMPARE(messagesOf(early.decodes()),
@@ -369,7 +350,7 @@ private Q_SLOTS:
         QByteArray diagnostics;
         QTRY_VERIFY((diagnostics += tool.readAllStandardError()).contains("attached to 127.0.0.1"));
         handleSlice(*window, QStringLiteral("12:00:15"),
-                                   {cqLine(), jt9Line("+3", "-1.1", 2010, "K1ABC  W9XYZ  -05")});
+                             {cqLine(), jt9Line("+3", "-1.1", 2010, "K1ABC  W9XYZ  -05")});
         QByteArray output;
         QTRY_VERIFY((output += tool.readAllStandardOutput()).count('\n') == 2);
         QCOMPARE(output, QByteArray("120015\t-12\t0.3\t1500\tCQ K1ABC FN42\n"

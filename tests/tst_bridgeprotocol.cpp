@@ -201,5 +201,5 @@ private Q_SLOTS:
     }
 };
 
-FARLISTEN_TEST_MAIN(BridgeProtocolTest)
+FARLISTEN_CORE_TEST_MAIN(BridgeProtocolTest)
 #include "tst_bridgeprotocol.moc"

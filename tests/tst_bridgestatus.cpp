@@ -2,8 +2,8 @@
 #include "support/bridgeclient.h"
 #include "support/manualclock.h"
 #include "support/modalwatcher.h"
-#include "support/jt9lines.h"
 #include "support/testenv.h"
+#include "support/windowdecodes.h"
 #include "support/windowprofile.h"
 
 #include <QDialog>
@@ -46,8 +46,8 @@ private Q_SLOTS:
         BridgeClient client;
         QVERIFY(client.attach(quint16(port)));
         handleSlice(window, QStringLiteral("23:59:45"),
-                                  {QStringLiteral("235945 -12 0.3 1500 ~ CQ K1ABC FN42"),
-                                   QStringLiteral("235945 -3 0.1 1700 ~ CQ W9XYZ EN52")});
+                            {QStringLiteral("235945 -12 0.3 1500 ~ CQ K1ABC FN42"),
+                             QStringLiteral("235945 -3 0.1 1700 ~ CQ W9XYZ EN52")});
         const QString withOutput =
             listening(port, 1) + "\nLast output: 23:59:59 UTC \u2014 2 FT8 decodes sent";
         QTRY_COMPARE_WITH_TIMEOUT(window.bridgeStatusLabel->text(), withOutput, 2500);

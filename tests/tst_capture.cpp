@@ -3,6 +3,7 @@
 #include "decode/decodejob.h"
 #include "decode/slot.h"
 #include "support/activitycapture.h"
+#include "support/filecontent.h"
 #include "support/ft8audio.h"
 #include "support/jt9lines.h"
 #include "support/testenv.h"
@@ -39,19 +40,6 @@ QByteArray rampAudio()
     for (int i = 0; i < Slot::sampleCount; ++i)
         samples[i] = qint16(i * 7 - 30000);
     return audio;
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(content);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The lines a fake decoder printed under the given tag, without the tag.
@@ -503,5 +491,5 @@ echo "no decode marker"
     }
 };
 
-FARLISTEN_TEST_MAIN(CaptureTest)
+FARLISTEN_CORE_TEST_MAIN(CaptureTest)
 #include "tst_capture.moc"

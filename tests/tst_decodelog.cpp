@@ -1,10 +1,10 @@
 #include "app/mainwindow.h"
 #include "store/decodelog.h"
 #include "support/activitycapture.h"
-#include "support/jt9lines.h"
 #include "support/menucommand.h"
 #include "support/scratchfilesystem.h"
 #include "support/testenv.h"
+#include "support/windowdecodes.h"
 #include "support/windowprofile.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 #include "app/mainwindow.h"
 #include "decode/capture.h"
 #include "support/ft8audio.h"
-#include "support/jt9lines.h"
 #include "support/testenv.h"
+#include "support/windowdecodes.h"
 #include "support/windowprofile.h"
 
 #include <QFile>
@@ -81,7 +81,7 @@ private Q_SLOTS:
     {
         MainWindow window;
         showSlot(window, QStringLiteral("12:30:15"),
-                               {QStringLiteral("123015 -12  0.3 1234 ~  CQ   DX QB1CD\tFN42 ")});
+                         {QStringLiteral("123015 -12  0.3 1234 ~  CQ   DX QB1CD\tFN42 ")});
         QTableWidget *table = window.decodeTable;
         QCOMPARE(table->rowCount(), 1);
         const QStringList row{table->item(0, 0)->text(), table->item(0, 1)->text(),
@@ -119,10 +119,10 @@ private Q_SLOTS:
     {
         MainWindow window;
         showSlot(window, QStringLiteral("12:00:00"),
-                               {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01"),
-                                jt9Line(3, "-0.2", 900, "QA1AA QB2BB R-07")});
+                         {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01"),
+                          jt9Line(3, "-0.2", 900, "QA1AA QB2BB R-07")});
         showSlot(window, QStringLiteral("12:00:15"),
-                               {QStringLiteral("120015 -12 0.3 1234 ~"), QString()});
+                         {QStringLiteral("120015 -12 0.3 1234 ~"), QString()});
         QCOMPARE(window.decodeTable->rowCount(), 2);
         QCOMPARE(messageHeader(window.decodeTable), QStringLiteral("Message (2)"));
     }
@@ -133,7 +133,7 @@ private Q_SLOTS:
         const QStringList labels{"12:00:00", "12:00:15", "12:00:30", "12:00:45", "12:01:00"};
         for (int period = 0; period < 4; ++period) {
             showSlot(window, labels.at(period), {jt9Line(-period, "0.1", 500, "CQ QA1AA JO01"),
-                                                       jt9Line(period, "0.2", 800, "CQ QB1BB JO02")});
+                                                 jt9Line(period, "0.2", 800, "CQ QB1BB JO02")});
         }
         QCOMPARE(column(window.decodeTable, 0),
                  (QStringList{"12:00:15", "12:00:15", "12:00:30", "12:00:30", "12:00:45", "12:00:45"}));
@@ -158,7 +158,7 @@ private Q_SLOTS:
         showSlot(window, QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
         showSlot(window, QStringLiteral("12:00:15"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
         showSlot(window, QStringLiteral("12:00:15"), {jt9Line(-9, "0.4", 700, "CQ QC3CC IO91"),
-                                                            jt9Line(-1, "0.0", 990, "CQ QD4DD KN02")});
+                                                      jt9Line(-1, "0.0", 990, "CQ QD4DD KN02")});
         QCOMPARE(window.decodeTable->rowCount(), 4);
         QCOMPARE(messageHeader(window.decodeTable), QStringLiteral("Message (3)"));
     }
@@ -203,7 +203,7 @@ private Q_SLOTS:
         MainWindow window;
         window.highlightCalls = QStringList{QStringLiteral("QB1BB")};
         showSlot(window, QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01"),
-                                                            jt9Line(-7, "0.3", 600, "CQ QC1CC JO02")});
+                                                      jt9Line(-7, "0.3", 600, "CQ QC1CC JO02")});
         QCOMPARE(window.decodeTable->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(window.decodeTable->selectionModel()->selectedRows().first().row(), 1);
 
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(window.width(), narrow);
 
         showSlot(window, QStringLiteral("12:00:30"),
-                               {jt9Line(-5, "0.1", 500, "QA1AA QB2BB RR73 AND A MUCH LONGER FREE TEXT")});
+                         {jt9Line(-5, "0.1", 500, "QA1AA QB2BB RR73 AND A MUCH LONGER FREE TEXT")});
         QVERIFY(window.width() > narrow);
         QCOMPARE(window.minimumWidth(), window.width());
     }
@@ -237,7 +237,7 @@ private Q_SLOTS:
         MainWindow window;
         window.kiwiHost = QStringLiteral("rx.example.org");
         showSlot(window, QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01"),
-                                                            jt9Line(-7, "0.3", 600, "CQ QC1CC JO02")});
+                                                      jt9Line(-7, "0.3", 600, "CQ QC1CC JO02")});
         QFile file(MainWindow::goodReceiversPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).array().first().toObject();

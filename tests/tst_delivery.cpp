@@ -208,5 +208,5 @@ private Q_SLOTS:
     }
 };
 
-FARLISTEN_TEST_MAIN(DeliveryTest)
+FARLISTEN_CORE_TEST_MAIN(DeliveryTest)
 #include "tst_delivery.moc"

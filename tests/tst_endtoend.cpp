@@ -16,6 +16,7 @@
 #include "store/duration.h"
 #include "support/activitycapture.h"
 #include "support/bridgeclient.h"
+#include "support/filecontent.h"
 #include "support/ipfixcollector.h"
 #include "support/menucommand.h"
 #include "support/modalwatcher.h"
@@ -30,7 +31,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -110,12 +110,6 @@ QStringList tableKeys(const QTableWidget &table)
                     + table.item(row, 4)->text();
     keys.sort();
     return keys;
-}
-
-QJsonDocument readJson(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()) : QJsonDocument();
 }
 
 // A JSON array or object on one line, for failure messages.
@@ -272,11 +266,10 @@ private:
     // 4: the bridge client, the status line and the good receivers file.
     void checkBridgeAndStatus()
     {
-        // Anything a late slice would add on the bridge has come with its slot.
-        QTest::qWait(500);
+        // Everything the bridge wrote before it has come with a sentinel.
+        const QStringList remote = bridgeKeys(client->decodesUpToSentinel(*window));
         QVERIFY2(client->received().startsWith(bridgeReadyLine()),
                  step(4, QStringLiteral("the bridge client's first line is not the ready line")));
-        const QStringList remote = bridgeKeys(client->decodes());
         const QStringList shown = tableKeys(*window->decodeTable);
         QVERIFY2(remote == shown, step(4, QStringLiteral("the bridge sent [%1] for the table's [%2]")
                                               .arg(remote.join(", "), shown.join(", "))));
@@ -284,7 +277,7 @@ private:
         QVERIFY2(window->statusLabel->text() == statusText(true, true, decodes),
                  step(4, QStringLiteral("the status line reads \"%1\"").arg(window->statusLabel->text())));
 
-        const QJsonArray good = readJson(MainWindow::goodReceiversPath()).array();
+        const QJsonArray good = QJsonDocument::fromJson(readFile(MainWindow::goodReceiversPath())).array();
         const QJsonObject entry = good.at(0).toObject();
         QVERIFY2(good.size() == 1 && entry[QStringLiteral("Host")] == QStringLiteral("127.0.0.1")
                      && entry[QStringLiteral("Port")].toInt() == kiwi.port()
@@ -367,7 +360,7 @@ private:
                  step(5, QStringLiteral("after disconnecting the status line reads \"%1\"")
                              .arg(window->statusLabel->text())));
 
-        const QJsonDocument log = readJson(MainWindow::statusLogPath());
+        const QJsonDocument log = QJsonDocument::fromJson(readFile(MainWindow::statusLogPath()));
         const QJsonArray sessions = log[QStringLiteral("Sessions")].toArray();
         QVERIFY2(sessions.size() == 1,
                  step(5, QStringLiteral("the status log holds %1 sessions").arg(sessions.size())));

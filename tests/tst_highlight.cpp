@@ -2,8 +2,8 @@
 #include "app/mainwindow.h"
 #include "store/settingsstore.h"
 #include "support/modalwatcher.h"
-#include "support/jt9lines.h"
 #include "support/testenv.h"
+#include "support/windowdecodes.h"
 #include "support/windowprofile.h"
 
 #include <QInputDialog>

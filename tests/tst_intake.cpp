@@ -6,6 +6,9 @@
 #include "kiwi/linkstate.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
+#include "support/filecontent.h"
+#include "support/ft8audio.h"
+#include "support/manualclock.h"
 #include "support/simulatedstream.h"
 #include "support/slotfeed.h"
 #include "support/testenv.h"
@@ -13,7 +16,6 @@
 
 #include <QCryptographicHash>
 #include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebSocket>
@@ -21,9 +23,6 @@
 namespace {
 
 using Path = SimulatedKiwi::PathBehaviour;
-
-// 2026-12-18 10:15:00 UTC, a quarter minute.
-constexpr qint64 quarterMinuteMs = 1797588900000;
 
 QVector<qint16> toneRecording()
 {
@@ -34,32 +33,12 @@ QVector<qint16> toneRecording()
     return samples;
 }
 
-QString readText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 // The value on the line after the heading in the evidence report.
 QString evidenceValue(const QString &report, const QString &heading)
 {
     const QStringList lines = report.split(QLatin1Char('\n'));
     const int at = lines.indexOf(heading);
     return at >= 0 && at + 1 < lines.size() ? lines.at(at + 1) : QString();
-}
-
-// One 15-second FT8 transmission as ft8sim writes it.
-QString ft8Recording(const QTemporaryDir &folder, const QString &message, const QString &name)
-{
-    QProcess sim;
-    sim.setWorkingDirectory(folder.path());
-    sim.start(QStringLiteral("/usr/bin/ft8sim"), {message, QStringLiteral("1200"), QStringLiteral("0"),
-                                                  QStringLiteral("0"), QStringLiteral("0"),
-                                                  QStringLiteral("1"), QStringLiteral("-12")});
-    if (!sim.waitForFinished(10000) || sim.exitCode() != 0)
-        return QString();
-    const QString path = folder.filePath(name);
-    return QFile::rename(folder.filePath(QStringLiteral("000000_000001.wav")), path) ? path : QString();
 }
 
 } // namespace
@@ -328,12 +307,12 @@ private Q_SLOTS:
         QVERIFY(runStreamUntil(kiwi, window, fakeNow, start + 171));
         QCOMPARE(window.sndFrames, qint64(1));
         QCOMPARE(activity.count(updated), 1);
-        QCOMPARE(evidenceValue(readText(path), QStringLiteral("SND frames:")), QStringLiteral("1"));
+        QCOMPARE(evidenceValue(QString::fromUtf8(readFile(path)), QStringLiteral("SND frames:")), QStringLiteral("1"));
 
         QVERIFY(runStreamUntil(kiwi, window, fakeNow, start + 20 * 2048 / 12 + 1));
         QCOMPARE(window.sndFrames, qint64(20));
         QCOMPARE(activity.count(updated), 2);
-        const QString report = readText(path);
+        const QString report = QString::fromUtf8(readFile(path));
         QCOMPARE(evidenceValue(report, QStringLiteral("SND frames:")), QStringLiteral("20"));
         QCOMPARE(evidenceValue(report, QStringLiteral("RX frames:")), QStringLiteral("26"));
         QCOMPARE(evidenceValue(report, QStringLiteral("Other binary frames:")), QStringLiteral("6"));
@@ -397,7 +376,7 @@ private Q_SLOTS:
         settings.networkDelayMs = 150;
         kiwi.setStreamSettings(settings);
         for (int i = 0; i < messages.size(); ++i) {
-            const QString wav = ft8Recording(folder, messages.at(i), QStringLiteral("%1.wav").arg(i));
+            const QString wav = ft8Recording(folder.path(), {messages.at(i), 1200, 0, -12}, QStringLiteral("%1.wav").arg(i));
             QVERIFY(!wav.isEmpty());
             QString error;
             QVERIFY2(kiwi.audio().addWavFile(wav, &error), qPrintable(error));

@@ -1,6 +1,7 @@
 #include "app/clock.h"
 #include "kiwi/adpcmstep.h"
 #include "kiwisim/simulatedkiwi.h"
+#include "support/manualclock.h"
 #include "support/testenv.h"
 
 #include <QSignalSpy>
@@ -9,9 +10,6 @@
 #include <QtEndian>
 
 namespace {
-
-// 2026-12-18 10:15:00 UTC, a quarter minute.
-constexpr qint64 quarterMinuteMs = 1797588900000;
 
 // A recording whose sample values count their own position.
 QVector<qint16> rampRecording(int offset)

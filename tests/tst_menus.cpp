@@ -160,7 +160,7 @@ private Q_SLOTS:
             QVERIFY(action && action->isEnabled() && action->isVisible());
             action->trigger();
         }
-        QTest::qWait(50);
+        QVERIFY(runQueuedWork());
         QVERIFY(watcher.seen.isEmpty());
         QVERIFY(activity.lines().isEmpty());
         QCOMPARE(window.statusLabel->text(), status);

@@ -2,6 +2,7 @@
 #include "store/frequency.h"
 #include "store/profile.h"
 #include "support/activitycapture.h"
+#include "support/filecontent.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
@@ -11,17 +12,6 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QTemporaryDir>
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
-} // namespace
 
 class ProfilesTest : public QObject
 {

@@ -6,11 +6,11 @@
 #include "kiwi/receiverstatus.h"
 #include "support/activitycapture.h"
 #include "support/ipfixcollector.h"
-#include "support/jt9lines.h"
 #include "support/manualclock.h"
 #include "support/menucommand.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
+#include "support/windowdecodes.h"
 #include "support/windowprofile.h"
 
 #include <QAction>

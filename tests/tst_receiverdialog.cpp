@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "store/settingsstore.h"
 #include "support/activitycapture.h"
+#include "support/filecontent.h"
 #include "support/modalwatcher.h"
 #include "support/receiverdialogview.h"
 #include "support/testenv.h"
@@ -24,20 +25,6 @@
 namespace {
 
 const QString removedKeys = QStringLiteral("receivers/removedKeys");
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QVERIFY(QDir().mkpath(MainWindow::dataFolder()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString connectedText(const QString &mhz)
 {

@@ -211,5 +211,5 @@ private Q_SLOTS:
     }
 };
 
-FARLISTEN_TEST_MAIN(ReceiverRateTest)
+FARLISTEN_CORE_TEST_MAIN(ReceiverRateTest)
 #include "tst_receiverrate.moc"

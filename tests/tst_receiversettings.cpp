@@ -117,5 +117,5 @@ private Q_SLOTS:
     }
 };
 
-FARLISTEN_TEST_MAIN(ReceiverSettingsTest)
+FARLISTEN_CORE_TEST_MAIN(ReceiverSettingsTest)
 #include "tst_receiversettings.moc"

@@ -9,6 +9,7 @@
 #include "store/settingsstore.h"
 #include "support/activitycapture.h"
 #include "support/ft8audio.h"
+#include "support/manualclock.h"
 #include "support/markedaudio.h"
 #include "support/simulatedstream.h"
 #include "support/testenv.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-// 2026-12-18 10:15:00 UTC, a quarter minute.
-constexpr qint64 quarterMinuteMs = 1797588900000;
 constexpr qint64 hourMs = 3600000;
 
 struct SlotErrors

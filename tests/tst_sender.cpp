@@ -60,5 +60,5 @@ private Q_SLOTS:
     }
 };
 
-FARLISTEN_TEST_MAIN(SenderTest)
+FARLISTEN_CORE_TEST_MAIN(SenderTest)
 #include "tst_sender.moc"

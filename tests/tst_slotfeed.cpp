@@ -157,5 +157,5 @@ private Q_SLOTS:
     }
 };
 
-FARLISTEN_TEST_MAIN(SlotFeedTest)
+FARLISTEN_CORE_TEST_MAIN(SlotFeedTest)
 #include "tst_slotfeed.moc"

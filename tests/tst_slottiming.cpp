@@ -209,5 +209,5 @@ private Q_SLOTS:
 
 };
 
-FARLISTEN_TEST_MAIN(SlotTimingTest)
+FARLISTEN_CORE_TEST_MAIN(SlotTimingTest)
 #include "tst_slottiming.moc"

@@ -1,8 +1,8 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
 #include "app/stationsummary.h"
-#include "support/jt9lines.h"
 #include "support/testenv.h"
+#include "support/windowdecodes.h"
 #include "support/windowprofile.h"
 
 #include <QDialog>
@@ -104,7 +104,7 @@ private Q_SLOTS:
         MainWindow window;
         showSlot(window, QStringLiteral("12:00:00"), {decodeLine("-30", 400), decodeLine("20", 500)});
         showSlot(window, QStringLiteral("12:00:15"), {decodeLine("-3", 400), decodeLine("-17", 500),
-                                                            decodeLine("5", 600), decodeLine("x5", 700)});
+                                                      decodeLine("5", 600), decodeLine("x5", 700)});
         window.showStationDisplay();
         QCOMPARE(summaryLines(window).mid(5, 3),
                  (QStringList{"Latest FT8 period: 12:00:15", "Latest-period decodes: 4",

@@ -354,5 +354,5 @@ private Q_SLOTS:
     }
 };
 
-FARLISTEN_TEST_MAIN(WsjtxMessageTest)
+FARLISTEN_CORE_TEST_MAIN(WsjtxMessageTest)
 #include "tst_wsjtxmessage.moc"

@@ -6,16 +6,17 @@
 #include "decode/capture.h"
 #include "support/activitycapture.h"
 #include "support/ft8audio.h"
+#include "support/jt9lines.h"
 #include "support/manualclock.h"
 #include "support/modalwatcher.h"
 #include "support/slotfeed.h"
-#include "support/jt9lines.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkDatagram>
@@ -80,6 +81,17 @@ public:
 
     quint16 port() const { return socket.localPort(); }
 
+    // Sends the listener a datagram of its own and waits for it: what any
+    // other sender sent before it has arrived by then. True when it came
+    // as the last one and nothing else came.
+    bool sentinelFollows(int expectedBefore)
+    {
+        const QByteArray sentinel = QByteArrayLiteral("sentinel");
+        socket.writeDatagram(sentinel, QHostAddress(QHostAddress::LocalHost), port());
+        return QTest::qWaitFor([&] { return received.size() > expectedBefore; })
+               && received.size() == expectedBefore + 1 && received.last().data() == sentinel;
+    }
+
     Wsjtx::Incoming message(int index) const
     {
         return Wsjtx::readMessage(received.at(index).data());
@@ -102,12 +114,17 @@ private:
     QUdpSocket socket;
 };
 
+QString instance(const QString &id)
+{
+    return id + QStringLiteral("(");
+}
+
 // The WSJT-X reference server, with its standard output and standard error
 // read apart. It is ended by its process id whatever the test's outcome.
 class UdpDaemon
 {
 public:
-    explicit UdpDaemon(quint16 port) : port(port)
+    UdpDaemon() : port(freeUdpPort())
     {
         process.setProgram(QStringLiteral("/usr/bin/udp_daemon"));
         process.setArguments({QStringLiteral("-p"), QString::number(port)});
@@ -131,8 +148,18 @@ public:
         }
     }
 
-    bool started() { return process.waitForStarted(5000); }
-    bool listening() const { return portTaken(port); }
+    // Started and listening on its port.
+    bool ready()
+    {
+        return process.waitForStarted(5000) && QTest::qWaitFor([this] { return portTaken(port); }, 10000);
+    }
+
+    // Waits until the server has told of the client with this id.
+    bool discovers(const QString &id)
+    {
+        const QString line = QStringLiteral("Discovered WSJT-X instance: ") + instance(id);
+        return QTest::qWaitFor([&] { return count(line, QString()) == 1; }, 10000);
+    }
 
     QStringList outputLines() const { return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
@@ -147,16 +174,12 @@ public:
 
     QString errors;
 
+    const quint16 port;
+
 private:
-    quint16 port;
     QProcess process;
     QString output;
 };
-
-QString instance(const QString &id)
-{
-    return id + QStringLiteral("(");
-}
 
 // One slot's records as the capture reports them, the slot named by its label.
 void reportSlot(MainWindow &window, const QString &label, const QStringList &lines)
@@ -190,6 +213,20 @@ class WsjtxOutputTest : public QObject
     ManualClock clock{1'800'000'000'000};
     QTemporaryDir folder;
 
+    // Asks the open output for a Status in schema 3, after everything the
+    // listener sent it before: the output answers in order, so once that
+    // Status is in, any answer to an earlier datagram is in too. True when it
+    // came right after the expected ones.
+    bool outputSentinelFollows(Listener &listener, int expectedBefore)
+    {
+        clock.advance(1000); // past the Replay limit
+        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000000 00000001 54 00000003"));
+        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 54"));
+        const auto last = [&listener] { return listener.received.size() - 1; };
+        return QTest::qWaitFor([&] { return last() >= expectedBefore && listener.schema(last()) == 3; })
+               && last() == expectedBefore;
+    }
+
     // The window's capture decodes with the real jt9 into a folder of the test's.
     std::unique_ptr<MainWindow> decodingWindow()
     {
@@ -207,6 +244,7 @@ private Q_SLOTS:
 
     void init()
     {
+        WsjtxUdpTimings::current() = WsjtxUdpTimings();
         settingsStore().remove(QStringLiteral("udp"));
         writeProfileWithFreeBridgePort();
     }
@@ -215,18 +253,13 @@ private Q_SLOTS:
     // four slices, reaches the reference server as one decode per signal.
     void udpDaemonSeesEveryDecodeOnce()
     {
-        const quint16 port = freeUdpPort();
-        UdpDaemon daemon(port);
-        QVERIFY2(daemon.started(), "udp_daemon did not start");
-        QTRY_VERIFY_WITH_TIMEOUT(daemon.listening(), 10000);
-
+        UdpDaemon daemon;
+        QVERIFY2(daemon.ready(), "udp_daemon did not start");
         const QString id = QStringLiteral("Farlisten test");
-        storeSettings(enabledOn(port, id));
+        storeSettings(enabledOn(daemon.port, id));
         auto window = decodingWindow();
         QVERIFY(window->wsjtxOutput->isOpen());
-        QTRY_COMPARE_WITH_TIMEOUT(daemon.count(QStringLiteral("Discovered WSJT-X instance: ") + instance(id),
-                                               QString()),
-                                  1, 10000);
+        QVERIFY(daemon.discovers(id));
         const QString discovered = daemon.outputLines().first();
         QVERIFY2(discovered.contains(QStringLiteral(" v1.03")), qPrintable(discovered));
         if (!buildRevision().isEmpty())
@@ -254,6 +287,25 @@ private Q_SLOTS:
         QTRY_COMPARE(daemon.count(QStringLiteral("Removed WSJT-X instance: ") + instance(id), QString()),
                      1);
         QCOMPARE(daemon.outputLines().filter(QStringLiteral("Decoded ")).size(), slotMessages.size());
+    }
+
+    // The reference server reads the message without jt9's marks, and its
+    // "?" as low confidence.
+    void udpDaemonReadsTheMessageAlone()
+    {
+        UdpDaemon daemon;
+        QVERIFY2(daemon.ready(), "udp_daemon did not start");
+        const QString id = QStringLiteral("Marks test");
+        storeSettings(enabledOn(daemon.port, id));
+        MainWindow window;
+        QVERIFY(daemon.discovers(id));
+        reportSlot(window, QStringLiteral("12:30:15"),
+                   {jt9Line(-15, "0.2", 900, "CQ B7ZML NJ59 a1"), jt9Line(-20, "0.1", 1300, "QB1CD QB2EF R-05 ? a2")});
+        QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded CQ B7ZML NJ59")), 1);
+        QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded QB1CD QB2EF R-05")), 1);
+        QTRY_VERIFY(daemon.errors.contains(QStringLiteral("snr: -20 Dt: 0.1 Df: 1300 mode: \"~\" Confidence: low")));
+        QVERIFY2(daemon.errors.contains(QStringLiteral("snr: -15 Dt: 0.2 Df: 900 mode: \"~\" Confidence: high")),
+                 qPrintable(daemon.errors));
     }
 
     // Status says decoding while the slot is out to jt9; the slot's decodes
@@ -297,8 +349,10 @@ private Q_SLOTS:
         QCOMPARE(listener.received.at(3).data(),
                  Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
         window->capture->resetCapture();
-        QTest::qWait(200);
-        QCOMPARE(listener.received.size(), 4);
+        // A Clear queued behind whatever the second reset queued comes next.
+        QMetaObject::invokeMethod(window.get(), [&window] { window->sendWsjtxClear(); }, Qt::QueuedConnection);
+        QTRY_COMPARE(listener.received.size(), 5);
+        QCOMPARE(listener.message(4).type, quint32(Wsjtx::Type::Clear));
     }
 
     void replayResendsTheTableThenClearEmptiesIt()
@@ -416,8 +470,7 @@ private Q_SLOTS:
         clock.advance(1000);
         listener.answer(replay);
         QTRY_COMPARE(listener.received.size(), 5);
-        QTest::qWait(100);
-        QCOMPARE(listener.received.size(), 5);
+        QVERIFY(outputSentinelFollows(listener, 5));
     }
 
     // Only the configured listener is heard, on a socket that only this
@@ -445,21 +498,26 @@ private Q_SLOTS:
         QTRY_COMPARE(listener.received.size(), 3);
         QCOMPARE(listener.received.at(2).data(),
                  Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
-        QTest::qWait(100);
-        QCOMPARE(listener.received.size(), 3);
         QCOMPARE(window.wsjtxOutput->schema(), quint32(2));
+        QVERIFY(outputSentinelFollows(listener, 3));
     }
 
-    void heartbeatRepeatsEvery15Seconds()
+    void heartbeatRepeats()
     {
+        QCOMPARE(WsjtxUdpTimings().heartbeatMs, 15000);
+        const int intervalMs = 300;
+        WsjtxUdpTimings::current().heartbeatMs = intervalMs;
         Listener listener;
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
         MainWindow window;
         QTRY_COMPARE(listener.received.size(), 2);
-        QTest::qWait(14000);
-        QCOMPARE(listener.received.size(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(listener.received.size(), 3, 3000);
+        QElapsedTimer sinceOpen;
+        sinceOpen.start();
+        QTRY_COMPARE(listener.received.size(), 4);
+        // Timers may fire a little early, never by a third of their interval.
+        QVERIFY2(sinceOpen.elapsed() >= 2 * intervalMs * 2 / 3, qPrintable(QString::number(sinceOpen.elapsed())));
         QCOMPARE(listener.message(2).type, quint32(Wsjtx::Type::Heartbeat));
+        QCOMPARE(listener.message(3).type, quint32(Wsjtx::Type::Heartbeat));
     }
 
     void disabledOutputSendsNothing()
@@ -472,10 +530,9 @@ private Q_SLOTS:
             MainWindow window;
             QVERIFY(!window.wsjtxOutput->isOpen());
             window.sendWsjtxStatus();
-            QTest::qWait(300);
+            QCoreApplication::sendPostedEvents();
         }
-        QTest::qWait(200);
-        QCOMPARE(listener.received.size(), 0);
+        QVERIFY(listener.sentinelFollows(0));
     }
 
     void unusableSettingsLogOneLine_data()
@@ -555,8 +612,9 @@ private Q_SLOTS:
                  Wsjtx::statusMessage(2, QStringLiteral("T"),
                                       {14074000, QStringLiteral("QB1CD"), QString(), false}));
         window.applyWsjtxUdpSettings(changed);
-        QTest::qWait(200);
-        QCOMPARE(listener.received.size(), 3);
+        window.sendWsjtxClear();
+        QTRY_COMPARE(listener.received.size(), 4);
+        QCOMPARE(listener.message(3).type, quint32(Wsjtx::Type::Clear));
     }
 
     void switchingOffSendsCloseOnce()
@@ -574,8 +632,7 @@ private Q_SLOTS:
             QVERIFY(!WsjtxUdpSettings::read(settingsStore()).enabled);
             QCOMPARE(activity.count(QStringLiteral("WSJT-X UDP output stopped")), 1);
         }
-        QTest::qWait(200);
-        QCOMPARE(listener.received.size(), 3);
+        QVERIFY(listener.sentinelFollows(3));
         QCOMPARE(listener.message(2).type, quint32(Wsjtx::Type::Close));
     }
 

@@ -1,6 +1,17 @@
 #include "bridgeclient.h"
 
+#include "windowdecodes.h"
+
 #include <QTest>
+#include <algorithm>
+
+QString sendBridgeSentinel(MainWindow &window)
+{
+    static int sentinels = 0;
+    const QString message = QStringLiteral("SENTINEL %1").arg(++sentinels);
+    handleSlice(window, QStringLiteral("23:59:45"), {jt9Line(-1, QStringLiteral("0.0"), 999, message)});
+    return QStringLiteral("235945 ") + message;
+}
 
 bool BridgeClient::attach(quint16 port)
 {
@@ -30,4 +41,25 @@ QList<RemoteDecode> BridgeClient::decodes()
 bool BridgeClient::waitForDecodes(int count)
 {
     return QTest::qWaitFor([this, count] { return decodes().size() >= count; });
+}
+
+QList<RemoteDecode> BridgeClient::decodesUpToSentinel(MainWindow &window)
+{
+    const QString sentinel = sendBridgeSentinel(window);
+    const auto isSentinel = [&sentinel](const RemoteDecode &decode) {
+        return decode.time + QLatin1Char(' ') + decode.message == sentinel;
+    };
+    const auto sentinelIn = [&] {
+        const QList<RemoteDecode> received = decodes();
+        return std::any_of(received.cbegin(), received.cend(), isSentinel);
+    };
+    if (!QTest::qWaitFor(sentinelIn))
+        return {RemoteDecode{QStringLiteral("sentinel missing"), {}, {}, {}, {}}};
+    QList<RemoteDecode> before;
+    for (const RemoteDecode &decode : decodes()) {
+        if (decode.message.startsWith(QLatin1String("SENTINEL ")))
+            continue;
+        before << decode;
+    }
+    return before;
 }

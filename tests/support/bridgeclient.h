@@ -6,6 +6,13 @@
 #include <QList>
 #include <QTcpSocket>
 
+class MainWindow;
+
+// Sends a decode no test sends otherwise through the window's bridge: once
+// a client has it, everything the bridge wrote before it has arrived too.
+// Returns its slot time and message, "235945 SENTINEL n".
+QString sendBridgeSentinel(MainWindow &window);
+
 // A local WSJT program as the bridge sees it: a real TCP client on
 // 127.0.0.1 that keeps everything the bridge wrote. The bridge runs on the
 // same thread, so waiting spins the event loop.
@@ -23,6 +30,10 @@ public:
 
     // Waits until at least count remote lines have arrived.
     bool waitForDecodes(int count);
+
+    // The decodes received before a sentinel the window sends now, once the
+    // sentinel has come; one "sentinel missing" decode when it does not.
+    QList<RemoteDecode> decodesUpToSentinel(MainWindow &window);
 
     QTcpSocket socket;
 

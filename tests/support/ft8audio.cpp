@@ -1,5 +1,6 @@
 #include "ft8audio.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -16,17 +17,10 @@ constexpr int wavHeaderBytes = 44;
 constexpr double noiseRms = 300;
 
 // ft8sim's noiseless output at full scale, as samples from -1 to 1.
-QVector<float> simulate(const Ft8Signal &signal, const QTemporaryDir &folder)
+QVector<float> simulate(Ft8Signal signal, const QTemporaryDir &folder)
 {
-    QProcess sim;
-    sim.setWorkingDirectory(folder.path());
-    sim.start(QStringLiteral("/usr/bin/ft8sim"),
-              {signal.message, QString::number(signal.frequencyHz, 'f', 1),
-               QString::number(signal.dtSeconds, 'f', 2), QStringLiteral("0"), QStringLiteral("0"),
-               QStringLiteral("1"), QStringLiteral("99")});
-    if (!sim.waitForFinished(10000) || sim.exitCode() != 0)
-        return {};
-    QFile wav(folder.filePath(QStringLiteral("000000_000001.wav")));
+    signal.snrDb = 99;
+    QFile wav(ft8Recording(folder.path(), signal, QStringLiteral("signal.wav")));
     if (!wav.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = wav.readAll().mid(wavHeaderBytes);
@@ -41,6 +35,21 @@ QVector<float> simulate(const Ft8Signal &signal, const QTemporaryDir &folder)
 }
 
 } // namespace
+
+QString ft8Recording(const QString &folder, const Ft8Signal &signal, const QString &name)
+{
+    QProcess sim;
+    sim.setWorkingDirectory(folder);
+    sim.start(QStringLiteral("/usr/bin/ft8sim"),
+              {signal.message, QString::number(signal.frequencyHz, 'f', 1),
+               QString::number(signal.dtSeconds, 'f', 2), QStringLiteral("0"), QStringLiteral("0"),
+               QStringLiteral("1"), QString::number(signal.snrDb, 'f', 1)});
+    if (!sim.waitForFinished(10000) || sim.exitCode() != 0)
+        return QString();
+    const QString path = QDir(folder).filePath(name);
+    QFile::remove(path);
+    return QFile::rename(QDir(folder).filePath(QStringLiteral("000000_000001.wav")), path) ? path : QString();
+}
 
 QByteArray ft8SlotAudio(const QList<Ft8Signal> &transmissions, quint32 noiseSeed)
 {

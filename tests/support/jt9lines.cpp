@@ -1,10 +1,5 @@
 #include "jt9lines.h"
 
-#include "app/mainwindow.h"
-#include "decode/capture.h"
-
-#include <QCoreApplication>
-
 #include <QDateTime>
 
 qint64 utcMs(const QString &timeOfDay)
@@ -22,20 +17,4 @@ QString jt9Line(const QString &snr, const QString &dt, int df, const QString &me
 QString jt9Line(int snr, const QString &dt, int df, const QString &message, const QString &time)
 {
     return jt9Line(QString::number(snr), dt, df, message, time);
-}
-
-void showSlot(MainWindow &window, const QString &label, const QStringList &lines)
-{
-    window.showDecodeBatch(utcMs(label), parseDecodeLines(lines));
-}
-
-void announceSlot(MainWindow &window, qint64 slotStartMs, const QStringList &lines)
-{
-    Q_EMIT window.capture->slotDecoded(slotStartMs, mergeSlotDecodes(parseDecodeLines(lines)));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-}
-
-void handleSlice(MainWindow &window, const QString &label, const QStringList &lines)
-{
-    window.handleSliceDecoded(utcMs(label), parseDecodeLines(lines));
 }

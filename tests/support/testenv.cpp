@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QTcpServer>
+#include <QTimer>
 
 TestEnvironment::TestEnvironment()
 {
@@ -33,8 +34,8 @@ QString TestEnvironment::cacheHome() const
 
 void TestEnvironment::configureApplication()
 {
-    QApplication::setOrganizationName(QStringLiteral("TORV"));
-    QApplication::setApplicationName(QStringLiteral("Farlisten"));
+    QCoreApplication::setOrganizationName(QStringLiteral("TORV"));
+    QCoreApplication::setApplicationName(QStringLiteral("Farlisten"));
 }
 
 quint16 freeLoopbackPort()
@@ -42,4 +43,11 @@ quint16 freeLoopbackPort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+bool runQueuedWork()
+{
+    bool done = false;
+    QTimer::singleShot(0, [&done] { done = true; });
+    return QTest::qWaitFor([&done] { return done; });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,13 +27,26 @@ private:
 // A free TCP port on 127.0.0.1, for servers that tests start.
 quint16 freeLoopbackPort();
 
-#define FARLISTEN_TEST_MAIN(TestObject)                                                            \
+// Runs the event loop until a zero-delay call queued now has run: what was
+// posted or scheduled with zero delay before it has run by then.
+bool runQueuedWork();
+
+#define FARLISTEN_TEST_MAIN_WITH(Application, TestObject)                                          \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         TestEnvironment environment;                                                               \
-        QApplication app(argc, argv);                                                              \
+        Application app(argc, argv);                                                               \
         TestEnvironment::configureApplication();                                                   \
         TestObject test;                                                                           \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&test, argc, argv);                                                    \
     }
+
+// A test of the widget-free core: tests/CMakeLists.txt links a program that
+// uses it with the core alone.
+#define FARLISTEN_CORE_TEST_MAIN(TestObject) FARLISTEN_TEST_MAIN_WITH(QCoreApplication, TestObject)
+
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+#define FARLISTEN_TEST_MAIN(TestObject) FARLISTEN_TEST_MAIN_WITH(QApplication, TestObject)
+#endif
