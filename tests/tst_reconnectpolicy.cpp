@@ -232,5 +232,5 @@ private Q_SLOTS:
     }
 };
 
-FARLISTEN_TEST_MAIN(ReconnectPolicyTest)
+FARLISTEN_CORE_TEST_MAIN(ReconnectPolicyTest)
 #include "tst_reconnectpolicy.moc"
