@@ -4,20 +4,12 @@
 #include "app/statusline.h"
 
 #include <QDebug>
-#include <cstdio>
 #include <QLabel>
 #include <QStatusBar>
 
 void MainWindow::logActivity(const QString &text) const
 {
-    const QString line = activityLine(Clock::now(), text);
-    qInfo().noquote() << line;
-    if (headless) {
-        // A service's journal and a terminal see the activity as it happens.
-        const QByteArray bytes = line.toUtf8() + '\n';
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        std::fflush(stdout);
-    }
+    qInfo().noquote() << activityLine(Clock::now(), text);
 }
 
 void MainWindow::updateStatusLine()

@@ -371,8 +371,7 @@ public:
     LinkFault lastLinkFault = LinkFault::NoAnswer;
     // Keys of receivers that refused for good in this run.
     QStringList refusedReceivers;
-    // Run without a window: no message boxes, activity lines also on
-    // standard output.
+    // Run without a window: no message boxes.
     bool headless = false;
     // The good receivers file as last read.
     GoodReceiverCache goodReceivers;

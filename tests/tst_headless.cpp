@@ -163,8 +163,9 @@ private Q_SLOTS:
         QVERIFY(client.attach(run.bridgePort));
         QVERIFY2(QTest::qWaitFor([&] { return !client.decodes().isEmpty(); }, firstDecodeTimeoutMs),
                  failure(run, QStringLiteral("no decode reached the bridge client")));
-        // A headless run's activity is on standard output too.
+        // A headless run's activity is on standard output, once.
         QVERIFY(run.output.contains("REAL KIWI SND DATA VERIFIED at /kiwi/0/SND."));
+        QVERIFY(!run.errors.contains("REAL KIWI SND DATA VERIFIED"));
 
         QVERIFY2(run.endWith(SIGTERM), failure(run, QStringLiteral("SIGTERM did not end it cleanly")));
         const QJsonArray sessions = statusLogSessions(run.statusLogPath());
