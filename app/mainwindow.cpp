@@ -69,6 +69,10 @@ MainWindow::MainWindow(QWidget *parent)
     probeTimer = new QTimer(this);
     probeTimer->setSingleShot(true);
     connect(probeTimer, &QTimer::timeout, this, [this] { onProbeTimeout(); });
+    reconnectTimer = new QTimer(this);
+    reconnectTimer->setSingleShot(true);
+    connect(reconnectTimer, &QTimer::timeout, this, [this] { reconnectNow(); });
+    loadReconnectSettings();
     sndEndpointPaths = QStringList{QStringLiteral("/kiwi/0/SND"), QStringLiteral("/kiwi/1/SND"),
                                    QStringLiteral("/kiwi/2/SND"), QStringLiteral("/kiwi/3/SND")};
 

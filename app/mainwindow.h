@@ -6,6 +6,7 @@
 #include "kiwi/sndaudio.h"
 #include "kiwi/passwordstore.h"
 #include "kiwi/receiverstatus.h"
+#include "kiwi/reconnectpolicy.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -38,6 +39,7 @@ class BandActivityView;
 class KiwiAudioCapture;
 struct FileSave;
 struct ReceiverSession;
+struct StartOptions;
 struct ReceiverDialogWidgets;
 class WsjtxUdpOutput;
 class DecodeLog;
@@ -66,6 +68,11 @@ public:
     void buildDecoderMenu(QMenu *decoder);
     void chooseDecodeDepth(QAction *action);
 
+    // app/startoptions.cpp
+    // The command line's options, applied to the window before the event
+    // loop starts; false with the reason when the profile cannot be loaded.
+    bool applyStartOptions(const StartOptions &options, QString *error);
+
     // app/helpabout.cpp
     void showHelpAbout();
 
@@ -79,7 +86,8 @@ public:
     static QString decodeLogPath();
 
     // store/profiles.cpp
-    bool loadProfile(const QString &path, bool interactive);
+    // error, when given, receives the reason a load failed.
+    bool loadProfile(const QString &path, bool interactive, QString *error = nullptr);
     // The six settings of a profile object, each where its type is right.
     void takeProfile(const QJsonObject &object);
     bool saveProfile(const QString &path, bool interactive);
@@ -176,10 +184,11 @@ public:
     void sendReceiverCommands(QWebSocket *socket);
     void onSocketError(QWebSocket *socket);
     void onSocketDisconnected(QWebSocket *socket);
-    void endVerifiedStream(QWebSocket *socket);
+    void endVerifiedStream(QWebSocket *socket, LinkFault fault);
     // A refusal or kick ends the attempt at once with its text: the socket
-    // is closed by us, a session with audio is recorded, no path follows.
-    void endRefusedAttempt(const QString &text);
+    // is closed by us, a session with audio is recorded, no path follows;
+    // the cause decides whether the program tries again.
+    void endRefusedAttempt(const QString &text, const LinkEnd &cause);
     // Follows a full receiver's "redirect=" to the receiver it names, once
     // per connection request.
     void followNamedReceiver(const QString &refusal, const QString &url);
@@ -188,6 +197,21 @@ public:
     // The one place the link's state changes; probing and sndVerified
     // follow from it.
     void takeLinkEvent(LinkEvent event);
+
+    // kiwi/reconnect.cpp
+    void loadReconnectSettings();
+    // "Reconnect Automatically" and "Move to the Next Good Receiver", stored
+    // at once under receiver/autoReconnect and receiver/failover.
+    void setAutoReconnect(bool enabled);
+    void setFailover(bool enabled);
+    // After a link ended: plan the next attempt, move on to the next good
+    // receiver, or stop, as the cause and the attempts so far decide.
+    void planReconnect(const LinkEnd &cause);
+    void scheduleReconnect(int waitMs);
+    // True when an attempt was planned.
+    bool cancelReconnect();
+    void reconnectNow();
+    bool moveToNextGoodReceiver();
 
     // kiwi/intake.cpp
     void onBinaryFrame(QWebSocket *socket, const QByteArray &message);
@@ -344,6 +368,19 @@ public:
     // The WSJT-X UDP output, created by the constructor; it sends while
     // switched on.
     WsjtxUdpOutput *wsjtxOutput = nullptr;
+    // Automatic reconnection: on by its setting or for a headless run.
+    bool autoReconnect = false;
+    bool failover = false;
+    QTimer *reconnectTimer = nullptr;
+    qint64 reconnectDueMs = 0;
+    // Attempts planned since the last verified stream or the user's request.
+    int reconnectAttempts = 0;
+    // Why the current probe's last path failed.
+    LinkFault lastLinkFault = LinkFault::NoAnswer;
+    // Keys of receivers that refused for good in this run.
+    QStringList refusedReceivers;
+    // Run without a window: no message boxes.
+    bool headless = false;
     // The good receivers file as last read.
     GoodReceiverCache goodReceivers;
     // Saves of the default profile and of the settings store that fail at

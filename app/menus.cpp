@@ -44,6 +44,14 @@ void MainWindow::buildMenus()
     addCommand(settings, QStringLiteral("Kiwi Receiver..."), this, [this] { showReceiverDialog(); });
     addCommand(settings, QStringLiteral("Disconnect Receiver"), this,
                [this] { disconnectReceiver(true); });
+    QAction *reconnect = settings->addAction(QStringLiteral("Reconnect Automatically"));
+    reconnect->setCheckable(true);
+    reconnect->setChecked(readSetting(QStringLiteral("receiver/autoReconnect"), false).toBool());
+    connect(reconnect, &QAction::toggled, this, [this](bool on) { setAutoReconnect(on); });
+    QAction *failoverEntry = settings->addAction(QStringLiteral("Move to the Next Good Receiver"));
+    failoverEntry->setCheckable(true);
+    failoverEntry->setChecked(readSetting(QStringLiteral("receiver/failover"), false).toBool());
+    connect(failoverEntry, &QAction::toggled, this, [this](bool on) { setFailover(on); });
     settings->addSeparator();
     addCommand(settings, QStringLiteral("Highlight Calls..."), this, [this] { editHighlightCalls(); });
     settings->addSeparator();

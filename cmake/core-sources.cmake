@@ -5,6 +5,7 @@
 # listed is built into the GUI part.
 set(FARLISTEN_CORE_SOURCES
     app/clock.cpp app/clock.h
+    app/commandline.cpp app/commandline.h
     app/decodecolumns.cpp app/decodecolumns.h
     app/decodehistory.cpp app/decodehistory.h
     app/decoderows.cpp app/decoderows.h
@@ -14,6 +15,7 @@ set(FARLISTEN_CORE_SOURCES
     app/revision.cpp app/revision.h
     app/stationsummary.cpp app/stationsummary.h
     app/statusline.cpp app/statusline.h
+    app/terminationsignals.cpp app/terminationsignals.h
     bridge/decodefields.cpp bridge/decodefields.h
     bridge/listenport.h
     bridge/pskreporterformat.cpp bridge/pskreporterformat.h
@@ -50,6 +52,7 @@ set(FARLISTEN_CORE_SOURCES
     kiwi/receivermessage.cpp kiwi/receivermessage.h
     kiwi/receiversettings.cpp kiwi/receiversettings.h
     kiwi/receiverstatus.cpp kiwi/receiverstatus.h
+    kiwi/reconnectpolicy.cpp kiwi/reconnectpolicy.h
     kiwi/refusal.cpp kiwi/refusal.h
     kiwi/resampler.cpp kiwi/resampler.h
     kiwi/sndaudio.cpp kiwi/sndaudio.h

@@ -27,13 +27,17 @@ void MainWindow::findJt9()
                                      [this](const QString &path) { return isUsableJt9(path); });
     if (chosen == candidates.cend()) {
         logActivity(QStringLiteral("JT9 finder: no usable jt9.exe found."));
-        QMessageBox::warning(this, QStringLiteral("WSJT Decoder Not Found"),
-                             QStringLiteral("No installed WSJT jt9.exe was found."));
+        if (!headless)
+            QMessageBox::warning(this, QStringLiteral("WSJT Decoder Not Found"),
+                                 QStringLiteral("No installed WSJT jt9.exe was found."));
         return;
     }
     if (QDir::cleanPath(*chosen) != QDir::cleanPath(jt9Path)) {
         jt9Path = *chosen;
-        saveDefaultProfile();
+        // A profile the command line named is the user's own file: the
+        // decoder found is used for this run without rewriting it.
+        if (profilePath == defaultProfilePath())
+            saveDefaultProfile();
     }
     qputenv("TORV_JT9_PATH", chosen->toLocal8Bit());
     logActivity(QStringLiteral("JT9 decoder ready: %1").arg(*chosen));

@@ -54,6 +54,7 @@ void MainWindow::connectReceiver()
 void MainWindow::disconnectReceiver(bool announce)
 {
     recordCompletedSession();
+    const bool reconnectPlanned = cancelReconnect();
     takeLinkEvent(LinkEvent::Disconnected);
     probeTimer->stop();
     dropStatusRequest();
@@ -63,6 +64,8 @@ void MainWindow::disconnectReceiver(bool announce)
     if (announce) {
         showReceiverStatus(QStringLiteral("Disconnected"));
         logActivity(QStringLiteral("Kiwi receiver disconnected."));
+        if (reconnectPlanned)
+            logActivity(QStringLiteral("Planned reconnection cancelled."));
     }
 }
 
@@ -75,6 +78,8 @@ void MainWindow::showReceiverStatus(const QString &text)
 
 QString MainWindow::receiverStatusText() const
 {
+    if (reconnectTimer->isActive())
+        return reconnectingText(reconnectDueMs - Clock::nowMs(), reconnectAttempts);
     return connectionText({sndVerified, probing, frequencyMhz, currentEndpointPath, sndFrames,
                            rxBytes, otherFrames, lastFrameSize});
 }
@@ -90,6 +95,7 @@ void MainWindow::beginReceiverSession()
     sessionFrequencyMhz = frequencyMhz;
     sessionStartMs = Clock::nowMs();
     sessionDecodes = 0;
+    reconnectAttempts = 0;
     updateStatusLine();
     refreshStatusLogView();
 }
@@ -104,6 +110,7 @@ void MainWindow::probeNextEndpoint()
         takeLinkEvent(LinkEvent::PathsExhausted);
         showReceiverStatus(QStringLiteral("Failed — no Kiwi SND endpoint produced data"));
         logActivity(QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints."));
+        planReconnect(LinkEnd::of(lastLinkFault));
         return;
     }
     takeLinkEvent(LinkEvent::NextPath);
@@ -139,9 +146,10 @@ void MainWindow::onProbeTimeout()
         // A receiver that kicks a client stops the audio but keeps the
         // socket open; without this the stream would never end.
         logActivity(QStringLiteral("Kiwi SND stream stalled: no audio for 20 s."));
-        endVerifiedStream(kiwiSocket);
+        endVerifiedStream(kiwiSocket, LinkFault::Stalled);
         return;
     }
+    lastLinkFault = linkState == LinkState::Opening ? LinkFault::NoAnswer : LinkFault::SocketSilent;
     logActivity(QStringLiteral("No verified SND data at %1; trying next endpoint.")
                     .arg(currentEndpointPath));
     dropSocket(kiwiSocket);
@@ -175,6 +183,7 @@ void MainWindow::onSocketError(QWebSocket *socket)
 {
     if (socket != kiwiSocket)
         return;
+    lastLinkFault = LinkFault::NetworkError;
     // The error text can quote the server's answer.
     logActivity(QStringLiteral("Kiwi WebSocket error at %1: %2")
                     .arg(currentEndpointPath, safePeerText(socket->errorString())));
@@ -192,6 +201,9 @@ void MainWindow::onSocketDisconnected(QWebSocket *socket)
         logActivity(QStringLiteral("Kiwi receiver dropped: it sent more than 1 MiB at once at %1.")
                         .arg(currentEndpointPath));
     if (probing && !sndVerified) {
+        // The error that may follow names the fault more closely.
+        lastLinkFault = linkState == LinkState::Opening ? LinkFault::HandshakeFailure
+                                                         : LinkFault::ServerClosed;
         // A refused connection reports its error just after the close; the
         // socket stays current until the next turn so that its error is
         // logged.
@@ -204,21 +216,22 @@ void MainWindow::onSocketDisconnected(QWebSocket *socket)
         return;
     }
     if (probing)
-        endVerifiedStream(socket);
+        endVerifiedStream(socket, LinkFault::ServerClosed);
     else
         dropSocket(socket);
 }
 
-void MainWindow::endVerifiedStream(QWebSocket *socket)
+void MainWindow::endVerifiedStream(QWebSocket *socket, LinkFault fault)
 {
     dropSocket(socket);
     recordCompletedSession();
     takeLinkEvent(LinkEvent::StreamStopped);
     showReceiverStatus(QStringLiteral("Disconnected — verified SND stream ended"));
     logActivity(QStringLiteral("Verified Kiwi SND stream ended."));
+    planReconnect(LinkEnd::of(fault));
 }
 
-void MainWindow::endRefusedAttempt(const QString &text)
+void MainWindow::endRefusedAttempt(const QString &text, const LinkEnd &cause)
 {
     probeTimer->stop();
     dropStatusRequest();
@@ -230,13 +243,14 @@ void MainWindow::endRefusedAttempt(const QString &text)
     showReceiverStatus(text);
     logActivity(text + QLatin1Char('.'));
     refreshStatusLogView();
+    planReconnect(cause);
 }
 
 void MainWindow::followNamedReceiver(const QString &refusal, const QString &url)
 {
     const ReceiverAddress named = namedReceiver(url, kiwiPort);
     if (namedReceiverFollowed || named.host.isEmpty()) {
-        endRefusedAttempt(refusal);
+        endRefusedAttempt(refusal, LinkEnd::of(Refusal::Redirect));
         return;
     }
     namedReceiverFollowed = true;

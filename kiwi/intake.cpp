@@ -135,7 +135,7 @@ void MainWindow::takeReceiverMessage(const QByteArray &message)
         return;
     }
     if (reason != Refusal::None) {
-        endRefusedAttempt(refusalText(reason, pairs));
+        endRefusedAttempt(refusalText(reason, pairs), LinkEnd::of(reason));
         return;
     }
     if (capture->slotTiming.takeMessage(pairs))

@@ -56,6 +56,9 @@ struct LinkTimings
     int firstSndTimeoutMs = 6000; // from the connected signal to the first SND frame
     int stallTimeoutMs = 20000;  // between SND frames of a verified stream
     int statusTimeoutMs = 5000;  // for each answer to the status request before the probe
+    // Multiplies every wait before an automatic reconnection, which is
+    // minutes long for some causes.
+    double reconnectWaitScale = 1.0;
 
     static LinkTimings &current();
 };

@@ -72,7 +72,7 @@ void MainWindow::onStatusAnswer(QNetworkReply *reply)
         fetchReceiverStatus();
         return;
     case StatusVerdict::Stop:
-        endRefusedAttempt(verdict.text);
+        endRefusedAttempt(verdict.text, statusStopCause(status));
         return;
     case StatusVerdict::Probe:
         if (status.present)

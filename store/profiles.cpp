@@ -36,12 +36,14 @@ ProfileRead readProfile(const QString &path)
 
 } // namespace
 
-bool MainWindow::loadProfile(const QString &path, bool interactive)
+bool MainWindow::loadProfile(const QString &path, bool interactive, QString *error)
 {
     const ProfileRead read = readProfile(path);
     if (!read.object) {
         if (interactive)
             QMessageBox::warning(this, QStringLiteral("Profile Open Failed"), read.error);
+        if (error)
+            *error = read.error;
         return false;
     }
     takeProfile(*read.object);

@@ -9,3 +9,12 @@ set_tests_properties(tst_endtoend PROPERTIES LABELS endtoend TIMEOUT 180)
 # Two simulated hours on each receiver rate, and real jt9 runs behind a
 # delayed receiver.
 set_tests_properties(tst_receivertiming PROPERTIES TIMEOUT 900)
+
+# The version text names the commit the program was built from.
+target_compile_definitions(tst_commandline PRIVATE FARLISTEN_SOURCE_REVISION="${FARLISTEN_REVISION}")
+
+# The headless test runs the program itself as a child process; its first
+# decode takes up to a minute of real time.
+add_dependencies(tst_headless torv-farlisten)
+target_compile_definitions(tst_headless PRIVATE FARLISTEN_PROGRAM="$<TARGET_FILE:torv-farlisten>")
+set_tests_properties(tst_headless PROPERTIES TIMEOUT 180)

@@ -61,14 +61,6 @@ QByteArray step(int number, const QString &what)
     return QStringLiteral("step %1: %2").arg(number).arg(what).toUtf8();
 }
 
-// The samples of one slot as the simulated receiver keeps its recordings.
-QVector<qint16> samplesOf(const QByteArray &audio)
-{
-    QVector<qint16> samples(audio.size() / 2);
-    memcpy(samples.data(), audio.constData(), size_t(samples.size()) * 2);
-    return samples;
-}
-
 // The simulated receiver plays recording n in every quarter minute whose
 // number since the epoch is n modulo the recordings; a day holds a whole
 // number of rounds of three, so the time of day tells which one.
@@ -176,7 +168,7 @@ private:
         for (int period = 0; period < periods.size(); ++period) {
             const QByteArray audio = sampleBandAudio(period);
             QVERIFY2(audio.size() == Slot::byteCount, step(1, QStringLiteral("ft8sim made no audio")));
-            kiwi.audio().addRecording(samplesOf(audio));
+            kiwi.audio().addRecording(slotSamples(audio));
         }
         SndProducer::Settings stream;
         stream.sampleRate = receiverRate;

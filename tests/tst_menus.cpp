@@ -72,7 +72,8 @@ private Q_SLOTS:
         const QStringList expected = {
             "&File >", "  Open Profile...", "  Save Profile", "  Save Profile As...", "  -",
             "  Write Decode Log (ALL.TXT)", "  Open Data Folder", "  -", "  Exit",
-            "&Settings >", "  Kiwi Receiver...", "  Disconnect Receiver", "  -", "  Highlight Calls...",
+            "&Settings >", "  Kiwi Receiver...", "  Disconnect Receiver",
+            "  Reconnect Automatically", "  Move to the Next Good Receiver", "  -", "  Highlight Calls...",
             "  -", "  Decode >", "    Start Decode Monitor", "    Stop Decode Monitor",
             "    Test jt9.exe", "    Run Live FT8 Slot Decode", "    Stop Automatic FT8 Decode",
             "    -", "    Start SND Capture", "    Stop / Save SND Capture", "  Decoder >",

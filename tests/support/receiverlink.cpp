@@ -15,8 +15,13 @@ void pointAt(MainWindow &window, quint16 port)
 
 int recordedSessions()
 {
-    QFile file(MainWindow::statusLogPath());
+    return statusLogSessions(MainWindow::statusLogPath()).size();
+}
+
+QJsonArray statusLogSessions(const QString &statusLogPath)
+{
+    QFile file(statusLogPath);
     if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("Sessions")).toArray().size();
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("Sessions")).toArray();
 }

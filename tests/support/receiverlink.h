@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QJsonArray>
+#include <QString>
 
 class MainWindow;
 
@@ -9,3 +10,6 @@ void pointAt(MainWindow &window, quint16 port);
 
 // The sessions the status log file holds.
 int recordedSessions();
+
+// The "Sessions" of a status log file, another process's for example.
+QJsonArray statusLogSessions(const QString &statusLogPath);

@@ -1,5 +1,7 @@
 #include "sampleband.h"
 
+#include <cstring>
+
 const QList<QList<Ft8Signal>> &sampleBandPeriods()
 {
     static const QList<QList<Ft8Signal>> periods{
@@ -25,4 +27,11 @@ const QList<QList<Ft8Signal>> &sampleBandPeriods()
 QByteArray sampleBandAudio(int period)
 {
     return ft8SlotAudio(sampleBandPeriods().at(period), quint32(period + 1));
+}
+
+QVector<qint16> slotSamples(const QByteArray &audio)
+{
+    QVector<qint16> samples(audio.size() / 2);
+    std::memcpy(samples.data(), audio.constData(), size_t(samples.size()) * 2);
+    return samples;
 }

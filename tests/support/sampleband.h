@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QVector>
 
 // Three FT8 periods of a lively band: QSOs in progress and calls at SNRs
 // from -3 to -19 dB across the audio range, with signals in the 100 Hz
@@ -13,3 +14,7 @@ const QList<QList<Ft8Signal>> &sampleBandPeriods();
 
 // One period's audio, each mixed over its own noise; empty when ft8sim fails.
 QByteArray sampleBandAudio(int period);
+
+// The samples of one slot's audio, as the simulated receiver keeps its
+// recordings.
+QVector<qint16> slotSamples(const QByteArray &audio);

@@ -1,0 +1,60 @@
+#include "app/programrun.h"
+
+#include "app/commandline.h"
+#include "app/mainwindow.h"
+#include "app/terminationsignals.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+QtMessageHandler formerHandler = nullptr;
+
+// A headless run's activity lines (the informational messages) go to
+// standard output, once each and at once, for a service's journal or a
+// terminal; warnings stay on standard error.
+void activityToStandardOutput(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type != QtInfoMsg) {
+        if (formerHandler)
+            formerHandler(type, context, text);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+        return;
+    }
+    const QByteArray line = text.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int runProgram(const StartOptions &options)
+{
+    if (options.headless)
+        formerHandler = qInstallMessageHandler(activityToStandardOutput);
+    MainWindow window;
+    QString error;
+    if (!window.applyStartOptions(options, &error)) {
+        QTextStream(stderr) << error << Qt::endl;
+        return 1;
+    }
+    // A signal ends the program as Exit does; a hidden window's close does
+    // not end the loop by itself.
+    const TerminationSignals termination([&window](int) {
+        window.close();
+        QCoreApplication::exit(0);
+    });
+    if (!options.headless)
+        window.show();
+    return QApplication::exec();
+}
+
+int answerCommandLine(const CommandLine &line)
+{
+    QTextStream(stdout) << line.standardOutput;
+    QTextStream(stderr) << line.standardError;
+    return line.exitCode;
+}

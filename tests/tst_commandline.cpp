@@ -1,0 +1,187 @@
+#include "app/commandline.h"
+#include "app/mainwindow.h"
+#include "bridge/listenport.h"
+#include "kiwisim/simulatedkiwi.h"
+#include "support/testenv.h"
+#include "support/windowprofile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+namespace {
+
+QStringList arguments(const QString &line)
+{
+    QStringList list{QStringLiteral("torv-farlisten")};
+    if (!line.isEmpty())
+        list << line.split(QLatin1Char(' '));
+    return list;
+}
+
+} // namespace
+
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir files;
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        QFile file(files.filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+        file.write(content);
+        return file.fileName();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QDir(MainWindow::dataFolder()).removeRecursively();
+        writeProfileWithFreeBridgePort();
+    }
+
+    void readsTheOptions_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("connect");
+        QTest::addColumn<bool>("headless");
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("nothing") << QString() << false << false << QString();
+        QTest::newRow("connect") << "--connect" << true << false << QString();
+        QTest::newRow("headless") << "--headless" << false << true << QString();
+        QTest::newRow("service") << "--headless --connect" << true << true << QString();
+        QTest::newRow("profile") << "--profile /tmp/a.json --connect" << true << false << "/tmp/a.json";
+        QTest::newRow("profile with =") << "--profile=/tmp/b.json" << false << false << "/tmp/b.json";
+        // Qt's own options stay the application object's, as they always were.
+        QTest::newRow("Qt's options") << "-platform offscreen --connect -style fusion -reverse"
+                                      << true << false << QString();
+        QTest::newRow("Qt's option with two dashes") << "--platform offscreen --headless"
+                                                     << false << true << QString();
+    }
+
+    void readsTheOptions()
+    {
+        QFETCH(QString, line);
+        const CommandLine read = parseCommandLine(arguments(line));
+        QVERIFY(read.run);
+        QCOMPARE(read.exitCode, 0);
+        QVERIFY(read.standardOutput.isEmpty() && read.standardError.isEmpty());
+        QTEST(read.options.connect, "connect");
+        QTEST(read.options.headless, "headless");
+        QTEST(read.options.profilePath, "profile");
+    }
+
+    void answersWithoutRunning_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("help") << "--help" << 0 << "--headless" << QString();
+        QTest::newRow("-h") << "-h --connect" << 0 << "--profile <file>" << QString();
+        QTest::newRow("version") << "--version" << 0 << "TORV Farlisten 1.03" << QString();
+        QTest::newRow("unknown option") << "--connect --bogus" << 2 << QString() << "Unknown option 'bogus'.";
+        QTest::newRow("profile without file") << "--profile" << 2 << QString() << "Missing value after '--profile'.";
+        QTest::newRow("stray argument") << "extra" << 2 << QString() << "Unexpected argument: extra";
+        QTest::newRow("unknown single-dash option") << "-x" << 2 << QString() << "Unknown option 'x'.";
+    }
+
+    void answersWithoutRunning()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, output);
+        QFETCH(QString, error);
+        const CommandLine read = parseCommandLine(arguments(line));
+        QVERIFY(!read.run);
+        QTEST(read.exitCode, "exitCode");
+        if (output.isEmpty()) {
+            QVERIFY(read.standardOutput.isEmpty());
+        } else {
+            QVERIFY2(read.standardOutput.contains(output), qPrintable(read.standardOutput));
+            QVERIFY(read.standardError.isEmpty());
+        }
+        if (!error.isEmpty()) {
+            QVERIFY2(read.standardError.startsWith(error), qPrintable(read.standardError));
+            // A mistake is followed by the help.
+            QVERIFY(read.standardError.contains(QLatin1String("--headless")));
+        }
+    }
+
+    void versionNamesTheCommit()
+    {
+        const QString text = versionText();
+        QVERIFY(text.startsWith(QLatin1String("TORV Farlisten 1.03")));
+        if (!QStringLiteral(FARLISTEN_SOURCE_REVISION).isEmpty())
+            QVERIFY2(text.contains(QStringLiteral(FARLISTEN_SOURCE_REVISION)), qPrintable(text));
+    }
+
+    // The named profile comes after the startup one; its bridge port is the
+    // one the bridge ends up on.
+    void profileIsLoadedAfterTheStartupOne()
+    {
+        const quint16 port = freeLoopbackPort();
+        const QString path = writeFile(
+            QStringLiteral("named.json"),
+            QStringLiteral(R"({"Host": "kiwi.example.org", "Port": 8074, "BridgePort": %1})").arg(port).toUtf8());
+        MainWindow window;
+        QString error;
+        QVERIFY(window.applyStartOptions({false, false, path}, &error));
+        QCOMPARE(window.kiwiHost, QStringLiteral("kiwi.example.org"));
+        QCOMPARE(window.kiwiPort, 8074);
+        QCOMPARE(window.profilePath, path);
+        QVERIFY(window.bridgeListening());
+        QTcpServer taken;
+        QVERIFY(!taken.listen(QHostAddress::LocalHost, port));
+        QVERIFY(!window.headless);
+        QVERIFY(!window.probing);
+    }
+
+    void badProfileIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray() << "No such file";
+        QTest::newRow("not JSON") << QByteArray("{\"Host\": ") << "not valid JSON";
+        QTest::newRow("an array") << QByteArray("[1, 2]") << "not valid JSON";
+    }
+
+    void badProfileIsReported()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString path = content.isEmpty() ? files.filePath(QStringLiteral("absent.json"))
+                                               : writeFile(QStringLiteral("bad.json"), content);
+        MainWindow window;
+        const QString hostBefore = window.kiwiHost;
+        QString error;
+        QVERIFY(!window.applyStartOptions({true, false, path}, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("Could not load the profile %1: ").arg(path)), qPrintable(error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(window.kiwiHost, hostBefore);
+        // A failed start connects nowhere, even when asked to.
+        QTest::qWait(20);
+        QVERIFY(!window.probing);
+    }
+
+    void connectStartsOnceTheLoopRuns()
+    {
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        const QString path = writeFile(
+            QStringLiteral("kiwi.json"),
+            QStringLiteral(R"({"Host": "127.0.0.1", "Port": %1, "UseProxy": false})").arg(kiwi.port()).toUtf8());
+        MainWindow window;
+        QString error;
+        QVERIFY(window.applyStartOptions({true, true, path}, &error));
+        QVERIFY(window.headless);
+        QVERIFY(!window.probing);
+        QTRY_VERIFY(window.sndVerified);
+    }
+};
+
+FARLISTEN_TEST_MAIN(CommandLineTest)
+#include "tst_commandline.moc"

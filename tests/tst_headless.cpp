@@ -1,0 +1,241 @@
+// The program as a service runs it: a child process "torv-farlisten
+// --headless --connect" with no display, folders of its own and a profile
+// that points it at a simulated receiver and a free bridge port. Its decodes
+// reach a bridge client; a termination signal ends it with exit code 0, the
+// session recorded and the WSJT-X UDP output closed.
+
+#include "bridge/wsjtxmessage.h"
+#include "kiwisim/simulatedkiwi.h"
+#include "support/bridgeclient.h"
+#include "support/sampleband.h"
+#include "support/receiverlink.h"
+#include "support/testenv.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <csignal>
+#include <memory>
+
+namespace {
+
+// Up to 17.5 s until the first whole slot starts, the slot, its decoding.
+constexpr int firstDecodeTimeoutMs = 60000;
+
+// One run of the program in folders of its own.
+class ProgramRun
+{
+public:
+    QTemporaryDir home;
+    QProcess process;
+    quint16 bridgePort = freeLoopbackPort();
+    QUdpSocket udpListener;
+    QByteArray output;
+    QByteArray errors;
+
+    ProgramRun()
+    {
+        udpListener.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(name));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+        process.setProcessEnvironment(environment);
+        process.setProgram(QStringLiteral(FARLISTEN_PROGRAM));
+        QObject::connect(&process, &QProcess::readyReadStandardOutput,
+                         [this] { output += process.readAllStandardOutput(); });
+        QObject::connect(&process, &QProcess::readyReadStandardError,
+                         [this] { errors += process.readAllStandardError(); });
+        write(QStringLiteral("config/TORV/TORV Farlisten.conf"),
+              QStringLiteral("[udp]\nenabled=true\nport=%1\n").arg(udpListener.localPort()).toUtf8());
+    }
+
+    ~ProgramRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+    QString write(const QString &name, const QByteArray &content)
+    {
+        const QString path = home.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(path));
+        file.write(content);
+        return path;
+    }
+
+    // With a window, on the offscreen platform, when not headless.
+    void startService(quint16 receiverPort, bool headless = true)
+    {
+        const QString profile = write(
+            QStringLiteral("service-profile.json"),
+            QStringLiteral(R"({"Host": "127.0.0.1", "Port": %1, "UseProxy": false, "BridgePort": %2, "Jt9Path": "/usr/bin/jt9"})")
+                .arg(receiverPort)
+                .arg(bridgePort)
+                .toUtf8());
+        QStringList arguments{QStringLiteral("--connect"), QStringLiteral("--profile"), profile};
+        if (headless) {
+            arguments.prepend(QStringLiteral("--headless"));
+        } else {
+            QProcessEnvironment environment = process.processEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            process.setProcessEnvironment(environment);
+        }
+        process.setArguments(arguments);
+        process.start();
+    }
+
+    // On either channel: the activity goes to standard error in any case.
+    bool said(const char *text) { return output.contains(text) || errors.contains(text); }
+
+    QString statusLogPath() const
+    {
+        return home.filePath(QStringLiteral("data/TORV/Farlisten/receiver-status-log.json"));
+    }
+
+    // The type of the last WSJT-X message the program sent.
+    quint32 lastUdpType()
+    {
+        quint32 type = 0xffffffff;
+        while (udpListener.hasPendingDatagrams()) {
+            QByteArray datagram(int(udpListener.pendingDatagramSize()), '\0');
+            udpListener.readDatagram(datagram.data(), datagram.size());
+            const Wsjtx::Incoming message = Wsjtx::readMessage(datagram);
+            if (message.valid)
+                type = message.type;
+        }
+        return type;
+    }
+
+    // Sends the signal and waits for the end; true for exit code 0.
+    bool endWith(int signal)
+    {
+        ::kill(pid_t(process.processId()), signal);
+        if (!process.waitForFinished(20000))
+            return false;
+        output += process.readAllStandardOutput();
+        errors += process.readAllStandardError();
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+};
+
+QByteArray failure(ProgramRun &run, const QString &what)
+{
+    return (what + QStringLiteral("\nits output:\n") + QString::fromUtf8(run.output).right(3000)
+            + QStringLiteral("\nits errors:\n") + QString::fromUtf8(run.errors).right(3000))
+        .toUtf8();
+}
+
+} // namespace
+
+class HeadlessTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decodesReachABridgeClient()
+    {
+        SimulatedKiwi kiwi;
+        for (int period = 0; period < 3; ++period) {
+            const QByteArray audio = sampleBandAudio(period);
+            if (audio.isEmpty())
+                QSKIP("ft8sim could not make the sample band");
+            kiwi.audio().addRecording(slotSamples(audio));
+        }
+        QVERIFY(kiwi.listen());
+        ProgramRun run;
+        run.startService(kiwi.port());
+        QVERIFY2(run.process.waitForStarted(), qPrintable(run.process.errorString()));
+
+        BridgeClient client;
+        QVERIFY2(QTest::qWaitFor([&] { return run.said("Local WSJT bridge listening on 127.0.0.1:"
+                                                     + QByteArray::number(run.bridgePort)); }),
+                 failure(run, QStringLiteral("no bridge on the profile's port")));
+        QVERIFY(client.attach(run.bridgePort));
+        QVERIFY2(QTest::qWaitFor([&] { return !client.decodes().isEmpty(); }, firstDecodeTimeoutMs),
+                 failure(run, QStringLiteral("no decode reached the bridge client")));
+        // A headless run's activity is on standard output, once.
+        QVERIFY(run.output.contains("REAL KIWI SND DATA VERIFIED at /kiwi/0/SND."));
+        QVERIFY(!run.errors.contains("REAL KIWI SND DATA VERIFIED"));
+
+        QVERIFY2(run.endWith(SIGTERM), failure(run, QStringLiteral("SIGTERM did not end it cleanly")));
+        const QJsonArray sessions = statusLogSessions(run.statusLogPath());
+        QCOMPARE(sessions.size(), 1);
+        const QJsonObject session = sessions.first().toObject();
+        QCOMPARE(session.value(QLatin1String("Port")).toInt(), int(kiwi.port()));
+        // The stream ran for at least the slot that was decoded.
+        QVERIFY(session.value(QLatin1String("DurationSeconds")).toInt() >= 15);
+        QCOMPARE(run.lastUdpType(), quint32(Wsjtx::Type::Close));
+        QTRY_COMPARE(client.socket.state(), QAbstractSocket::UnconnectedState);
+    }
+
+    void signalEndsItCleanly_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("headless");
+        QTest::newRow("SIGTERM") << SIGTERM << true;
+        QTest::newRow("SIGINT") << SIGINT << true;
+        QTest::newRow("SIGHUP") << SIGHUP << true;
+        QTest::newRow("SIGTERM, with a window") << SIGTERM << false;
+    }
+
+    void signalEndsItCleanly()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, headless);
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        ProgramRun run;
+        run.startService(kiwi.port(), headless);
+        QVERIFY2(QTest::qWaitFor([&] { return run.said("REAL KIWI SND DATA VERIFIED"); }, 20000),
+                 failure(run, QStringLiteral("it never streamed")));
+        QVERIFY2(run.endWith(signal), failure(run, QStringLiteral("the signal did not end it cleanly")));
+        QCOMPARE(statusLogSessions(run.statusLogPath()).size(), 1);
+        QCOMPARE(run.lastUdpType(), quint32(Wsjtx::Type::Close));
+        QVERIFY(run.said("Local WSJT bridge stopped."));
+    }
+
+    void answersTheCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "TORV Farlisten 1.03" << QString();
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "--headless" << QString();
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QString() << "Unknown option 'bogus'.";
+        QTest::newRow("bad profile") << QStringList{"--headless", "--profile", "/nonexistent/profile.json"} << 1
+                                     << QString() << "Could not load the profile /nonexistent/profile.json: ";
+    }
+
+    void answersTheCommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, output);
+        QFETCH(QString, error);
+        ProgramRun run;
+        run.process.setArguments(arguments);
+        run.process.start();
+        QVERIFY(run.process.waitForFinished(20000));
+        QTEST(run.process.exitCode(), "exitCode");
+        run.output += run.process.readAllStandardOutput();
+        run.errors += run.process.readAllStandardError();
+        const QString standardError = QString::fromUtf8(run.errors);
+        if (!output.isEmpty())
+            QVERIFY2(run.output.contains(output.toUtf8()), run.output.constData());
+        if (!error.isEmpty())
+            QVERIFY2(standardError.contains(error), qPrintable(standardError));
+    }
+};
+
+FARLISTEN_TEST_MAIN(HeadlessTest)
+#include "tst_headless.moc"

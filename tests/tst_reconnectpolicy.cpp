@@ -1,0 +1,236 @@
+#include "kiwi/reconnectpolicy.h"
+#include "support/testenv.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <climits>
+#include <random>
+
+namespace {
+
+using Kind = ReconnectDecision::Kind;
+
+constexpr int s = 1000;
+constexpr int minutes = 60 * s;
+
+std::function<double()> fixed(double value)
+{
+    return [value] { return value; };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(LinkEnd)
+Q_DECLARE_METATYPE(ReconnectDecision::Kind)
+
+class ReconnectPolicyTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void waitsByCause_data()
+    {
+        QTest::addColumn<LinkEnd>("cause");
+        QTest::addColumn<int>("attemptsSoFar");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("nominalMs");
+
+        const struct
+        {
+            const char *name;
+            LinkFault fault;
+        } faults[] = {
+            {"no answer", LinkFault::NoAnswer},         {"handshake failure", LinkFault::HandshakeFailure},
+            {"network error", LinkFault::NetworkError}, {"server close", LinkFault::ServerClosed},
+            {"stall", LinkFault::Stalled},              {"silent socket", LinkFault::SocketSilent},
+        };
+        const int backoff[] = {5 * s, 15 * s, 30 * s, 60 * s, 5 * minutes, 5 * minutes};
+        for (const auto &fault : faults)
+            for (int attempts = 0; attempts < 6; ++attempts)
+                QTest::addRow("%s, %d before", fault.name, attempts)
+                    << LinkEnd::of(fault.fault) << attempts << Kind::Retry << backoff[attempts];
+        QTest::newRow("server close, 500 before")
+            << LinkEnd::of(LinkFault::ServerClosed) << 500 << Kind::Retry << 5 * minutes;
+
+        const struct
+        {
+            const char *name;
+            Refusal refusal;
+            Kind kind;
+            int nominalMs;
+        } refusals[] = {
+            {"full", Refusal::Full, Kind::Retry, 2 * minutes},
+            {"redirect", Refusal::Redirect, Kind::Retry, 2 * minutes},
+            {"app limit", Refusal::AppLimit, Kind::Retry, 2 * minutes},
+            {"down for update", Refusal::DownForUpdate, Kind::Retry, 5 * minutes},
+            {"down for backup", Refusal::DownForBackup, Kind::Retry, 5 * minutes},
+            {"disabled by operator", Refusal::DisabledByOperator, Kind::Retry, 15 * minutes},
+            {"no hardware", Refusal::NoHardware, Kind::Retry, 15 * minutes},
+            {"exclusive use", Refusal::ExclusiveUse, Kind::Retry, 15 * minutes},
+            {"bad password", Refusal::BadPassword, Kind::Stop, 0},
+            {"one connection per address", Refusal::OneConnectionPerAddress, Kind::Stop, 0},
+            {"password time-out", Refusal::PasswordTimeout, Kind::Stop, 0},
+            {"daily limit", Refusal::DailyLimit, Kind::RespectLimit, 0},
+            {"inactivity limit", Refusal::InactivityLimit, Kind::RespectLimit, 0},
+            {"kicked", Refusal::Kicked, Kind::RespectLimit, 0},
+        };
+        // A refusal's wait does not grow with the attempts, and a stop stays one.
+        for (const auto &refusal : refusals)
+            for (int attempts : {0, 1, 7})
+                QTest::addRow("%s, %d before", refusal.name, attempts)
+                    << LinkEnd::of(refusal.refusal) << attempts << refusal.kind << refusal.nominalMs;
+    }
+
+    void waitsByCause()
+    {
+        QFETCH(LinkEnd, cause);
+        QFETCH(int, attemptsSoFar);
+        QFETCH(Kind, kind);
+        QFETCH(int, nominalMs);
+
+        QCOMPARE(nominalReconnectWaitMs(cause, attemptsSoFar), nominalMs);
+        const ReconnectDecision middle = decideReconnect(cause, attemptsSoFar, fixed(0.5));
+        QCOMPARE(middle.kind, kind);
+        QCOMPARE(middle.waitMs, nominalMs);
+        if (kind == Kind::Retry) {
+            QVERIFY(middle.reason.isEmpty());
+            QCOMPARE(decideReconnect(cause, attemptsSoFar, fixed(0.0)).waitMs, nominalMs * 4 / 5);
+            QCOMPARE(decideReconnect(cause, attemptsSoFar, fixed(0.999999)).waitMs,
+                     qRound(nominalMs * 1.2));
+        } else {
+            QVERIFY(middle.reason.startsWith(QLatin1String("Not reconnecting: ")));
+        }
+        if (kind == Kind::RespectLimit)
+            QVERIFY(middle.reason.contains(QLatin1String("operator's")));
+    }
+
+    void everyRefusalHasADecision()
+    {
+        for (int value = int(Refusal::Full); value <= int(Refusal::Kicked); ++value) {
+            const ReconnectDecision decision = decideReconnect(LinkEnd::of(Refusal(value)), 0, fixed(0.5));
+            QVERIFY2(decision.retries() ? decision.waitMs > 0 : !decision.reason.isEmpty(),
+                     qPrintable(QString::number(value)));
+        }
+    }
+
+    // Whatever the random source says, a wait stays within a fifth of its
+    // nominal length.
+    void jitterStaysWithinAFifth()
+    {
+        std::mt19937 generator(15);
+        std::uniform_real_distribution<double> uniform(0.0, 1.0);
+        auto random = [&] { return uniform(generator); };
+        int shortest = INT_MAX;
+        int longest = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const int wait = decideReconnect(LinkEnd::of(LinkFault::Stalled), 4, random).waitMs;
+            shortest = qMin(shortest, wait);
+            longest = qMax(longest, wait);
+        }
+        QVERIFY(shortest >= 240 * s);
+        QVERIFY(longest <= 360 * s);
+        QVERIFY(longest - shortest > 100 * s);
+        // Out-of-range numbers from a careless source are held to the bounds.
+        QCOMPARE(decideReconnect(LinkEnd::of(LinkFault::Stalled), 0, fixed(-3)).waitMs, 4 * s);
+        QCOMPARE(decideReconnect(LinkEnd::of(LinkFault::Stalled), 0, fixed(9)).waitMs, 6 * s);
+    }
+
+    void scaleShortensWaits()
+    {
+        QCOMPARE(decideReconnect(LinkEnd::of(Refusal::Full), 0, fixed(0.5), 0.001).waitMs, 120);
+        QCOMPARE(decideReconnect(LinkEnd::of(LinkFault::NoAnswer), 0, fixed(0.5), 0.0001).waitMs, 1);
+    }
+
+    void failover_data()
+    {
+        QTest::addColumn<LinkEnd>("cause");
+        QTest::addColumn<int>("attemptsSoFar");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("first close") << LinkEnd::of(LinkFault::ServerClosed) << 0 << false;
+        QTest::newRow("third failure") << LinkEnd::of(LinkFault::NoAnswer) << 2 << false;
+        QTest::newRow("three failed attempts") << LinkEnd::of(LinkFault::NoAnswer) << 3 << true;
+        QTest::newRow("full, three failed attempts") << LinkEnd::of(Refusal::Full) << 3 << true;
+        QTest::newRow("bad password") << LinkEnd::of(Refusal::BadPassword) << 0 << true;
+        QTest::newRow("daily limit") << LinkEnd::of(Refusal::DailyLimit) << 0 << true;
+        QTest::newRow("full once") << LinkEnd::of(Refusal::Full) << 0 << false;
+    }
+
+    void failover()
+    {
+        QFETCH(LinkEnd, cause);
+        QFETCH(int, attemptsSoFar);
+        QFETCH(bool, moves);
+        QCOMPARE(movesToNextReceiver(decideReconnect(cause, attemptsSoFar, fixed(0.5)), attemptsSoFar), moves);
+    }
+
+    void statusPageStops_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<int>("extApi");
+        QTest::addColumn<int>("nominalMs");
+        QTest::newRow("offline") << true << true << 2 << 15 * minutes;
+        QTest::newRow("no apps admitted") << true << false << 0 << 15 * minutes;
+        QTest::newRow("no status page") << false << false << -1 << 5 * s;
+    }
+
+    // A status page that forbids connecting is looked at again, never the
+    // receiver's WebSocket opened meanwhile.
+    void statusPageStops()
+    {
+        QFETCH(bool, present);
+        QFETCH(bool, offline);
+        QFETCH(int, extApi);
+        ReceiverStatus status;
+        status.present = present;
+        status.offline = offline;
+        if (extApi >= 0)
+            status.extApi = extApi;
+        const ReconnectDecision decision = decideReconnect(statusStopCause(status), 0, fixed(0.5));
+        QVERIFY(decision.retries());
+        QTEST(decision.waitMs, "nominalMs");
+    }
+
+    void statusText()
+    {
+        QCOMPARE(reconnectingText(5000, 1), QStringLiteral("Reconnecting in 5 s (attempt 1)"));
+        QCOMPARE(reconnectingText(4001, 2), QStringLiteral("Reconnecting in 5 s (attempt 2)"));
+        QCOMPARE(reconnectingText(120, 3), QStringLiteral("Reconnecting in 1 s (attempt 3)"));
+    }
+
+    void nextGoodReceiver_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QStringList>("excluded");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("the one after") << "a.example:8073" << QStringList() << "b.example:8073";
+        QTest::newRow("letter case") << "A.Example:8073" << QStringList() << "b.example:8073";
+        QTest::newRow("round from the last") << "c.example:8074" << QStringList() << "a.example:8073";
+        QTest::newRow("not listed: the first") << "z.example:8073" << QStringList() << "a.example:8073";
+        QTest::newRow("same host, other port") << "c.example:8073" << QStringList() << "a.example:8073";
+        QTest::newRow("refused ones passed over")
+            << "a.example:8073" << QStringList{"B.example:8073"} << "c.example:8074";
+        QTest::newRow("none left") << "a.example:8073"
+                                   << QStringList{"b.example:8073", "c.example:8074"} << QString();
+    }
+
+    void nextGoodReceiver()
+    {
+        QFETCH(QString, current);
+        QFETCH(QStringList, excluded);
+        QFETCH(QString, next);
+        const QJsonArray entries = QJsonDocument::fromJson(R"([
+            {"Host": "a.example", "Port": 8073},
+            "not an entry",
+            {"Host": "  ", "Port": 8073},
+            {"Host": "b.example"},
+            {"Host": "c.example", "Port": 8074}
+        ])").array();
+        const ReceiverAddress found = ::nextGoodReceiver(entries, current.section(':', 0, 0),
+                                                         current.section(':', 1).toInt(), excluded);
+        QCOMPARE(found.host.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(found.host).arg(found.port), next);
+    }
+};
+
+FARLISTEN_CORE_TEST_MAIN(ReconnectPolicyTest)
+#include "tst_reconnectpolicy.moc"
