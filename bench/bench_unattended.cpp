@@ -43,6 +43,9 @@ qint64 residentKb()
     return -1;
 }
 
+// Turns of an event loop, as the program's own: processEvents alone never
+// deletes what was deleteLater'd outside any event, such as the receiver's
+// sockets of a stream the day closes, and a day would keep them all.
 bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000)
 {
     const QDeadlineTimer deadline(timeoutMs);
@@ -50,6 +53,7 @@ bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000)
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
@@ -80,6 +84,8 @@ struct Day
             return window.sndVerified;
         });
         verifiedConnections += streaming ? 1 : 0;
+        // The figures are the window's: the receiver forgets the commands it has checked.
+        kiwi.forgetRequests();
         return streaming;
     }
 

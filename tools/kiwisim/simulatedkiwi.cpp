@@ -136,6 +136,12 @@ QStringList SimulatedKiwi::commandTexts(const QString &path) const
     return texts;
 }
 
+void SimulatedKiwi::forgetRequests()
+{
+    requests.clear();
+    commands.clear();
+}
+
 qint64 SimulatedKiwi::nowMs() const
 {
     return timeSource == TimeSource::ProgramClock ? Clock::nowMs()

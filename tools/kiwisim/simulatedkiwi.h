@@ -107,6 +107,9 @@ public:
     // The text commands received, on one path or on all of them.
     QList<ReceivedCommand> receivedCommands() const { return commands; }
     QStringList commandTexts(const QString &path = QString()) const;
+    // Empties the paths and commands recorded so far: a client sends a
+    // keepalive every 5 s, and a run of days would otherwise keep each one.
+    void forgetRequests();
     qint64 sndFramesSent() const { return framesSent; }
     int openClients() const { return int(clients.size()); }
     // The "GET /status" requests answered so far.
