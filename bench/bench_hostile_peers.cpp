@@ -14,6 +14,7 @@
 #include "app/mainwindow.h"
 #include "decode/capture.h"
 #include "kiwisim/simulatedkiwi.h"
+#include "support/residentmemory.h"
 #include "support/testenv.h"
 #include "support/windowdecodes.h"
 #include "support/windowprofile.h"
@@ -27,23 +28,8 @@
 #include <QTest>
 
 #include <cstdio>
-#include <malloc.h>
 
 namespace {
-
-// Resident memory once the allocator has given back what is free, so that
-// what a parse let go of does not count.
-qint64 residentKib()
-{
-    malloc_trim(0);
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 // The flooding client, run as a child so that its own buffers do not count.
 int flood(quint16 port, qint64 megabytes)

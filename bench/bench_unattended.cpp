@@ -13,6 +13,7 @@
 #include "kiwisim/simulatedkiwi.h"
 #include "support/simulatedstream.h"
 #include "support/receiverlink.h"
+#include "support/residentmemory.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -20,7 +21,6 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTextStream>
 #include <QTimer>
 
@@ -31,17 +31,6 @@ constexpr qint64 hourMs = 60 * minuteMs;
 // Real waits are a hundredth of the planned ones; the program clock is
 // moved on by the planned wait.
 constexpr double waitScale = 0.01;
-
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 // Turns of an event loop, as the program's own: processEvents alone never
 // deletes what was deleteLater'd outside any event, such as the receiver's
@@ -159,7 +148,7 @@ int main(int argc, char *argv[])
     qint64 nextDropMs = startMs + 20 * minuteMs;
     qint64 nextHourMs = startMs + hourMs;
     bool kicked = false;
-    QList<qint64> residentByHour{residentKb()};
+    QList<qint64> residentByHour{residentKib()};
     QElapsedTimer elapsed;
     elapsed.start();
     while (day->nowMs < endMs) {
@@ -184,7 +173,7 @@ int main(int argc, char *argv[])
             nextDropMs += 20 * minuteMs;
         }
         while (nextHourMs <= day->nowMs) {
-            residentByHour << residentKb();
+            residentByHour << residentKib();
             nextHourMs += hourMs;
         }
     }

@@ -2,6 +2,7 @@
 #include "bridge/psksettings.h"
 #include "bridge/settingsform.h"
 #include "kiwi/receiverstatus.h"
+#include "store/settingsstore.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -9,14 +10,13 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSettings>
 #include <QVBoxLayout>
 
 void MainWindow::showPskReporterSettings()
 {
     // The receiver's own status page fills in what the user has not set.
     const PskReporterSettings current = withReceiverDefaults(
-        PskReporterSettings::read(QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten"))),
+        PskReporterSettings::read(openSettings()),
         receiverStatus.grid, receiverStatus.name, receiverStatus.antenna);
 
     QDialog dialog(this);

@@ -3,23 +3,12 @@
 #include "bridge/wsjtxmessage.h"
 #include "store/settingsstore.h"
 
-#include <QSettings>
-
-namespace {
-
-QSettings settingsStore()
-{
-    return QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten"));
-}
-
-} // namespace
-
 // One output for the whole run, so every datagram leaves from the same port.
 void MainWindow::createPskReporter()
 {
     pskReporter = new PskReporterOutput(QStringLiteral("TORV Farlisten %1").arg(QLatin1String(Wsjtx::programVersion)),
                                         [this](const QString &text) { logActivity(text); }, this);
-    startPskReporter(PskReporterSettings::read(settingsStore()));
+    startPskReporter(PskReporterSettings::read(openSettings()));
 }
 
 void MainWindow::startPskReporter(const PskReporterSettings &settings)
@@ -41,7 +30,7 @@ void MainWindow::stopPskReporter()
 
 void MainWindow::applyPskReporterSettings(const PskReporterSettings &settings)
 {
-    QSettings store = settingsStore();
+    QSettings store = openSettings();
     settings.write(store);
     tellSettingsSave(flushSettings(store));
     if (pskReporter->isRunning() && pskReporter->settings() == settings)

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "bridge/settingsform.h"
 #include "bridge/wsjtxsettings.h"
+#include "store/settingsstore.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -8,14 +9,13 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 void MainWindow::showWsjtxUdpSettings()
 {
     const WsjtxUdpSettings current =
-        WsjtxUdpSettings::read(QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")));
+        WsjtxUdpSettings::read(openSettings());
 
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("WSJT-X UDP Output"));

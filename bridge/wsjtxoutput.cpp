@@ -3,12 +3,10 @@
 #include "decode/capture.h"
 #include "store/settingsstore.h"
 
-#include <QSettings>
-
 void MainWindow::startWsjtxOutput()
 {
     const WsjtxUdpSettings settings =
-        WsjtxUdpSettings::read(QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")));
+        WsjtxUdpSettings::read(openSettings());
     if (!settings.enabled || wsjtxOutput->isOpen() || !wsjtxOutput->open(settings))
         return;
     logActivity(QStringLiteral("WSJT-X UDP output to %1:%2 as \"%3\"")
@@ -25,7 +23,7 @@ void MainWindow::stopWsjtxOutput()
 
 void MainWindow::applyWsjtxUdpSettings(const WsjtxUdpSettings &settings)
 {
-    QSettings store(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten"));
+    QSettings store = openSettings();
     settings.write(store);
     tellSettingsSave(flushSettings(store));
     const bool open = wsjtxOutput->isOpen();

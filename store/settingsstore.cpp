@@ -3,14 +3,10 @@
 #include <QDir>
 #include <QSettings>
 
-namespace {
-
 QSettings openSettings()
 {
     return QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten"));
 }
-
-} // namespace
 
 QVariant readSetting(const QString &key, const QVariant &defaultValue)
 {

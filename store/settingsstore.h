@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QSettings>
 #include <QString>
 #include <QVariant>
 
-class QSettings;
-
 // The program's settings store. It is named "TORV" / "TORV Farlisten", not
 // after the application object, so it is opened here and nowhere else.
+QSettings openSettings();
+
 QVariant readSetting(const QString &key, const QVariant &defaultValue = QVariant());
 
 // Writes one setting and flushes the store at once, so a crash loses nothing.
