@@ -8,7 +8,7 @@
 QString versionText()
 {
     const QString revision = buildRevision();
-    const QString version = QStringLiteral("TORV Farlisten 1.03");
+    const QString version = QStringLiteral("TORV Farlisten %1").arg(programVersion());
     return revision.isEmpty() ? version : QStringLiteral("%1 (commit %2)").arg(version, revision);
 }
 

@@ -1,13 +1,16 @@
 #include "app/helptext.h"
 
+#include "app/revision.h"
+
 #include <QStringList>
 
 QString helpHeading()
 {
     return QStringLiteral(
-        "<h2>TORV Farlisten v1.03</h2><p>TORV Farlisten is a native desktop application that uses "
-        "a remote KiwiSDR as an FT8 receive source and can deliver decodes through the local WSJT "
-        "bridge.</p>");
+               "<h2>TORV Farlisten v%1</h2><p>TORV Farlisten is a native desktop application that uses "
+               "a remote KiwiSDR as an FT8 receive source and can deliver decodes through the local WSJT "
+               "bridge.</p>")
+        .arg(programVersion());
 }
 
 QString helpText()
@@ -62,7 +65,7 @@ QString helpText()
         QString(),
         QStringLiteral("ABOUT"),
         QString(),
-        QStringLiteral("TORV Farlisten v1.03"),
+        QStringLiteral("TORV Farlisten v%1").arg(programVersion()),
         QStringLiteral("Built in C++ with the Qt 5 framework (Qt %1).").arg(QLatin1String(QT_VERSION_STR)),
         QStringLiteral("It runs on the system's Qt libraries; no separate runtime needs to be "
                        "installed."),

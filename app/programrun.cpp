@@ -35,18 +35,22 @@ int runProgram(const StartOptions &options)
 {
     if (options.headless)
         formerHandler = qInstallMessageHandler(activityToStandardOutput);
+    // A signal ends the program as Exit does; a hidden window's close does
+    // not end the loop by itself. The handlers come first, so that a signal
+    // while the window is being built is answered as soon as the loop runs.
+    MainWindow *running = nullptr;
+    const TerminationSignals termination([&running](int) {
+        if (running)
+            running->close();
+        QCoreApplication::exit(0);
+    });
     MainWindow window;
+    running = &window;
     QString error;
     if (!window.applyStartOptions(options, &error)) {
         QTextStream(stderr) << error << Qt::endl;
         return 1;
     }
-    // A signal ends the program as Exit does; a hidden window's close does
-    // not end the loop by itself.
-    const TerminationSignals termination([&window](int) {
-        window.close();
-        QCoreApplication::exit(0);
-    });
     if (!options.headless)
         window.show();
     return QApplication::exec();

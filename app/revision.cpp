@@ -1,5 +1,12 @@
 #include "app/revision.h"
 
+#include "buildrevision.h"
+
+QString programVersion()
+{
+    return QStringLiteral(FARLISTEN_VERSION);
+}
+
 QString buildRevision()
 {
     return QStringLiteral(FARLISTEN_REVISION);

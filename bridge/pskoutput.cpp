@@ -1,12 +1,12 @@
 #include "app/mainwindow.h"
+#include "app/revision.h"
 #include "bridge/pskreporteroutput.h"
-#include "bridge/wsjtxmessage.h"
 #include "store/settingsstore.h"
 
 // One output for the whole run, so every datagram leaves from the same port.
 void MainWindow::createPskReporter()
 {
-    pskReporter = new PskReporterOutput(QStringLiteral("TORV Farlisten %1").arg(QLatin1String(Wsjtx::programVersion)),
+    pskReporter = new PskReporterOutput(QStringLiteral("TORV Farlisten %1").arg(programVersion()),
                                         [this](const QString &text) { logActivity(text); }, this);
     startPskReporter(PskReporterSettings::read(openSettings()));
 }

@@ -1,5 +1,7 @@
 #include "bridge/wsjtxmessage.h"
 
+#include "app/revision.h"
+
 #include <QDataStream>
 #include <QDateTime>
 #include <QIODevice>
@@ -69,7 +71,7 @@ std::optional<Decode> decodeOf(qint64 slotStartMs, const Ft8Decode &decode, bool
 QByteArray heartbeatMessage(quint32 schema, const QString &id, const QString &revision)
 {
     return message(schema, Type::Heartbeat, id, [&](QDataStream &out) {
-        out << maximumSchema << utf8(QString::fromLatin1(programVersion)) << utf8(revision);
+        out << maximumSchema << utf8(programVersion()) << utf8(revision);
     });
 }
 

@@ -20,9 +20,6 @@ constexpr quint32 maximumSchema = 3;
 // Schema 1 is broken in WSJT-X itself, so a client starts on 2 until the
 // server's Heartbeat says what it can read.
 constexpr quint32 initialSchema = 2;
-// The version announced in a Heartbeat.
-const char *const programVersion = "1.03";
-
 enum class Type : quint32 {
     Heartbeat = 0,
     Status = 1,

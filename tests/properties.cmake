@@ -10,8 +10,9 @@ set_tests_properties(tst_endtoend PROPERTIES LABELS endtoend TIMEOUT 180)
 # delayed receiver.
 set_tests_properties(tst_receivertiming PROPERTIES TIMEOUT 900)
 
-# The version text names the commit the program was built from.
-target_compile_definitions(tst_commandline PRIVATE FARLISTEN_SOURCE_REVISION="${FARLISTEN_REVISION}")
+# The version text names the commit the checkout is at when the test runs.
+target_compile_definitions(tst_commandline PRIVATE FARLISTEN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                           GIT_PROGRAM="${GIT_EXECUTABLE}")
 
 # The headless test runs the program itself as a child process; its first
 # decode takes up to a minute of real time.

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -115,8 +116,14 @@ private Q_SLOTS:
     {
         const QString text = versionText();
         QVERIFY(text.startsWith(QLatin1String("TORV Farlisten 1.03")));
-        if (!QStringLiteral(FARLISTEN_SOURCE_REVISION).isEmpty())
-            QVERIFY2(text.contains(QStringLiteral(FARLISTEN_SOURCE_REVISION)), qPrintable(text));
+        QProcess git;
+        git.start(QStringLiteral(GIT_PROGRAM), {QStringLiteral("-C"), QStringLiteral(FARLISTEN_SOURCE_DIR),
+                                                QStringLiteral("rev-parse"), QStringLiteral("--short"),
+                                                QStringLiteral("HEAD")});
+        if (!git.waitForFinished() || git.exitCode() != 0)
+            QSKIP("the sources are not a git checkout");
+        const QString head = QString::fromLatin1(git.readAllStandardOutput().trimmed());
+        QVERIFY2(text.endsWith(QStringLiteral(" (commit %1)").arg(head)), qPrintable(text));
     }
 
     // The named profile comes after the startup one; its bridge port is the
