@@ -94,7 +94,7 @@ void MainWindow::showDecodeBatch(qint64 slotStartMs, const QList<Ft8Decode> &dec
             decodeTable->selectRow(rows - 1);
     }
 
-    recordGoodReceiver(decodeTable->rowCount());
+    recordGoodReceiver(decodeHistory.rows().size());
     refreshStationDisplay();
     updateStatusLine();
 }

@@ -450,5 +450,5 @@ private Q_SLOTS:
     }
 };
 
-FARLISTEN_TEST_MAIN(LinkRulesTest)
+FARLISTEN_CORE_TEST_MAIN(LinkRulesTest)
 #include "tst_linkrules.moc"
