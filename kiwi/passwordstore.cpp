@@ -1,5 +1,7 @@
 #include "kiwi/passwordstore.h"
 
+#include "app/timings.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
@@ -126,7 +128,7 @@ void read(const QString &filePath, const QString &receiverKey, QObject *context,
                  : fromJson(QJsonDocument::fromJson(job->textData().toUtf8()).object()),
              PasswordPlace::Keyring);
     });
-    QTimer::singleShot(keyringWaitMs, context, fromFile);
+    QTimer::singleShot(Timings::current().keyringWaitMs, context, fromFile);
     job->start();
 }
 
@@ -157,7 +159,7 @@ void write(const QString &filePath, const QString &receiverKey, const ReceiverPa
         if (call.take())
             done(PasswordPlace::Keyring, QString());
     });
-    QTimer::singleShot(keyringWaitMs, context, toFile);
+    QTimer::singleShot(Timings::current().keyringWaitMs, context, toFile);
     job->start();
 }
 
