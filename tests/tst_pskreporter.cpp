@@ -158,7 +158,7 @@ private Q_SLOTS:
         const IpfixCollector::Template &spots = message.templates.at(0);
         QCOMPARE(spots.id, spotTemplateId);
         QList<IpfixCollector::Element> elements;
-        for (const IpfixCollector::FieldSpec &field : spots.fields)
+        for (const IpfixCollector::FieldLayout &field : spots.fields)
             elements << field.element;
         const quint32 psk = IpfixCollector::pskEnterprise;
         QCOMPARE(elements, (QList<IpfixCollector::Element>{{psk, senderCallsign}, {psk, frequency}, {psk, sNR},
