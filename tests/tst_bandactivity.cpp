@@ -4,6 +4,7 @@
 #include "app/waterfallhistory.h"
 #include "app/waterfallspectrum.h"
 #include "decode/capture.h"
+#include "decode/decodelines.h"
 #include "decode/slot.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/ft8audio.h"
@@ -251,6 +252,9 @@ private Q_SLOTS:
         window.showBandActivity();
         const qint64 slot = decodeOneSlot(window, clock, audio);
         QCOMPARE(slot, quarterMinuteMs);
+        // Lines that are no decode get no label.
+        Q_EMIT window.capture->slotDecoded(slot, {parseDecodeLine(QStringLiteral("no decode"))});
+        QCoreApplication::sendPostedEvents();
 
         BandActivityView *view = window.bandActivityView;
         const QList<WaterfallDecode> labels = view->history().decodes().value(slot);
@@ -288,6 +292,38 @@ private Q_SLOTS:
         window.highlightCalls = QStringList{QStringLiteral("K1ABC")};
         window.rehighlightBandActivity();
         QVERIFY(std::abs(yellowLeft() - labelX) <= 1);
+    }
+
+    // Floor darkens the lines already kept, Contrast brightens what stands
+    // above the floor; both are kept for the next opening.
+    void slidersRecolourTheKeptLines()
+    {
+        SimulatedKiwi kiwi;
+        MainWindow window;
+        QVERIFY(streamWithBandActivity(window, kiwi, noiseOnly(), fakeNow + 3000));
+        const auto brightness = [&window] {
+            BandActivityView *view = window.bandActivityView;
+            const QImage picture = view->grab(view->waterfallRect()).toImage();
+            long sum = 0;
+            for (int y = 0; y < view->history().lineCount(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    sum += qGray(picture.pixel(x, y));
+            return sum;
+        };
+        const long usual = brightness();
+        window.bandActivityFloor->setValue(window.bandActivityFloor->maximum());
+        QVERIFY(brightness() < usual);
+        window.bandActivityFloor->setValue(window.bandActivityFloor->minimum());
+        const long lowFloor = brightness();
+        QVERIFY(lowFloor > usual);
+        window.bandActivityContrast->setValue(window.bandActivityContrast->maximum());
+        QVERIFY(brightness() > lowFloor);
+
+        window.bandActivityDialog->close();
+        QTRY_VERIFY(!window.bandActivityDialog);
+        window.showBandActivity();
+        QCOMPARE(window.bandActivityFloor->value(), window.bandActivityFloor->minimum());
+        QCOMPARE(window.bandActivityContrast->value(), window.bandActivityContrast->maximum());
     }
 
     // Opening it twice shows one window; closing it removes it whole, and
