@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int frames = 3000;
-constexpr double frameMs = 1000.0 * WaterfallSpectrum::lineSamples / WaterfallSpectrum::sampleRate;
+constexpr double frameMs = 1000.0 * WaterfallSpectrum::lineSamples / Slot::sampleRate;
 // 2026-12-18 10:15:00 UTC.
 constexpr qint64 startMs = 1797588900000;
 
@@ -30,7 +30,7 @@ QVector<qint16> bandFrame(QRandomGenerator &random, int frame)
 {
     QVector<qint16> samples(WaterfallSpectrum::lineSamples);
     for (int i = 0; i < samples.size(); ++i) {
-        const double t = (frame * samples.size() + i) / double(WaterfallSpectrum::sampleRate);
+        const double t = (frame * samples.size() + i) / double(Slot::sampleRate);
         double value = random.bounded(-800, 800);
         for (int signal = 0; signal < 15; ++signal) {
             const double hz = 300 + 170 * signal + 6.25 * (int(t / 0.16) * (signal + 3) % 8);

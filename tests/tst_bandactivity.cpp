@@ -28,7 +28,7 @@ namespace {
 
 using Spans = QVector<QPair<int, int>>;
 
-constexpr double lineMs = 1000.0 * WaterfallSpectrum::lineSamples / WaterfallSpectrum::sampleRate;
+constexpr double lineMs = 1000.0 * WaterfallSpectrum::lineSamples / Slot::sampleRate;
 
 // Two steady tones over a little noise, as the receiver's recording.
 QVector<qint16> twoTones()
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QFETCH(double, hz);
         QVector<qint16> tone(3 * WaterfallSpectrum::lineSamples);
         for (int i = 0; i < tone.size(); ++i)
-            tone[i] = qint16(32767 * std::sin(i * 2 * M_PI * hz / WaterfallSpectrum::sampleRate));
+            tone[i] = qint16(32767 * std::sin(i * 2 * M_PI * hz / Slot::sampleRate));
         WaterfallSpectrum spectrum;
         QList<QVector<float>> lines;
         spectrum.take(tone, [&lines](const float *levels) {
