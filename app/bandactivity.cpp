@@ -90,9 +90,11 @@ void MainWindow::saveBandActivitySettings()
 {
     if (!bandActivityDialog)
         return;
-    writeSetting(geometryKey, bandActivityDialog->saveGeometry());
-    writeSetting(contrastKey, bandActivityContrast->value());
-    writeSetting(floorKey, bandActivityFloor->value());
+    QSettings store = openSettings();
+    store.setValue(geometryKey, bandActivityDialog->saveGeometry());
+    store.setValue(contrastKey, bandActivityContrast->value());
+    store.setValue(floorKey, bandActivityFloor->value());
+    tellSettingsSave(flushSettings(store));
 }
 
 void MainWindow::showBandActivityAudio(const QVector<qint16> &samples)
