@@ -111,6 +111,17 @@ QList<QPoint> pixelsOf(const QImage &image, const QRect &area, QRgb colour)
     return found;
 }
 
+// The leftmost column in the area where two pictures differ; -1 where none does.
+int leftmostChange(const QImage &before, const QImage &after, const QRect &area)
+{
+    const QRect within = area.intersected(before.rect()).intersected(after.rect());
+    for (int x = within.left(); x <= within.right(); ++x)
+        for (int y = within.top(); y <= within.bottom(); ++y)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                return x;
+    return -1;
+}
+
 } // namespace
 
 class BandActivityTest : public QObject
@@ -250,7 +261,14 @@ private Q_SLOTS:
         window.capture->captureDir = folder.filePath(QStringLiteral("capture"));
         window.highlightCalls = highlighted;
         window.showBandActivity();
+        // The picture as it was before the labels: the window takes the
+        // slot's decodes in a queued call after this one.
+        QImage unlabelled;
+        const QMetaObject::Connection beforeLabels =
+            connect(window.capture, &KiwiAudioCapture::slotDecoded, this,
+                    [&window, &unlabelled] { unlabelled = window.bandActivityView->grab().toImage(); });
         const qint64 slot = decodeOneSlot(window, clock, audio);
+        disconnect(beforeLabels);
         QCOMPARE(slot, quarterMinuteMs);
         // Lines that are no decode get no label.
         Q_EMIT window.capture->slotDecoded(slot, {parseDecodeLine(QStringLiteral("no decode"))});
@@ -277,6 +295,10 @@ private Q_SLOTS:
                                     [](const QPoint &a, const QPoint &b) { return a.x() < b.x(); })->x();
         };
         const int labelX = qRound(view->xForFrequency(label.df));
+        // The leftmost label's background, plain or highlighted, begins at its DF.
+        const int boxLeft = leftmostChange(unlabelled, view->grab().toImage(), band);
+        QVERIFY2(std::abs(boxLeft - labelX) <= 1,
+                 qPrintable(QStringLiteral("label at x %1, expected %2").arg(boxLeft).arg(labelX)));
         QCOMPARE(yellowLeft() >= 0, !highlighted.isEmpty());
         if (!highlighted.isEmpty())
             QVERIFY(std::abs(yellowLeft() - labelX) <= 1);
