@@ -26,13 +26,15 @@ public:
     WaterfallSpectrum(const WaterfallSpectrum &) = delete;
     WaterfallSpectrum &operator=(const WaterfallSpectrum &) = delete;
 
-    using LineHandler = std::function<void(const float *levelsDb)>;
+    // middle: where the line's middle sample lies, counted from the first
+    // of the samples given (negative when it came in an earlier call).
+    using LineHandler = std::function<void(const float *levelsDb, int middle)>;
 
     // Calls line with binCount levels for each line the samples complete.
     void take(const QVector<qint16> &samples, const LineHandler &line);
 
 private:
-    void transform(const LineHandler &line);
+    void transform(const LineHandler &line, int middle);
 
     QVector<float> window;
     float *input = nullptr;

@@ -7,8 +7,8 @@
 // take together. Figures, not a test: run it by hand.
 
 #include "app/bandactivityview.h"
-#include "app/clock.h"
 #include "decode/slot.h"
+#include "decode/slotalignment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,9 +57,6 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    qint64 nowMs = startMs;
-    Clock::setSource([&nowMs] { return nowMs; });
-
     QRandomGenerator random(1);
     QVector<QVector<qint16>> audio;
     for (int frame = 0; frame < 64; ++frame)
@@ -77,9 +74,11 @@ int main(int argc, char *argv[])
     qint64 paintNs = 0;
     qint64 lastSlot = startMs;
     for (int frame = 0; frame < frames; ++frame) {
-        nowMs = startMs + qint64(frame * frameMs);
+        const qint64 nowMs = startMs + qint64(frame * frameMs);
+        const qint64 firstIndex = qint64(frame) * WaterfallSpectrum::lineSamples;
         timer.start();
-        view.addAudio(audio.at(frame % audio.size()));
+        view.addAudio(audio.at(frame % audio.size()),
+                      [firstIndex](int offset) { return SlotAlignment::timeOf(startMs, firstIndex + offset); });
         computeNs += timer.nsecsElapsed();
         if (nowMs - lastSlot >= Slot::lengthMs + 2000) {
             view.addDecodes(lastSlot, slotDecodes());
