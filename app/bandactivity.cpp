@@ -1,6 +1,7 @@
 #include "app/bandactivityview.h"
 #include "app/mainwindow.h"
 #include "app/monitorwindow.h"
+#include "decode/capture.h"
 #include "decode/decodelines.h"
 #include "decode/sender.h"
 #include "store/settingsstore.h"
@@ -90,15 +91,19 @@ void MainWindow::saveBandActivitySettings()
 {
     if (!bandActivityDialog)
         return;
-    writeSetting(geometryKey, bandActivityDialog->saveGeometry());
-    writeSetting(contrastKey, bandActivityContrast->value());
-    writeSetting(floorKey, bandActivityFloor->value());
+    QSettings store = openSettings();
+    store.setValue(geometryKey, bandActivityDialog->saveGeometry());
+    store.setValue(contrastKey, bandActivityContrast->value());
+    store.setValue(floorKey, bandActivityFloor->value());
+    tellSettingsSave(flushSettings(store));
 }
 
-void MainWindow::showBandActivityAudio(const QVector<qint16> &samples)
+void MainWindow::showBandActivityAudio(const QVector<qint16> &samples, qint64 firstIndex)
 {
     if (bandActivityView)
-        bandActivityView->addAudio(samples);
+        bandActivityView->addAudio(samples, [this, firstIndex](int offset) {
+            return capture->slotTiming.timeOfSample(firstIndex + offset);
+        });
 }
 
 void MainWindow::showBandActivityDecodes(qint64 slotStartMs, const QList<Ft8Decode> &decodes)

@@ -1,6 +1,5 @@
 #include "app/bandactivityview.h"
 
-#include "app/clock.h"
 #include "app/highlightrules.h"
 #include "decode/slot.h"
 
@@ -9,6 +8,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -36,12 +36,12 @@ BandActivityView::BandActivityView(QWidget *parent)
     setMinimumSize(400, 200);
 }
 
-void BandActivityView::addAudio(const QVector<qint16> &samples)
+void BandActivityView::addAudio(const QVector<qint16> &samples, const SampleTimes &takenAtMs)
 {
     bool added = false;
-    spectrum.take(samples, [this, &added](const float *levels) {
+    spectrum.take(samples, [this, &added, &takenAtMs](const float *levels, int middle) {
         const double floorDb = noiseFloor.add(levels + floorLowBin, floorHighBin - floorLowBin);
-        lines.addLine(levels, floorDb, Clock::nowMs());
+        lines.addLine(levels, floorDb, std::llround(takenAtMs(middle)));
         if (!picture.isNull())
             colourLine(0);
         added = true;

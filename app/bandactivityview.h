@@ -20,9 +20,14 @@ public:
 
     explicit BandActivityView(QWidget *parent = nullptr);
 
+    // When a sample was taken (UTC ms), given where it lies counted from
+    // the first of the samples added (negative for one added before).
+    using SampleTimes = std::function<double(int offset)>;
+
     // Audio at 12000 samples/s in stream order; each line completed is
-    // stamped with the program clock's time.
-    void addAudio(const QVector<qint16> &samples);
+    // stamped with the time its middle sample was taken, so that it shows
+    // in the slot the sample was cut into.
+    void addAudio(const QVector<qint16> &samples, const SampleTimes &takenAtMs);
     void addDecodes(qint64 slotStartMs, const QList<WaterfallDecode> &decodes);
     void rehighlight(const std::function<bool(const QString &text)> &highlighted);
     // Colours every kept line again on the new scale.

@@ -162,7 +162,7 @@ public:
     void applyBandActivityScale();
     // Its size, place and sliders, kept for the next time it opens.
     void saveBandActivitySettings();
-    void showBandActivityAudio(const QVector<qint16> &samples);
+    void showBandActivityAudio(const QVector<qint16> &samples, qint64 firstIndex);
     void showBandActivityDecodes(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
     // After the highlight list has changed.
     void rehighlightBandActivity();

@@ -94,12 +94,6 @@ void WaterfallHistory::dropGoneSlots()
         slotDecodes.erase(slotDecodes.begin());
 }
 
-qint64 slotStartOf(qint64 timeMs)
-{
-    const qint64 into = ((timeMs % Slot::lengthMs) + Slot::lengthMs) % Slot::lengthMs;
-    return timeMs - into;
-}
-
 QVector<int> labelLanes(const QVector<QPair<int, int>> &spans, int laneCount)
 {
     QVector<int> order(spans.size());

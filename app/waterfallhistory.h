@@ -68,9 +68,6 @@ private:
     QMap<qint64, QList<WaterfallDecode>> slotDecodes;
 };
 
-// The start of the slot a time lies in.
-qint64 slotStartOf(qint64 timeMs);
-
 // Stacks labels so that none covers another: each span [left, right) gets
 // the first of laneCount lanes (at least one) where it overlaps no label
 // placed before it, taking them from the left; when every lane is taken, the

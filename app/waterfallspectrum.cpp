@@ -23,16 +23,16 @@ WaterfallSpectrum::~WaterfallSpectrum()
 
 void WaterfallSpectrum::take(const QVector<qint16> &samples, const LineHandler &line)
 {
-    for (const qint16 sample : samples) {
-        input[filled] = sample * window[filled];
+    for (int i = 0; i < samples.size(); ++i) {
+        input[filled] = samples.at(i) * window[filled];
         if (++filled == lineSamples) {
             filled = 0;
-            transform(line);
+            transform(line, i + 1 - lineSamples / 2);
         }
     }
 }
 
-void WaterfallSpectrum::transform(const LineHandler &line)
+void WaterfallSpectrum::transform(const LineHandler &line, int middle)
 {
     fftwf_execute(plan);
     // Full scale is where a sine of amplitude 32767 lands; silence stays finite.
@@ -42,5 +42,5 @@ void WaterfallSpectrum::transform(const LineHandler &line)
         const float im = output[bin][1] / fullScale;
         levels[bin] = 10.0f * std::log10(re * re + im * im + 1e-14f);
     }
-    line(levels);
+    line(levels, middle);
 }

@@ -7,8 +7,8 @@
 // take together. Figures, not a test: run it by hand.
 
 #include "app/bandactivityview.h"
-#include "app/clock.h"
 #include "decode/slot.h"
+#include "decode/slotalignment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int frames = 3000;
-constexpr double frameMs = 1000.0 * WaterfallSpectrum::lineSamples / WaterfallSpectrum::sampleRate;
+constexpr double frameMs = 1000.0 * WaterfallSpectrum::lineSamples / Slot::sampleRate;
 // 2026-12-18 10:15:00 UTC.
 constexpr qint64 startMs = 1797588900000;
 
@@ -30,7 +30,7 @@ QVector<qint16> bandFrame(QRandomGenerator &random, int frame)
 {
     QVector<qint16> samples(WaterfallSpectrum::lineSamples);
     for (int i = 0; i < samples.size(); ++i) {
-        const double t = (frame * samples.size() + i) / double(WaterfallSpectrum::sampleRate);
+        const double t = (frame * samples.size() + i) / double(Slot::sampleRate);
         double value = random.bounded(-800, 800);
         for (int signal = 0; signal < 15; ++signal) {
             const double hz = 300 + 170 * signal + 6.25 * (int(t / 0.16) * (signal + 3) % 8);
@@ -57,9 +57,6 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    qint64 nowMs = startMs;
-    Clock::setSource([&nowMs] { return nowMs; });
-
     QRandomGenerator random(1);
     QVector<QVector<qint16>> audio;
     for (int frame = 0; frame < 64; ++frame)
@@ -77,9 +74,11 @@ int main(int argc, char *argv[])
     qint64 paintNs = 0;
     qint64 lastSlot = startMs;
     for (int frame = 0; frame < frames; ++frame) {
-        nowMs = startMs + qint64(frame * frameMs);
+        const qint64 nowMs = startMs + qint64(frame * frameMs);
+        const qint64 firstIndex = qint64(frame) * WaterfallSpectrum::lineSamples;
         timer.start();
-        view.addAudio(audio.at(frame % audio.size()));
+        view.addAudio(audio.at(frame % audio.size()),
+                      [firstIndex](int offset) { return SlotAlignment::timeOf(startMs, firstIndex + offset); });
         computeNs += timer.nsecsElapsed();
         if (nowMs - lastSlot >= Slot::lengthMs + 2000) {
             view.addDecodes(lastSlot, slotDecodes());

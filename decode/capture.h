@@ -113,8 +113,10 @@ Q_SIGNALS:
     // A slot's decode started or ended, or a reset dropped the slots still
     // being decoded.
     void decodingChanged(bool decoding);
-    // One frame's audio converted to 12000 samples/s, in stream order.
-    void audioConverted(const QVector<qint16> &samples);
+    // One frame's audio converted to 12000 samples/s, in stream order. The
+    // first sample has index firstIndex in slotTiming, which places it as
+    // the slots of this frame were cut.
+    void audioConverted(const QVector<qint16> &samples, qint64 firstIndex);
 
 private:
     // Hands out finished slots, oldest first, up to the first unfinished one.

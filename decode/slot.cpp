@@ -4,13 +4,18 @@
 #include <QDateTime>
 #include <QIODevice>
 
+qint64 slotStartOf(qint64 timeMs)
+{
+    const qint64 into = ((timeMs % Slot::lengthMs) + Slot::lengthMs) % Slot::lengthMs;
+    return timeMs - into;
+}
+
 qint64 firstSlotStart(qint64 nowMs)
 {
-    const qint64 rem = ((nowMs % Slot::lengthMs) + Slot::lengthMs) % Slot::lengthMs;
-    qint64 lead = Slot::lengthMs - rem;
-    if (lead < Slot::firstSlotLeadMs)
-        lead += Slot::lengthMs;
-    return nowMs + lead;
+    qint64 start = slotStartOf(nowMs) + Slot::lengthMs;
+    if (start - nowMs < Slot::firstSlotLeadMs)
+        start += Slot::lengthMs;
+    return start;
 }
 
 QString slotLabel(qint64 slotStartMs)

@@ -19,6 +19,9 @@ constexpr int sliceCount = 4;
 constexpr int mostWaitingSlots = 4;
 } // namespace Slot
 
+// The start of the slot a time lies in: the quarter minute at or before it.
+qint64 slotStartOf(qint64 timeMs);
+
 // The start of the first slot for a capture armed at nowMs: the next quarter
 // minute at least the lead ahead (a time exactly on a boundary skips it).
 qint64 firstSlotStart(qint64 nowMs);

@@ -9,6 +9,11 @@ qint64 SlotAlignment::sampleAt(double audioOriginMs, qint64 utcMs)
     return std::llround((double(utcMs) - audioOriginMs) * Slot::sampleRate / 1000.0);
 }
 
+double SlotAlignment::timeOf(double audioOriginMs, qint64 index)
+{
+    return audioOriginMs + double(index) * 1000.0 / Slot::sampleRate;
+}
+
 SlotAlignment::Boundary SlotAlignment::nextBoundary(double audioOriginMs, qint64 lastSlotStartMs,
                                                     qint64 nextSampleIndex)
 {

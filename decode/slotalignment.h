@@ -13,6 +13,9 @@ constexpr qint64 toleranceSamples = 120; // 10 ms
 // The stream index of the sample taken at utcMs (rounded to the nearest).
 qint64 sampleAt(double audioOriginMs, qint64 utcMs);
 
+// The UTC time in ms at which the sample of that index was taken.
+double timeOf(double audioOriginMs, qint64 index);
+
 // What to do at a slot boundary so that the next slot starts on its quarter
 // minute. nextSampleIndex is the index of the sample that would come next.
 struct Boundary

@@ -6,9 +6,9 @@ QStringList KiwiAudioCapture::feedFrame(qint64 arrivalMs, const QVector<qint16> 
 {
     QStringList corrections;
     QVector<qint16> converted;
-    qint64 index = slotTiming.nextIndex();
+    const qint64 firstIndex = slotTiming.nextIndex();
+    qint64 index = firstIndex;
     slotTiming.convert(arrivalMs, samples.constData(), samples.size(), converted);
-    Q_EMIT audioConverted(converted);
     for (const qint16 sample : converted) {
         const qint64 current = index++;
         if (!aligned) {
@@ -20,6 +20,9 @@ QStringList KiwiAudioCapture::feedFrame(qint64 arrivalMs, const QVector<qint16> 
         if (slotSamples == 0)
             corrections += alignNextSlot(index);
     }
+    // Told after a boundary's corrections, so that the audio is placed on
+    // the clock this frame's slots were cut by.
+    Q_EMIT audioConverted(converted, firstIndex);
     return corrections;
 }
 

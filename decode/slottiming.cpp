@@ -59,6 +59,11 @@ qint64 SlotTiming::sampleAt(qint64 utcMs) const
     return SlotAlignment::sampleAt(audioOriginMs(), utcMs);
 }
 
+double SlotTiming::timeOfSample(qint64 index) const
+{
+    return SlotAlignment::timeOf(audioOriginMs(), index);
+}
+
 SlotAlignment::Boundary SlotTiming::nextBoundary(qint64 lastSlotStartMs, qint64 nextIndex) const
 {
     return SlotAlignment::nextBoundary(audioOriginMs(), lastSlotStartMs, nextIndex);

@@ -34,6 +34,9 @@ public:
     // The index of the sample that belongs at utcMs, delay correction
     // included: the slot starting there begins with it.
     qint64 sampleAt(qint64 utcMs) const;
+    // The other way round: when the sample of that index was taken, on the
+    // clock the slots are cut by.
+    double timeOfSample(qint64 index) const;
 
     // At a boundary, with the sample of index nextIndex coming next: first
     // settles the delay correction for the next slot, then where it starts.

@@ -4,10 +4,13 @@
 #include "app/waterfallhistory.h"
 #include "app/waterfallspectrum.h"
 #include "decode/capture.h"
+#include "decode/decodelines.h"
+#include "decode/delaycorrection.h"
 #include "decode/slot.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/ft8audio.h"
 #include "support/manualclock.h"
+#include "support/markedaudio.h"
 #include "support/simulatedstream.h"
 #include "support/slotfeed.h"
 #include "support/testenv.h"
@@ -27,7 +30,7 @@ namespace {
 
 using Spans = QVector<QPair<int, int>>;
 
-constexpr double lineMs = 1000.0 * WaterfallSpectrum::lineSamples / WaterfallSpectrum::sampleRate;
+constexpr double lineMs = 1000.0 * WaterfallSpectrum::lineSamples / Slot::sampleRate;
 
 // Two steady tones over a little noise, as the receiver's recording.
 QVector<qint16> twoTones()
@@ -49,6 +52,17 @@ QVector<qint16> noiseOnly()
     return samples;
 }
 
+// The receiver's quarter-minute marks in a band of noise, which hides the
+// clicks of their edges; the noise stays below what reads as a mark.
+QVector<qint16> marksOverNoise()
+{
+    QRandomGenerator noise(5);
+    QVector<qint16> samples = markedRecording();
+    for (qint16 &sample : samples)
+        sample = qint16(sample + noise.bounded(-800, 800));
+    return samples;
+}
+
 // The middle of the brightest columns of the picture between two x, over
 // the given rows (a strong tone fills its neighbours' columns to the top of
 // the palette too).
@@ -67,6 +81,19 @@ int brightestColumn(const QImage &image, int fromX, int toX, int fromY, int toY)
     while (last + 1 < sums.size() && sums.at(last + 1) == best)
         ++last;
     return fromX + (first + last + 1) / 2;
+}
+
+// The kept line, between two ages, where a frequency is loudest.
+LineAge loudestLine(const WaterfallHistory &history, double hz, LineAge from, LineAge to)
+{
+    const int bin = qRound(hz / WaterfallSpectrum::binHz);
+    const LineAge first = qMax(0, from);
+    LineAge loudest = first;
+    for (LineAge age = first; age <= qMin(to, history.lineCount() - 1); ++age) {
+        if (history.levels(age)[bin] > history.levels(loudest)[bin])
+            loudest = age;
+    }
+    return loudest;
 }
 
 // The Band Activity windows open now.
@@ -110,6 +137,17 @@ QList<QPoint> pixelsOf(const QImage &image, const QRect &area, QRgb colour)
     return found;
 }
 
+// The leftmost column in the area where two pictures differ; -1 where none does.
+int leftmostChange(const QImage &before, const QImage &after, const QRect &area)
+{
+    const QRect within = area.intersected(before.rect()).intersected(after.rect());
+    for (int x = within.left(); x <= within.right(); ++x)
+        for (int y = within.top(); y <= within.bottom(); ++y)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                return x;
+    return -1;
+}
+
 } // namespace
 
 class BandActivityTest : public QObject
@@ -126,7 +164,8 @@ class BandActivityTest : public QObject
     {
         kiwi.audio().addRecording(recording);
         // The audio shown here; no slot goes to jt9.
-        window.capture->onSlotCut = [](qint64, const QByteArray &) {};
+        if (!window.capture->onSlotCut)
+            window.capture->onSlotCut = [](qint64, const QByteArray &) {};
         window.showBandActivity();
         return connectOnProgramClock(window, kiwi, folder.filePath(QStringLiteral("capture")))
             && runStreamUntil(kiwi, window, fakeNow, untilMs);
@@ -162,10 +201,10 @@ private Q_SLOTS:
         QFETCH(double, hz);
         QVector<qint16> tone(3 * WaterfallSpectrum::lineSamples);
         for (int i = 0; i < tone.size(); ++i)
-            tone[i] = qint16(32767 * std::sin(i * 2 * M_PI * hz / WaterfallSpectrum::sampleRate));
+            tone[i] = qint16(32767 * std::sin(i * 2 * M_PI * hz / Slot::sampleRate));
         WaterfallSpectrum spectrum;
         QList<QVector<float>> lines;
-        spectrum.take(tone, [&lines](const float *levels) {
+        spectrum.take(tone, [&lines](const float *levels, int) {
             lines << QVector<float>(levels, levels + WaterfallSpectrum::binCount);
         });
         QCOMPARE(lines.size(), 3);
@@ -226,6 +265,80 @@ private Q_SLOTS:
         QCOMPARE(slotStartOf(view->history().timeMs(age)), quarterMinuteMs);
     }
 
+    // A receiver whose audio comes late, and the delay correction learnt
+    // for it from the first slot's decodes: each line across lies where the
+    // audio the capture cut into its slot begins, before the correction and
+    // after it. The receiver marks every quarter minute of its audio.
+    void slotLinesWhereTheSlotsAudioBegins_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("on time") << 0;
+        QTest::newRow("1 s late") << 1000;
+        QTest::newRow("2.5 s late") << 2500;
+    }
+
+    void slotLinesWhereTheSlotsAudioBegins()
+    {
+        QFETCH(int, delayMs);
+        SimulatedKiwi kiwi;
+        SndProducer::Settings stream;
+        stream.networkDelayMs = delayMs;
+        kiwi.setStreamSettings(stream);
+        MainWindow window;
+        window.showBandActivity();
+        window.bandActivityDialog->resize(700, 600);
+        QMap<qint64, QByteArray> cut;
+        window.capture->onSlotCut = [&cut](qint64 start, const QByteArray &audio) { cut.insert(start, audio); };
+        const qint64 secondSlot = quarterMinuteMs + Slot::lengthMs;
+        const qint64 thirdSlot = secondSlot + Slot::lengthMs;
+        QVERIFY(streamWithBandActivity(window, kiwi, marksOverNoise(), secondSlot + 3000));
+        // The first slot's decodes are back from jt9: the third slot is cut
+        // under the correction they give.
+        window.capture->slotTiming.delay.addDecodes(quarterMinuteMs,
+                                                    QVector<double>(DelayRule::minimumDecodes, delayMs / 1000.0));
+        QVERIFY(runStreamUntil(kiwi, window, fakeNow, thirdSlot + Slot::lengthMs + delayMs + 500));
+        QCOMPARE(window.capture->slotTiming.delay.correctionMs(), delayMs);
+        QCOMPARE(cut.keys(), (QList<qint64>{quarterMinuteMs, secondSlot, thirdSlot}));
+        double thirdSlotErrorMs = 0;
+        QVERIFY(slotStartErrorMs(cut.value(thirdSlot), &thirdSlotErrorMs));
+        QVERIFY2(std::abs(thirdSlotErrorMs) <= 25, qPrintable(QString::number(thirdSlotErrorMs)));
+
+        BandActivityView *view = window.bandActivityView;
+        const QImage picture = view->grab().toImage();
+        const int bottom = qMin(view->yForAge(view->history().lineCount()), picture.height());
+        // The lines across as drawn, by the slot each begins.
+        QMap<qint64, LineAge> lineAges;
+        for (const int y : rowsAcross(picture, view->yForAge(0), bottom)) {
+            const LineAge age = y - view->yForAge(0);
+            QVERIFY(view->history().startsSlot(age));
+            lineAges.insert(slotStartOf(view->history().timeMs(age)), age);
+        }
+        const int searched = qRound(3000 / lineMs);
+        for (auto slot = cut.cbegin(); slot != cut.cend(); ++slot) {
+            QVERIFY2(lineAges.contains(slot.key()), qPrintable(slotLabel(slot.key())));
+            // The slot's band, where its labels go, begins there too.
+            LineAge newest = 0;
+            LineAge oldest = 0;
+            QVERIFY(view->history().slotLines(slot.key(), &newest, &oldest));
+            QCOMPARE(oldest, lineAges.value(slot.key()));
+            // As far as the slot begins before its mark, the line lies before
+            // the mark's line (the newest line has age 0).
+            double errorMs = 0;
+            QVERIFY(slotStartErrorMs(slot.value(), &errorMs));
+            const LineAge expected = lineAges.value(slot.key()) + qRound(errorMs / lineMs);
+            const LineAge mark =
+                loudestLine(view->history(), MarkedReceiver::burstHz, expected - searched, expected + searched);
+            QVERIFY2(std::abs(mark - expected) <= 1,
+                     qPrintable(QStringLiteral("slot %1: its mark %2 lines old, expected %3 (line across %4, "
+                                               "the slot %5 ms off its mark)")
+                                    .arg(slotLabel(slot.key()))
+                                    .arg(mark)
+                                    .arg(expected)
+                                    .arg(lineAges.value(slot.key()))
+                                    .arg(errorMs)));
+        }
+    }
+
     // A slot of FT8 through the frame path and jt9: each decode is written
     // into the slot's band at its DF as its sender's call (else the first
     // word), in the highlight colour when its call is highlighted, now or
@@ -249,8 +362,18 @@ private Q_SLOTS:
         window.capture->captureDir = folder.filePath(QStringLiteral("capture"));
         window.highlightCalls = highlighted;
         window.showBandActivity();
+        // The picture as it was before the labels: the window takes the
+        // slot's decodes in a queued call after this one.
+        QImage unlabelled;
+        const QMetaObject::Connection beforeLabels =
+            connect(window.capture, &KiwiAudioCapture::slotDecoded, this,
+                    [&window, &unlabelled] { unlabelled = window.bandActivityView->grab().toImage(); });
         const qint64 slot = decodeOneSlot(window, clock, audio);
+        disconnect(beforeLabels);
         QCOMPARE(slot, quarterMinuteMs);
+        // Lines that are no decode get no label.
+        Q_EMIT window.capture->slotDecoded(slot, {parseDecodeLine(QStringLiteral("no decode"))});
+        QCoreApplication::sendPostedEvents();
 
         BandActivityView *view = window.bandActivityView;
         const QList<WaterfallDecode> labels = view->history().decodes().value(slot);
@@ -273,6 +396,10 @@ private Q_SLOTS:
                                     [](const QPoint &a, const QPoint &b) { return a.x() < b.x(); })->x();
         };
         const int labelX = qRound(view->xForFrequency(label.df));
+        // The leftmost label's background, plain or highlighted, begins at its DF.
+        const int boxLeft = leftmostChange(unlabelled, view->grab().toImage(), band);
+        QVERIFY2(std::abs(boxLeft - labelX) <= 1,
+                 qPrintable(QStringLiteral("label at x %1, expected %2").arg(boxLeft).arg(labelX)));
         QCOMPARE(yellowLeft() >= 0, !highlighted.isEmpty());
         if (!highlighted.isEmpty())
             QVERIFY(std::abs(yellowLeft() - labelX) <= 1);
@@ -288,6 +415,38 @@ private Q_SLOTS:
         window.highlightCalls = QStringList{QStringLiteral("K1ABC")};
         window.rehighlightBandActivity();
         QVERIFY(std::abs(yellowLeft() - labelX) <= 1);
+    }
+
+    // Floor darkens the lines already kept, Contrast brightens what stands
+    // above the floor; both are kept for the next opening.
+    void slidersRecolourTheKeptLines()
+    {
+        SimulatedKiwi kiwi;
+        MainWindow window;
+        QVERIFY(streamWithBandActivity(window, kiwi, noiseOnly(), fakeNow + 3000));
+        const auto brightness = [&window] {
+            BandActivityView *view = window.bandActivityView;
+            const QImage picture = view->grab(view->waterfallRect()).toImage();
+            long sum = 0;
+            for (int y = 0; y < view->history().lineCount(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    sum += qGray(picture.pixel(x, y));
+            return sum;
+        };
+        const long usual = brightness();
+        window.bandActivityFloor->setValue(window.bandActivityFloor->maximum());
+        QVERIFY(brightness() < usual);
+        window.bandActivityFloor->setValue(window.bandActivityFloor->minimum());
+        const long lowFloor = brightness();
+        QVERIFY(lowFloor > usual);
+        window.bandActivityContrast->setValue(window.bandActivityContrast->maximum());
+        QVERIFY(brightness() > lowFloor);
+
+        window.bandActivityDialog->close();
+        QTRY_VERIFY(!window.bandActivityDialog);
+        window.showBandActivity();
+        QCOMPARE(window.bandActivityFloor->value(), window.bandActivityFloor->minimum());
+        QCOMPARE(window.bandActivityContrast->value(), window.bandActivityContrast->maximum());
     }
 
     // Opening it twice shows one window; closing it removes it whole, and

@@ -11,12 +11,15 @@
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+
+#include <functional>
 
 namespace {
 
@@ -34,7 +37,11 @@ QStringList linesStartingWith(const ActivityCapture &activity, const QString &st
 
 const QString noSpace = QStringLiteral("No space left on device");
 
+using SettingsWrites = std::function<void(MainWindow &window)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(SettingsWrites)
 
 // Files on a full or read-only file system keep what they held, and the
 // failure is told with the file and the reason.
@@ -173,8 +180,28 @@ private Q_SLOTS:
         QCOMPARE(activity.lines().size(), 1);
     }
 
+    // Whatever writes the settings, a store that cannot be written is told once.
+    void readOnlySettingsStoreIsToldOnce_data()
+    {
+        QTest::addColumn<SettingsWrites>("writes");
+        QTest::newRow("settings stored") << SettingsWrites([](MainWindow &window) {
+            window.storeSetting(QStringLiteral("highlight/calls"), QStringList{QStringLiteral("W1AW")});
+            window.storeSetting(QStringLiteral("decoder/depth"), 3);
+        });
+        // Closing keeps its size, place and sliders.
+        QTest::newRow("Band Activity closed twice") << SettingsWrites([](MainWindow &window) {
+            for (int round = 0; round < 2; ++round) {
+                window.showBandActivity();
+                window.bandActivityDialog->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QVERIFY(!window.bandActivityDialog);
+            }
+        });
+    }
+
     void readOnlySettingsStoreIsToldOnce()
     {
+        QFETCH(SettingsWrites, writes);
         const QString settingsFile = QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).fileName();
         ScratchFileSystem scratch(QFileInfo(settingsFile).absolutePath());
         SKIP_UNLESS_MOUNTED(scratch);
@@ -182,8 +209,7 @@ private Q_SLOTS:
         window.storeSetting(QStringLiteral("highlight/calls"), QStringList{QStringLiteral("K1ABC")});
         QVERIFY(scratch.makeReadOnly());
         ActivityCapture activity;
-        window.storeSetting(QStringLiteral("highlight/calls"), QStringList{QStringLiteral("W1AW")});
-        window.storeSetting(QStringLiteral("decoder/depth"), 3);
+        writes(window);
         QCOMPARE(activity.lines(),
                  QStringList{QStringLiteral("Settings could not be saved: %1: the file cannot be written. "
                                             "Changes will not be kept.")

@@ -15,6 +15,9 @@ private Q_SLOTS:
         QCOMPARE(SlotAlignment::sampleAt(1000.0, 16000), qint64(180000));
         QCOMPARE(SlotAlignment::sampleAt(999.96, 1000), qint64(0));
         QCOMPARE(SlotAlignment::sampleAt(999.95, 1000), qint64(1));
+        // And back: when the sample of an index was taken.
+        QCOMPARE(SlotAlignment::timeOf(1000.0, 180000), 16000.0);
+        QCOMPARE(SlotAlignment::timeOf(-500.0, -6), -500.5);
     }
 
     void boundary_data()

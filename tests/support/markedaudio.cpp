@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr double burstHz = 1000;
 constexpr double burstLevel = 8000;
 constexpr int loud = 2000;
 constexpr int sampleRate = 12000;
@@ -15,7 +14,7 @@ constexpr qint64 quarterMs = 15000;
 
 qint16 burstSample(double sinceMarkMs)
 {
-    return qint16(std::lround(burstLevel * std::sin(2 * M_PI * burstHz * sinceMarkMs / 1000.0)));
+    return qint16(std::lround(burstLevel * std::sin(2 * M_PI * MarkedReceiver::burstHz * sinceMarkMs / 1000.0)));
 }
 
 } // namespace

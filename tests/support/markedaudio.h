@@ -14,6 +14,7 @@ class MarkedReceiver
 public:
     static constexpr int frameSamples = 2048;
     static constexpr qint64 burstMs = 50;
+    static constexpr double burstHz = 1000;
 
     MarkedReceiver(double trueRate, qint64 firstSampleUtcMs, qint64 networkDelayMs = 0);
 
