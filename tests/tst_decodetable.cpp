@@ -147,8 +147,8 @@ private Q_SLOTS:
     {
         QCOMPARE(keptPeriods({"a", " b", "", "b ", "c", "d", "c"}), (QStringList{"b", "c", "d"}));
         QCOMPARE(keptPeriods({"A", "a"}), (QStringList{"A", "a"}));
-        QCOMPARE(latestPeriod({"a", "b", "a "}, {"1", "2", "3"}).decodes, 2);
-        QCOMPARE(latestPeriod({"a", " "}, {"1", "2"}).decodes, 0);
+        QCOMPARE(latestPeriod({"a", "b", "a "}, {1, 2, 3}).decodes, 2);
+        QCOMPARE(latestPeriod({"a", " "}, {1, 2}).decodes, 0);
         QCOMPARE(latestPeriod({}, {}).decodes, 0);
     }
 
