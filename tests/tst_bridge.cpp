@@ -2,6 +2,7 @@
 #include "decode/capture.h"
 #include "support/activitycapture.h"
 #include "support/bridgeclient.h"
+#include "support/filecontent.h"
 #include "support/ft8audio.h"
 #include "support/manualclock.h"
 #include "support/slotfeed.h"
@@ -240,9 +241,7 @@ private Q_SLOTS:
         QVERIFY(client.waitForDecodes(1));
         QCOMPARE(messagesOf(client.decodes()), QStringList{"120015 CQ K1ABC FN42"});
         QCOMPARE(window->lastBridgeOutputCount, 1);
-        QFile goodReceivers(MainWindow::goodReceiversPath());
-        QVERIFY(goodReceivers.open(QIODevice::ReadOnly));
-        QVERIFY(goodReceivers.readAll().contains(window->kiwiHost.toUtf8()));
+        QVERIFY(readFile(MainWindow::goodReceiversPath()).contains(window->kiwiHost.toUtf8()));
     }
 
     // The whole road: a slot of real FT8 audio, cut by the window's capture,

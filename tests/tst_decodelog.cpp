@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "store/decodelog.h"
 #include "support/activitycapture.h"
+#include "support/filecontent.h"
 #include "support/menucommand.h"
 #include "support/scratchfilesystem.h"
 #include "support/testenv.h"
@@ -19,12 +20,6 @@ namespace {
 
 // 2026-10-16 12:30:15 UTC.
 const qint64 slotMs = QDateTime(QDate(2026, 10, 16), QTime(12, 30, 15), Qt::UTC).toMSecsSinceEpoch();
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -90,10 +85,8 @@ private Q_SLOTS:
     void appendsAcrossRestarts()
     {
         {
-            QFile earlier(MainWindow::decodeLogPath());
             QVERIFY(QDir().mkpath(MainWindow::dataFolder()));
-            QVERIFY(earlier.open(QIODevice::WriteOnly));
-            earlier.write("an older program's line\n");
+            writeFile(MainWindow::decodeLogPath(), "an older program's line\n");
         }
         {
             MainWindow window;
@@ -105,7 +98,7 @@ private Q_SLOTS:
             window.frequencyMhz = 7.074;
             announceSlot(window, slotMs + 15000, {"123030  -9 -0.2  627 ~  CQ N0CALL FN31"});
         }
-        QCOMPARE(contents(MainWindow::decodeLogPath()),
+        QCOMPARE(readFile(MainWindow::decodeLogPath()),
                  QByteArray("an older program's line\n"
                             "261016_123015    14.074 Rx FT8    -12  0.3 1234 CQ K1ABC FN42\n"
                             "261016_123030     7.074 Rx FT8     -9 -0.2  627 CQ N0CALL FN31\n"));
@@ -132,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(!menuCommand(restarted, QStringLiteral("Write Decode Log (ALL.TXT)"))->isChecked());
         menuCommand(restarted, QStringLiteral("Write Decode Log (ALL.TXT)"))->trigger();
         announceSlot(restarted, slotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
-        QVERIFY(contents(MainWindow::decodeLogPath()).endsWith("CQ K1ABC FN42\n"));
+        QVERIFY(readFile(MainWindow::decodeLogPath()).endsWith("CQ K1ABC FN42\n"));
     }
 
     // A folder that cannot be made and a file that cannot be opened: one
@@ -140,9 +133,7 @@ private Q_SLOTS:
     void unwritableFile()
     {
         QTemporaryDir dir;
-        QFile blocker(dir.filePath(QStringLiteral("blocker")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        writeFile(dir.filePath(QStringLiteral("blocker")), QByteArray());
         const QList<Ft8Decode> decodes = parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
         QStringList reports;
         DecodeLog underFile(dir.filePath(QStringLiteral("blocker/ALL.TXT")),
@@ -180,10 +171,7 @@ private Q_SLOTS:
         {
             ScratchFileSystem scratch(folder, 64);
             SKIP_UNLESS_MOUNTED(scratch);
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(earlier);
-            file.close();
+            writeFile(path, earlier);
             scratch.fill();
             DecodeLog log(path, [&](const QString &text) { reports << text; });
             // More than the page the file already has: part of it would fit.
@@ -192,7 +180,7 @@ private Q_SLOTS:
                 lines << QStringLiteral("123015 -12  0.3 %1 ~  CQ K1ABC FN42").arg(200 + 25 * i);
             for (int slot = 0; slot < 3; ++slot)
                 log.write(slotMs + slot * 15000, parseDecodeLines(lines), 14.074);
-            QCOMPARE(contents(path), earlier);
+            QCOMPARE(readFile(path), earlier);
         }
         QCOMPARE(reports, QStringList{QStringLiteral("Decode log: writing %1 failed: No space left on device").arg(path)});
     }

@@ -1,6 +1,7 @@
 #include "app/decoderows.h"
 #include "app/mainwindow.h"
 #include "decode/capture.h"
+#include "support/filecontent.h"
 #include "support/ft8audio.h"
 #include "support/testenv.h"
 #include "support/windowdecodes.h"
@@ -238,9 +239,9 @@ private Q_SLOTS:
         window.kiwiHost = QStringLiteral("rx.example.org");
         showSlot(window, QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01"),
                                                       jt9Line(-7, "0.3", 600, "CQ QC1CC JO02")});
-        QFile file(MainWindow::goodReceiversPath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).array().first().toObject();
+        QVERIFY(QFile::exists(MainWindow::goodReceiversPath()));
+        const QJsonObject entry =
+            QJsonDocument::fromJson(readFile(MainWindow::goodReceiversPath())).array().first().toObject();
         QCOMPARE(entry.value("Host").toString(), QStringLiteral("rx.example.org"));
         QCOMPARE(entry.value("LastDecodeCount").toInt(), 2);
     }

@@ -5,6 +5,7 @@
 #include "kiwi/framelog.h"
 #include "kiwi/receivercommands.h"
 #include "kiwi/sndaudio.h"
+#include "support/filecontent.h"
 #include "support/testenv.h"
 
 #include <QTemporaryDir>
@@ -440,10 +441,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("program"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("abc");
-        file.close();
+        writeFile(path, "abc");
         QCOMPARE(fileDigestText(path),
                  QStringLiteral("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"));
         QCOMPARE(fileDigestText(dir.filePath(QStringLiteral("none"))), QStringLiteral("UNAVAILABLE"));
