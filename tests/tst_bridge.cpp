@@ -48,7 +48,7 @@ class BridgeTest : public QObject
 
     // The table of sent decodes lives for the whole run; every test starts
     // ten minutes after the last one so that nothing earlier is remembered.
-    ManualClock clock{1'800'000'000'000};
+    ManualClock clock{quarterMinuteMs};
 
     // What the client has received, without sentinels, once the next one is in.
     static QStringList messagesUpToSentinel(MainWindow &window, BridgeClient &client)

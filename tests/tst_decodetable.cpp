@@ -267,8 +267,7 @@ private Q_SLOTS:
         qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
         MainWindow window;
         window.capture->captureDir = work.filePath(QStringLiteral("capture"));
-        // 2026-12-17 12:00:30 UTC.
-        window.capture->queueDecodeSlices(1797508830000, audio);
+        window.capture->queueDecodeSlices(utcMs(QStringLiteral("12:00:30")), audio);
         QTRY_COMPARE_WITH_TIMEOUT(window.decodeTable->rowCount(), 2, 60000);
         QCOMPARE(column(window.decodeTable, 0), (QStringList{"12:00:30", "12:00:30"}));
         QCOMPARE(column(window.decodeTable, 4), (QStringList{"CQ K1ABC FN42", "W9XYZ K1ABC -11"}));

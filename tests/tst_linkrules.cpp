@@ -6,6 +6,7 @@
 #include "kiwi/receivercommands.h"
 #include "kiwi/sndaudio.h"
 #include "support/filecontent.h"
+#include "support/manualclock.h"
 #include "support/testenv.h"
 
 #include <QTemporaryDir>
@@ -182,7 +183,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("now");
         QTest::addColumn<qint64>("last");
         QTest::addColumn<bool>("due");
-        QTest::newRow("first frame") << qint64(1797588900000) << qint64(0) << true;
+        QTest::newRow("first frame") << quarterMinuteMs << qint64(0) << true;
         QTest::newRow("4999 ms later") << qint64(10999) << qint64(6000) << false;
         QTest::newRow("5000 ms later") << qint64(11000) << qint64(6000) << true;
     }
@@ -315,7 +316,7 @@ private Q_SLOTS:
     void frameLogLimit()
     {
         FrameLogLimit limit;
-        const qint64 start = 1797588900000;
+        const qint64 start = quarterMinuteMs;
         int logged = 0;
         QStringList summaries;
         // 100 frames a second for two and a half minutes.

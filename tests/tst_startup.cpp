@@ -16,7 +16,7 @@
 namespace {
 
 // 2026-12-18 10:15:03 UTC.
-const qint64 damageFoundMs = 1797588903000;
+const qint64 damageFoundMs = quarterMinuteMs + 3000;
 
 } // namespace
 

@@ -223,7 +223,7 @@ class WsjtxOutputTest : public QObject
 {
     Q_OBJECT
 
-    ManualClock clock{1'800'000'000'000};
+    ManualClock clock{quarterMinuteMs};
     QTemporaryDir folder;
 
     // Asks the open output for a Status in schema 3, after everything the
