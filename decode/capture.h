@@ -93,9 +93,9 @@ public:
     int adpcmPredictor = 0;
     // The receiver's true rate, lag and delay, which place the slot starts.
     SlotTiming slotTiming;
-    // When set, each complete slot goes here instead of to the decode jobs,
-    // so a run can follow the slot timing for hours without running jt9.
-    std::function<void(qint64 slotStart, const QByteArray &audio)> onSlotCut;
+    // When false, the slots cut from the stream are only reported, not
+    // decoded, so a run can follow the slot timing for hours without jt9.
+    bool decodeCutSlots = true;
     RepeatedFailure slotAudioWrites;
     RepeatedFailure planWrites;
     // Slots dropped because too many were still waiting for jt9.
@@ -115,6 +115,8 @@ Q_SIGNALS:
     void decodingChanged(bool decoding);
     // One frame's audio converted to 12000 samples/s, in stream order.
     void audioConverted(const QVector<qint16> &samples);
+    // A whole slot cut from the stream, before it goes to decoding.
+    void slotCut(qint64 slotStartMs, const QByteArray &audio);
 
 private:
     // Hands out finished slots, oldest first, up to the first unfinished one.

@@ -126,7 +126,7 @@ class BandActivityTest : public QObject
     {
         kiwi.audio().addRecording(recording);
         // The audio shown here; no slot goes to jt9.
-        window.capture->onSlotCut = [](qint64, const QByteArray &) {};
+        window.capture->decodeCutSlots = false;
         window.showBandActivity();
         return connectOnProgramClock(window, kiwi, folder.filePath(QStringLiteral("capture")))
             && runStreamUntil(kiwi, window, fakeNow, untilMs);
