@@ -103,8 +103,8 @@ public:
 
 Q_SIGNALS:
     // Every record carries its line; one that did not parse has valid false
-    // and nothing else set, and goes where the lines that do not read as
-    // decodes go.
+    // and at most the texts the table shows of it, and goes where the lines
+    // that do not read as decodes go.
     // One decode slice's records, as each slice finishes; the slices'
     // 100 Hz overlaps repeat decodes.
     void sliceDecoded(qint64 slotStartMs, const QList<Ft8Decode> &decodes);

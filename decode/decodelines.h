@@ -29,7 +29,9 @@ struct Ft8Decode
     // Everything after "~" with single spaces, jt9's marks included: what
     // the table and the bridge show.
     QString text;
-    // The SNR the table shows, when it reads as a whole number.
+    // The SNR the table shows, when it reads as a whole number. Of a line
+    // that is no decode, the SNR, DT and DF texts and the text are its
+    // parts, kept only for the table.
     std::optional<int> shownSnr;
     // The message alone, without jt9's trailing marks: what listeners that
     // read calls and grids from it are given.
