@@ -29,9 +29,9 @@ const QList<DecodeRow> &DecodeHistory::rows() const
 
 LatestPeriod DecodeHistory::latest() const
 {
-    QStringList snrs;
+    QList<std::optional<int>> snrs;
     for (const DecodeRow &row : rowList)
-        snrs << row.snr;
+        snrs << row.decode.shownSnr;
     return latestPeriod(times(), snrs);
 }
 

@@ -11,22 +11,10 @@ QStringList DecodeRow::cells() const
 
 std::optional<DecodeRow> decodeRow(qint64 slotStartMs, const Ft8Decode &decode)
 {
-    DecodeRow row{slotStartMs, slotLabel(slotStartMs), {}, {}, {}, {}, decode};
-    if (decode.valid) {
-        row.snr = decode.snrText;
-        row.dt = decode.dtText;
-        row.df = decode.dfText;
-        row.message = decode.text;
-        return row;
-    }
-    const QStringList parts = decode.line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() < 6)
+    if (decode.text.isEmpty())
         return std::nullopt;
-    row.snr = parts.at(1);
-    row.dt = parts.at(2);
-    row.df = parts.at(3);
-    row.message = parts.mid(5).join(QLatin1Char(' '));
-    return row;
+    return DecodeRow{slotStartMs, slotLabel(slotStartMs), decode.snrText, decode.dtText, decode.dfText,
+                     decode.text, decode};
 }
 
 QStringList keptPeriods(const QStringList &times, int periods)
@@ -40,7 +28,7 @@ QStringList keptPeriods(const QStringList &times, int periods)
     return seen.mid(std::max(0, int(seen.size()) - periods));
 }
 
-LatestPeriod latestPeriod(const QStringList &times, const QStringList &snrs)
+LatestPeriod latestPeriod(const QStringList &times, const QList<std::optional<int>> &snrs)
 {
     LatestPeriod latest;
     if (times.isEmpty())
@@ -52,10 +40,10 @@ LatestPeriod latestPeriod(const QStringList &times, const QStringList &snrs)
         if (times.at(row).trimmed() != latest.label)
             continue;
         ++latest.decodes;
-        bool isNumber = false;
-        const int snr = snrs.value(row).trimmed().toInt(&isNumber);
-        if (!isNumber)
+        const std::optional<int> shown = snrs.value(row);
+        if (!shown)
             continue;
+        const int snr = *shown;
         latest.strongestSnr = std::max(snr, latest.strongestSnr.value_or(snr));
         latest.weakestSnr = std::min(snr, latest.weakestSnr.value_or(snr));
     }

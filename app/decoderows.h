@@ -3,6 +3,7 @@
 #include "decode/decodelines.h"
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <optional>
 
@@ -24,9 +25,8 @@ struct DecodeRow
 };
 
 // The row for a record of the slot: its numbers as jt9 printed them and its
-// text with single spaces. A line that did not parse still shows when it
-// has six parts or more ("time snr dt df ~ message...", the numbers taken
-// as they are); a shorter one gives no row.
+// text with single spaces. A line that did not parse shows the texts its
+// parse took from its parts; one without a text gives no row.
 std::optional<DecodeRow> decodeRow(qint64 slotStartMs, const Ft8Decode &decode);
 
 // The period labels to keep, the newest `periods` of the Time texts in
@@ -34,7 +34,7 @@ std::optional<DecodeRow> decodeRow(qint64 slotStartMs, const Ft8Decode &decode);
 QStringList keptPeriods(const QStringList &times, int periods = 3);
 
 // The newest period of a table: the last row's trimmed Time text, its number
-// of rows, and the strongest and weakest of their SNRs that are integers.
+// of rows, and the strongest and weakest of their SNRs that are known.
 struct LatestPeriod
 {
     QString label;
@@ -43,5 +43,6 @@ struct LatestPeriod
     std::optional<int> weakestSnr;
 };
 
-// times and snrs hold one text per row, top to bottom.
-LatestPeriod latestPeriod(const QStringList &times, const QStringList &snrs);
+// times and snrs hold one entry per row, top to bottom; an SNR is known when
+// the row's text reads as a whole number.
+LatestPeriod latestPeriod(const QStringList &times, const QList<std::optional<int>> &snrs);

@@ -43,7 +43,9 @@ Figures run(double rate, double hours, bool placed)
         else
             figures.worstMs = std::max(figures.worstMs, std::abs(error));
     };
-    capture.onSlotCut = [&measure](qint64, const QByteArray &audio) { measure(audio); };
+    capture.decodeCutSlots = false;
+    QObject::connect(&capture, &KiwiAudioCapture::slotCut,
+                     [&measure](qint64, const QByteArray &audio) { measure(audio); });
     CountedSlots counted(measure);
     if (placed)
         capture.slotTiming.takeMessage({{QStringLiteral("sample_rate"), QString::number(rate, 'f', 6)}});

@@ -135,7 +135,8 @@ int main(int argc, char *argv[])
     MainWindow &window = day->window;
     // Slots are cut and counted, not decoded: a day of jt9 runs is another bench.
     int slots = 0;
-    window.capture->onSlotCut = [&slots](qint64, const QByteArray &) { ++slots; };
+    window.capture->decodeCutSlots = false;
+    QObject::connect(window.capture, &KiwiAudioCapture::slotCut, [&slots] { ++slots; });
     window.autoReconnect = true;
     window.kiwiHost = QStringLiteral("127.0.0.1");
     window.kiwiPort = day->kiwi.port();

@@ -106,15 +106,13 @@ void KiwiAudioCapture::appendSample(qint16 sample)
     const qint64 start = slotStartMs;
     emptySlot();
     slotStartMs += Slot::lengthMs;
-    queueDecodeSlices(start, audio);
+    Q_EMIT slotCut(start, audio);
+    if (decodeCutSlots)
+        queueDecodeSlices(start, audio);
 }
 
 void KiwiAudioCapture::queueDecodeSlices(qint64 slotStart, const QByteArray &audio)
 {
-    if (onSlotCut) {
-        onSlotCut(slotStart, audio);
-        return;
-    }
     // A receiver that sends audio faster than real time (a broken or hostile
     // one) would queue slots, and their audio, without end.
     if (pendingSlots.size() >= Slot::mostWaitingSlots) {

@@ -93,9 +93,9 @@ public:
     int adpcmPredictor = 0;
     // The receiver's true rate, lag and delay, which place the slot starts.
     SlotTiming slotTiming;
-    // When set, each complete slot goes here instead of to the decode jobs,
-    // so a run can follow the slot timing for hours without running jt9.
-    std::function<void(qint64 slotStart, const QByteArray &audio)> onSlotCut;
+    // When false, the slots cut from the stream are only reported, not
+    // decoded, so a run can follow the slot timing for hours without jt9.
+    bool decodeCutSlots = true;
     RepeatedFailure slotAudioWrites;
     RepeatedFailure planWrites;
     // Slots dropped because too many were still waiting for jt9.
@@ -103,8 +103,8 @@ public:
 
 Q_SIGNALS:
     // Every record carries its line; one that did not parse has valid false
-    // and nothing else set, and goes where the lines that do not read as
-    // decodes go.
+    // and at most the texts the table shows of it, and goes where the lines
+    // that do not read as decodes go.
     // One decode slice's records, as each slice finishes; the slices'
     // 100 Hz overlaps repeat decodes.
     void sliceDecoded(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
@@ -117,6 +117,8 @@ Q_SIGNALS:
     // first sample has index firstIndex in slotTiming, which places it as
     // the slots of this frame were cut.
     void audioConverted(const QVector<qint16> &samples, qint64 firstIndex);
+    // A whole slot cut from the stream, before it goes to decoding.
+    void slotCut(qint64 slotStartMs, const QByteArray &audio);
 
 private:
     // Hands out finished slots, oldest first, up to the first unfinished one.

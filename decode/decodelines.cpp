@@ -39,6 +39,52 @@ const QRegularExpression &decodePattern()
     return pattern;
 }
 
+// The fields of a line that reads as a decode; false, leaving the record
+// as it is, when it does not.
+bool fillFromMatch(Ft8Decode &decode, const QRegularExpressionMatch &match)
+{
+    bool snrOk = false, dtOk = false, dfOk = false;
+    const int snr = match.captured(2).toInt(&snrOk);
+    const double dt = match.captured(3).toDouble(&dtOk);
+    const int df = match.captured(4).toInt(&dfOk);
+    const QString text = match.captured(5).simplified();
+    if (!match.hasMatch() || !snrOk || !dtOk || !dfOk || text.isEmpty())
+        return false;
+    decode.valid = true;
+    decode.snr = snr;
+    decode.shownSnr = snr;
+    decode.dt = dt;
+    decode.df = df;
+    decode.messageKey = text.toUpper();
+    decode.time = match.captured(1);
+    decode.snrText = match.captured(2);
+    decode.dtText = match.captured(3);
+    decode.dfText = match.captured(4);
+    decode.text = text;
+    const DecodeMarks marks = splitDecodeMarks(text);
+    decode.message = marks.message;
+    decode.aprioriMark = marks.aprioriMark;
+    decode.lowConfidence = marks.lowConfidence;
+    return true;
+}
+
+// The table's reading of a line that is not a decode: its whitespace
+// parts taken as they are.
+void fillFromParts(Ft8Decode &decode)
+{
+    const QStringList parts = decode.line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() < 6)
+        return;
+    decode.snrText = parts.at(1);
+    decode.dtText = parts.at(2);
+    decode.dfText = parts.at(3);
+    decode.text = parts.mid(5).join(QLatin1Char(' '));
+    bool isNumber = false;
+    const int snr = decode.snrText.toInt(&isNumber);
+    if (isNumber)
+        decode.shownSnr = snr;
+}
+
 } // namespace
 
 DecodeMarks splitDecodeMarks(const QString &text)
@@ -65,29 +111,8 @@ Ft8Decode parseDecodeLine(const QString &raw)
 {
     Ft8Decode decode;
     decode.line = raw.trimmed();
-    const QRegularExpressionMatch match = decodePattern().match(decode.line);
-    if (!match.hasMatch())
-        return decode;
-    bool snrOk = false, dtOk = false, dfOk = false;
-    decode.snr = match.captured(2).toInt(&snrOk);
-    decode.dt = match.captured(3).toDouble(&dtOk);
-    decode.df = match.captured(4).toInt(&dfOk);
-    const QString text = match.captured(5).simplified();
-    decode.valid = snrOk && dtOk && dfOk && !text.isEmpty();
-    if (!decode.valid) {
-        decode.snr = -99;
-        return decode;
-    }
-    decode.messageKey = text.toUpper();
-    decode.time = match.captured(1);
-    decode.snrText = match.captured(2);
-    decode.dtText = match.captured(3);
-    decode.dfText = match.captured(4);
-    decode.text = text;
-    const DecodeMarks marks = splitDecodeMarks(text);
-    decode.message = marks.message;
-    decode.aprioriMark = marks.aprioriMark;
-    decode.lowConfidence = marks.lowConfidence;
+    if (!fillFromMatch(decode, decodePattern().match(decode.line)))
+        fillFromParts(decode);
     return decode;
 }
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 // One decode line, parsed once; every consumer (table, bridge, UDP output,
 // logs) reads its fields from here.
 struct Ft8Decode
@@ -27,6 +29,10 @@ struct Ft8Decode
     // Everything after "~" with single spaces, jt9's marks included: what
     // the table and the bridge show.
     QString text;
+    // The SNR the table shows, when it reads as a whole number. Of a line
+    // that is no decode, the SNR, DT and DF texts and the text are its
+    // parts, kept only for the table.
+    std::optional<int> shownSnr;
     // The message alone, without jt9's trailing marks: what listeners that
     // read calls and grids from it are given.
     QString message;
@@ -38,6 +44,10 @@ struct Ft8Decode
 
 Q_DECLARE_METATYPE(Ft8Decode)
 
+// A line that does not read as a decode but has six parts or more
+// ("time snr dt df ~ message...") still fills the SNR, DT and DF texts and
+// the text from its parts, unchecked, so the table can show it; a shorter
+// one leaves the text empty.
 Ft8Decode parseDecodeLine(const QString &raw);
 
 // Every line as its record, in order.

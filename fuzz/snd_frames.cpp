@@ -16,10 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Clock::setSource([&now] { return now; });
     KiwiAudioCapture capture;
     capture.captureDir = QStringLiteral("/tmp");
-    capture.onSlotCut = [](qint64, const QByteArray &audio) {
+    capture.decodeCutSlots = false;
+    QObject::connect(&capture, &KiwiAudioCapture::slotCut, [](qint64, const QByteArray &audio) {
         if (audio.size() != 360000)
             __builtin_trap();
-    };
+    });
     std::optional<quint32> lastSequence;
     for (const QByteArray &frame : fuzzMessages(fuzzBytes(data, size))) {
         now += 171;

@@ -164,8 +164,7 @@ class BandActivityTest : public QObject
     {
         kiwi.audio().addRecording(recording);
         // The audio shown here; no slot goes to jt9.
-        if (!window.capture->onSlotCut)
-            window.capture->onSlotCut = [](qint64, const QByteArray &) {};
+        window.capture->decodeCutSlots = false;
         window.showBandActivity();
         return connectOnProgramClock(window, kiwi, folder.filePath(QStringLiteral("capture")))
             && runStreamUntil(kiwi, window, fakeNow, untilMs);
@@ -288,7 +287,8 @@ private Q_SLOTS:
         window.showBandActivity();
         window.bandActivityDialog->resize(700, 600);
         QMap<qint64, QByteArray> cut;
-        window.capture->onSlotCut = [&cut](qint64 start, const QByteArray &audio) { cut.insert(start, audio); };
+        QObject::connect(window.capture, &KiwiAudioCapture::slotCut,
+                         [&cut](qint64 start, const QByteArray &audio) { cut.insert(start, audio); });
         const qint64 secondSlot = quarterMinuteMs + Slot::lengthMs;
         const qint64 thirdSlot = secondSlot + Slot::lengthMs;
         QVERIFY(streamWithBandActivity(window, kiwi, marksOverNoise(), secondSlot + 3000));

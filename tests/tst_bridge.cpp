@@ -2,6 +2,7 @@
 #include "decode/capture.h"
 #include "support/activitycapture.h"
 #include "support/bridgeclient.h"
+#include "support/filecontent.h"
 #include "support/ft8audio.h"
 #include "support/manualclock.h"
 #include "support/slotfeed.h"
@@ -47,7 +48,7 @@ class BridgeTest : public QObject
 
     // The table of sent decodes lives for the whole run; every test starts
     // ten minutes after the last one so that nothing earlier is remembered.
-    ManualClock clock{1'800'000'000'000};
+    ManualClock clock{quarterMinuteMs};
 
     // What the client has received, without sentinels, once the next one is in.
     static QStringList messagesUpToSentinel(MainWindow &window, BridgeClient &client)
@@ -240,9 +241,7 @@ private Q_SLOTS:
         QVERIFY(client.waitForDecodes(1));
         QCOMPARE(messagesOf(client.decodes()), QStringList{"120015 CQ K1ABC FN42"});
         QCOMPARE(window->lastBridgeOutputCount, 1);
-        QFile goodReceivers(MainWindow::goodReceiversPath());
-        QVERIFY(goodReceivers.open(QIODevice::ReadOnly));
-        QVERIFY(goodReceivers.readAll().contains(window->kiwiHost.toUtf8()));
+        QVERIFY(readFile(MainWindow::goodReceiversPath()).contains(window->kiwiHost.toUtf8()));
     }
 
     // The whole road: a slot of real FT8 audio, cut by the window's capture,

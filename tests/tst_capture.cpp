@@ -72,12 +72,9 @@ class CaptureTest : public QObject
     {
         const QString path = folder.filePath(QStringLiteral("fakes/%1/jt9").arg(name));
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write("#!/bin/sh\nhere=$(dirname \"$0\")\n" + body);
-        file.close();
+        writeFile(path, "#!/bin/sh\nhere=$(dirname \"$0\")\n" + body);
         if (executable)
-            file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
         return path;
     }
 
@@ -243,7 +240,7 @@ echo "no decode marker"
         useDecoder(fake);
         const QString stale = captureDir() + QStringLiteral("/WORKER_20261217_120015_S2_725_1550");
         QDir().mkpath(stale);
-        QFile(stale + QStringLiteral("/old.txt")).open(QIODevice::WriteOnly);
+        writeFile(stale + QStringLiteral("/old.txt"), QByteArray());
 
         KiwiAudioCapture capture;
         QList<Delivery> slots, slices;
@@ -490,7 +487,7 @@ echo "no decode marker"
     void captureFolderFallback()
     {
         const QString blocker = folder.filePath(QStringLiteral("plain-file"));
-        QFile(blocker).open(QIODevice::WriteOnly);
+        writeFile(blocker, QByteArray());
         const QString fallback = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                                  + QStringLiteral("/capture");
         KiwiAudioCapture capture;
@@ -507,7 +504,7 @@ echo "no decode marker"
     void armingFailures()
     {
         const QString blocker = folder.filePath(QStringLiteral("plain-file"));
-        QFile(blocker).open(QIODevice::WriteOnly);
+        writeFile(blocker, QByteArray());
         const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_CACHE_HOME", (blocker + QStringLiteral("/cache")).toLocal8Bit());
         KiwiAudioCapture capture;

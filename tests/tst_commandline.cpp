@@ -2,11 +2,11 @@
 #include "app/mainwindow.h"
 #include "bridge/listenport.h"
 #include "kiwisim/simulatedkiwi.h"
+#include "support/filecontent.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -29,13 +29,11 @@ class CommandLineTest : public QObject
 
     QTemporaryDir files;
 
-    QString writeFile(const QString &name, const QByteArray &content)
+    QString writtenFile(const QString &name, const QByteArray &content)
     {
-        QFile file(files.filePath(name));
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write %s", qPrintable(file.fileName()));
-        file.write(content);
-        return file.fileName();
+        const QString path = files.filePath(name);
+        writeFile(path, content);
+        return path;
     }
 
 private Q_SLOTS:
@@ -131,7 +129,7 @@ private Q_SLOTS:
     void profileIsLoadedAfterTheStartupOne()
     {
         const quint16 port = freeLoopbackPort();
-        const QString path = writeFile(
+        const QString path = writtenFile(
             QStringLiteral("named.json"),
             QStringLiteral(R"({"Host": "kiwi.example.org", "Port": 8074, "BridgePort": %1})").arg(port).toUtf8());
         MainWindow window;
@@ -161,7 +159,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(QString, reason);
         const QString path = content.isEmpty() ? files.filePath(QStringLiteral("absent.json"))
-                                               : writeFile(QStringLiteral("bad.json"), content);
+                                               : writtenFile(QStringLiteral("bad.json"), content);
         MainWindow window;
         const QString hostBefore = window.kiwiHost;
         QString error;
@@ -178,7 +176,7 @@ private Q_SLOTS:
     {
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        const QString path = writeFile(
+        const QString path = writtenFile(
             QStringLiteral("kiwi.json"),
             QStringLiteral(R"({"Host": "127.0.0.1", "Port": %1, "UseProxy": false})").arg(kiwi.port()).toUtf8());
         MainWindow window;

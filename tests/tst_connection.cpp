@@ -4,6 +4,7 @@
 #include "decode/capture.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
+#include "support/manualclock.h"
 #include "support/receiverlink.h"
 #include "support/simulatedstream.h"
 #include "support/testenv.h"
@@ -211,7 +212,7 @@ private Q_SLOTS:
 
     void keepaliveAtMostOncePerFiveSeconds()
     {
-        fakeNow = 1797588901000;
+        fakeNow = quarterMinuteMs + 1000;
         Clock::setSource([this] { return fakeNow; });
         SimulatedKiwi kiwi;
         kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "store/decodelog.h"
 #include "support/activitycapture.h"
+#include "support/filecontent.h"
 #include "support/menucommand.h"
 #include "support/scratchfilesystem.h"
 #include "support/testenv.h"
@@ -14,19 +15,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
-
-namespace {
-
-// 2026-10-16 12:30:15 UTC.
-const qint64 slotMs = QDateTime(QDate(2026, 10, 16), QTime(12, 30, 15), Qt::UTC).toMSecsSinceEpoch();
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 // Receives the URLs the program asks the desktop to open.
 class UrlCatcher : public QObject
@@ -60,17 +48,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const qint64 october27 =
             QDateTime(QDate(2026, 10, 27), QTime(14, 30, 15), Qt::UTC).toMSecsSinceEpoch();
-        QTest::newRow("20 m") << slotMs << 14.074 << "123015 -12  0.3 1234 ~  CQ K1ABC FN42"
+        QTest::newRow("20 m") << datedSlotMs << 14.074 << "123015 -12  0.3 1234 ~  CQ K1ABC FN42"
                               << "261016_123015    14.074 Rx FT8    -12  0.3 1234 CQ K1ABC FN42";
         QTest::newRow("40 m, negative DT, DF under 1000")
             << october27 << 7.074 << "143015  -9 -0.2  627 ~  CQ N0CALL FN31"
             << "261027_143015     7.074 Rx FT8     -9 -0.2  627 CQ N0CALL FN31";
-        QTest::newRow("positive SNR, small DF") << slotMs << 14.074 << "123015  +5  1.1   88 ~  K1ABC W9XYZ -07"
+        QTest::newRow("positive SNR, small DF") << datedSlotMs << 14.074 << "123015  +5  1.1   88 ~  K1ABC W9XYZ -07"
                                                 << "261016_123015    14.074 Rx FT8      5  1.1   88 K1ABC W9XYZ -07";
         QTest::newRow("a-priori and low-confidence marks kept")
-            << slotMs << 14.074 << "123015 -21  0.1 2210 ~  K1ABC W9XYZ RR73             a2 ?"
+            << datedSlotMs << 14.074 << "123015 -21  0.1 2210 ~  K1ABC W9XYZ RR73             a2 ?"
             << "261016_123015    14.074 Rx FT8    -21  0.1 2210 K1ABC W9XYZ RR73 a2 ?";
-        QTest::newRow("high band") << slotMs << 28.074 << "123015 -15  0.0 1500 ~  CQ DX JA1XYZ PM95"
+        QTest::newRow("high band") << datedSlotMs << 28.074 << "123015 -15  0.0 1500 ~  CQ DX JA1XYZ PM95"
                                    << "261016_123015    28.074 Rx FT8    -15  0.0 1500 CQ DX JA1XYZ PM95";
     }
 
@@ -90,22 +78,20 @@ private Q_SLOTS:
     void appendsAcrossRestarts()
     {
         {
-            QFile earlier(MainWindow::decodeLogPath());
             QVERIFY(QDir().mkpath(MainWindow::dataFolder()));
-            QVERIFY(earlier.open(QIODevice::WriteOnly));
-            earlier.write("an older program's line\n");
+            writeFile(MainWindow::decodeLogPath(), "an older program's line\n");
         }
         {
             MainWindow window;
             window.frequencyMhz = 14.074;
-            announceSlot(window, slotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42", "123015 ~ not a decode"});
+            announceSlot(window, datedSlotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42", "123015 ~ not a decode"});
         }
         {
             MainWindow window;
             window.frequencyMhz = 7.074;
-            announceSlot(window, slotMs + 15000, {"123030  -9 -0.2  627 ~  CQ N0CALL FN31"});
+            announceSlot(window, datedSlotMs + 15000, {"123030  -9 -0.2  627 ~  CQ N0CALL FN31"});
         }
-        QCOMPARE(contents(MainWindow::decodeLogPath()),
+        QCOMPARE(readFile(MainWindow::decodeLogPath()),
                  QByteArray("an older program's line\n"
                             "261016_123015    14.074 Rx FT8    -12  0.3 1234 CQ K1ABC FN42\n"
                             "261016_123030     7.074 Rx FT8     -9 -0.2  627 CQ N0CALL FN31\n"));
@@ -118,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(entry && entry->isCheckable());
         QVERIFY(entry->isChecked());
         entry->trigger();
-        announceSlot(window, slotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+        announceSlot(window, datedSlotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
         QVERIFY(!QFile::exists(MainWindow::decodeLogPath()));
     }
 
@@ -131,8 +117,8 @@ private Q_SLOTS:
         MainWindow restarted;
         QVERIFY(!menuCommand(restarted, QStringLiteral("Write Decode Log (ALL.TXT)"))->isChecked());
         menuCommand(restarted, QStringLiteral("Write Decode Log (ALL.TXT)"))->trigger();
-        announceSlot(restarted, slotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
-        QVERIFY(contents(MainWindow::decodeLogPath()).endsWith("CQ K1ABC FN42\n"));
+        announceSlot(restarted, datedSlotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+        QVERIFY(readFile(MainWindow::decodeLogPath()).endsWith("CQ K1ABC FN42\n"));
     }
 
     // A folder that cannot be made and a file that cannot be opened: one
@@ -140,15 +126,13 @@ private Q_SLOTS:
     void unwritableFile()
     {
         QTemporaryDir dir;
-        QFile blocker(dir.filePath(QStringLiteral("blocker")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        writeFile(dir.filePath(QStringLiteral("blocker")), QByteArray());
         const QList<Ft8Decode> decodes = parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
         QStringList reports;
         DecodeLog underFile(dir.filePath(QStringLiteral("blocker/ALL.TXT")),
                             [&](const QString &text) { reports << text; });
         for (int slot = 0; slot < 3; ++slot)
-            underFile.write(slotMs + slot * 15000, decodes, 14.074);
+            underFile.write(datedSlotMs + slot * 15000, decodes, 14.074);
         QCOMPARE(reports, QStringList{QStringLiteral("Decode log: cannot create the folder %1")
                                           .arg(dir.filePath(QStringLiteral("blocker")))});
 
@@ -158,7 +142,7 @@ private Q_SLOTS:
         {
             MainWindow window;
             for (int slot = 0; slot < 3; ++slot)
-                announceSlot(window, slotMs + slot * 15000, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+                announceSlot(window, datedSlotMs + slot * 15000, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
         }
         QVERIFY(QDir().rmdir(MainWindow::decodeLogPath()));
         const QStringList failures = activity.lines().filter(QStringLiteral("Decode log"));
@@ -180,10 +164,7 @@ private Q_SLOTS:
         {
             ScratchFileSystem scratch(folder, 64);
             SKIP_UNLESS_MOUNTED(scratch);
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(earlier);
-            file.close();
+            writeFile(path, earlier);
             scratch.fill();
             DecodeLog log(path, [&](const QString &text) { reports << text; });
             // More than the page the file already has: part of it would fit.
@@ -191,8 +172,8 @@ private Q_SLOTS:
             for (int i = 0; i < 100; ++i)
                 lines << QStringLiteral("123015 -12  0.3 %1 ~  CQ K1ABC FN42").arg(200 + 25 * i);
             for (int slot = 0; slot < 3; ++slot)
-                log.write(slotMs + slot * 15000, parseDecodeLines(lines), 14.074);
-            QCOMPARE(contents(path), earlier);
+                log.write(datedSlotMs + slot * 15000, parseDecodeLines(lines), 14.074);
+            QCOMPARE(readFile(path), earlier);
         }
         QCOMPARE(reports, QStringList{QStringLiteral("Decode log: writing %1 failed: No space left on device").arg(path)});
     }

@@ -1,6 +1,7 @@
 #include "app/decoderows.h"
 #include "app/mainwindow.h"
 #include "decode/capture.h"
+#include "support/filecontent.h"
 #include "support/ft8audio.h"
 #include "support/testenv.h"
 #include "support/windowdecodes.h"
@@ -147,8 +148,8 @@ private Q_SLOTS:
     {
         QCOMPARE(keptPeriods({"a", " b", "", "b ", "c", "d", "c"}), (QStringList{"b", "c", "d"}));
         QCOMPARE(keptPeriods({"A", "a"}), (QStringList{"A", "a"}));
-        QCOMPARE(latestPeriod({"a", "b", "a "}, {"1", "2", "3"}).decodes, 2);
-        QCOMPARE(latestPeriod({"a", " "}, {"1", "2"}).decodes, 0);
+        QCOMPARE(latestPeriod({"a", "b", "a "}, {1, 2, 3}).decodes, 2);
+        QCOMPARE(latestPeriod({"a", " "}, {1, 2}).decodes, 0);
         QCOMPARE(latestPeriod({}, {}).decodes, 0);
     }
 
@@ -238,9 +239,9 @@ private Q_SLOTS:
         window.kiwiHost = QStringLiteral("rx.example.org");
         showSlot(window, QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01"),
                                                       jt9Line(-7, "0.3", 600, "CQ QC1CC JO02")});
-        QFile file(MainWindow::goodReceiversPath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).array().first().toObject();
+        QVERIFY(QFile::exists(MainWindow::goodReceiversPath()));
+        const QJsonObject entry =
+            QJsonDocument::fromJson(readFile(MainWindow::goodReceiversPath())).array().first().toObject();
         QCOMPARE(entry.value("Host").toString(), QStringLiteral("rx.example.org"));
         QCOMPARE(entry.value("LastDecodeCount").toInt(), 2);
     }
@@ -266,8 +267,7 @@ private Q_SLOTS:
         qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
         MainWindow window;
         window.capture->captureDir = work.filePath(QStringLiteral("capture"));
-        // 2026-12-17 12:00:30 UTC.
-        window.capture->queueDecodeSlices(1797508830000, audio);
+        window.capture->queueDecodeSlices(utcMs(QStringLiteral("12:00:30")), audio);
         QTRY_COMPARE_WITH_TIMEOUT(window.decodeTable->rowCount(), 2, 60000);
         QCOMPARE(column(window.decodeTable, 0), (QStringList{"12:00:30", "12:00:30"}));
         QCOMPARE(column(window.decodeTable, 4), (QStringList{"CQ K1ABC FN42", "W9XYZ K1ABC -11"}));

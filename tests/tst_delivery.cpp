@@ -109,6 +109,36 @@ private Q_SLOTS:
         QCOMPARE(decode.line, line.trimmed());
     }
 
+    // A line that is no decode keeps the texts the table shows of it.
+    void shownTexts_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("texts"); // SNR, DT, DF, text
+        QTest::addColumn<bool>("snrKnown");
+        QTest::addColumn<int>("snr");
+        QTest::newRow("decode") << "120015 -12  0.3 1500 ~  CQ K1ABC FN42 a1"
+                                << QStringList{"-12", "0.3", "1500", "CQ K1ABC FN42 a1"} << true << -12;
+        QTest::newRow("no tilde") << " 120015  +7 0.3 1500 x CQ  K1ABC "
+                                  << QStringList{"+7", "0.3", "1500", "CQ K1ABC"} << true << 7;
+        QTest::newRow("numbers unchecked") << "a b c d e f  g" << QStringList{"b", "c", "d", "f g"} << false << 0;
+        QTest::newRow("SNR too large") << "120015 99999999999 0.2 900 ~ CQ K1ABC FN42"
+                                       << QStringList{"99999999999", "0.2", "900", "CQ K1ABC FN42"} << false << 0;
+        QTest::newRow("five parts") << "120015 -12 0.3 1234 ~" << QStringList{"", "", "", ""} << false << 0;
+        QTest::newRow("empty") << "   " << QStringList{"", "", "", ""} << false << 0;
+    }
+
+    void shownTexts()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, snrKnown);
+        QFETCH(int, snr);
+        const Ft8Decode decode = parseDecodeLine(line);
+        QCOMPARE((QStringList{decode.snrText, decode.dtText, decode.dfText, decode.text}), texts);
+        QCOMPARE(bool(decode.shownSnr), snrKnown);
+        QCOMPARE(decode.shownSnr.value_or(0), snr);
+    }
+
     void decodeMarks_data()
     {
         QTest::addColumn<QString>("text");

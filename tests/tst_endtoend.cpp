@@ -288,9 +288,9 @@ private:
     // 4: ALL.TXT holds each decode of the table once, in WSJT-X's form.
     void checkDecodeLog()
     {
-        QFile file(MainWindow::decodeLogPath());
-        QVERIFY2(file.open(QIODevice::ReadOnly), step(4, QStringLiteral("there is no ALL.TXT")));
-        const QStringList logged = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(QFile::exists(MainWindow::decodeLogPath()), step(4, QStringLiteral("there is no ALL.TXT")));
+        const QStringList logged =
+            QString::fromUtf8(readFile(MainWindow::decodeLogPath())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QTableWidget &table = *window->decodeTable;
         QStringList expected;
         for (int row = 0; row < table.rowCount(); ++row) {

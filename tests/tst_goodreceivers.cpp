@@ -3,6 +3,7 @@
 #include "kiwi/goodreceiverfile.h"
 #include "store/settingsstore.h"
 #include "support/activitycapture.h"
+#include "support/filecontent.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -17,22 +18,9 @@ namespace {
 
 const QString removedKeys = QStringLiteral("receivers/removedKeys");
 
-void writeGoodReceiversFile(const QByteArray &content)
-{
-    QFile file(MainWindow::goodReceiversPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
-QByteArray goodReceiversFile()
-{
-    QFile file(MainWindow::goodReceiversPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QJsonArray goodReceiversArray()
 {
-    return QJsonDocument::fromJson(goodReceiversFile()).array();
+    return QJsonDocument::fromJson(readFile(MainWindow::goodReceiversPath())).array();
 }
 
 // 2026-01-05 14:03:30 UTC.
@@ -123,7 +111,7 @@ private Q_SLOTS:
                                     "        \"Port\": 8074\n"
                                     "    }\n"
                                     "]\n";
-        QCOMPARE(goodReceiversFile(), expected);
+        QCOMPARE(readFile(MainWindow::goodReceiversPath()), expected);
 
         window.kiwiHost = QStringLiteral("second.example.org");
         window.kiwiPort = 8073;
@@ -139,13 +127,13 @@ private Q_SLOTS:
         MainWindow window;
         window.kiwiHost = QStringLiteral("rx.example.org");
         window.recordGoodReceiver(3);
-        const QByteArray first = goodReceiversFile();
+        const QByteArray first = readFile(MainWindow::goodReceiversPath());
 
         Clock::setSource([] { return recordingMs + 60000; });
         window.kiwiHost = QStringLiteral("RX.example.ORG");
         ActivityCapture activity;
         window.recordGoodReceiver(40);
-        QCOMPARE(goodReceiversFile(), first);
+        QCOMPARE(readFile(MainWindow::goodReceiversPath()), first);
         QVERIFY(activity.lines().isEmpty());
 
         // The same host on another port is another receiver.
@@ -156,7 +144,7 @@ private Q_SLOTS:
 
     void missingPortMatchesDefaultPort()
     {
-        writeGoodReceiversFile(R"([{"Host": "rx.example.org"}])");
+        writeFile(MainWindow::goodReceiversPath(), R"([{"Host": "rx.example.org"}])");
         MainWindow window;
         window.kiwiHost = QStringLiteral("rx.example.org");
         window.recordGoodReceiver(3);
@@ -176,17 +164,17 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, reason);
-        writeGoodReceiversFile(content);
+        writeFile(MainWindow::goodReceiversPath(), content);
         MainWindow window;
         window.kiwiHost = QStringLiteral("rx.example.org");
         ActivityCapture activity;
         // Every slice and table update asks again; the file is told once.
         for (int call = 0; call < 5; ++call)
             window.recordGoodReceiver(7);
-        QCOMPARE(goodReceiversFile(), content);
+        QCOMPARE(readFile(MainWindow::goodReceiversPath()), content);
         QCOMPARE(activity.lines(),
                  QStringList{"GOOD RECEIVER LIST NOT VALID, LEFT UNCHANGED: " + reason});
-        writeGoodReceiversFile(content + " ");
+        writeFile(MainWindow::goodReceiversPath(), content + " ");
         window.recordGoodReceiver(7);
         QCOMPARE(activity.lines().size(), 2);
     }
@@ -198,11 +186,11 @@ private Q_SLOTS:
         window.kiwiHost = QStringLiteral("rx.example.org");
         window.recordGoodReceiver(3);
         const QByteArray edited = R"([{"Host": "other.example.org"}, {"Host": "RX.example.org"}])";
-        writeGoodReceiversFile(edited);
+        writeFile(MainWindow::goodReceiversPath(), edited);
         ActivityCapture activity;
         window.recordGoodReceiver(3);
-        QCOMPARE(goodReceiversFile(), edited);
-        writeGoodReceiversFile("[]");
+        QCOMPARE(readFile(MainWindow::goodReceiversPath()), edited);
+        writeFile(MainWindow::goodReceiversPath(), "[]");
         window.recordGoodReceiver(4);
         QCOMPARE(goodReceiversArray().size(), 1);
         QCOMPARE(goodReceiversArray().first().toObject().value("LastDecodeCount").toInt(), 4);
@@ -231,7 +219,7 @@ private Q_SLOTS:
 
     void listing()
     {
-        writeGoodReceiversFile(R"([
+        writeFile(MainWindow::goodReceiversPath(), R"([
             {"Host": "a.example.org", "Port": 8074, "FrequencyMhz": 7.074, "LastDecodeCount": 3},
             {"Host": "  ", "Port": 8073},
             5,
@@ -267,7 +255,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         if (!content.isEmpty())
-            writeGoodReceiversFile(content);
+            writeFile(MainWindow::goodReceiversPath(), content);
         MainWindow window;
         QComboBox list;
         window.fillGoodReceiverList(&list);
@@ -277,7 +265,7 @@ private Q_SLOTS:
 
     void removingTakesEveryMatchingEntry()
     {
-        writeGoodReceiversFile(R"([
+        writeFile(MainWindow::goodReceiversPath(), R"([
             {"Host": "rx.example.org", "Port": 8073, "FrequencyMhz": 7.074},
             "kept",
             {"Host": "other.example.org", "Port": 8073},
@@ -306,13 +294,13 @@ private Q_SLOTS:
 
     void removingTheOnlyEntry()
     {
-        writeGoodReceiversFile(R"([{"Host": "Rx.Example.org", "Port": 8075}])");
+        writeFile(MainWindow::goodReceiversPath(), R"([{"Host": "Rx.Example.org", "Port": 8075}])");
         writeSetting(removedKeys, QStringList{"RX.EXAMPLE.ORG:8075"});
         MainWindow window;
         RemovalWidgets dialog(window);
         dialog.list.setCurrentIndex(1);
         window.removeSelectedGoodReceiver(&dialog.list, &dialog.button);
-        QCOMPARE(goodReceiversFile(), QByteArray("[\n]\n"));
+        QCOMPARE(readFile(MainWindow::goodReceiversPath()), QByteArray("[\n]\n"));
         // Already listed in another letter case: not added twice.
         QCOMPARE(readSetting(removedKeys).toStringList(), QStringList{"RX.EXAMPLE.ORG:8075"});
         QCOMPARE(dialog.list.count(), 1);
@@ -322,20 +310,20 @@ private Q_SLOTS:
         window.kiwiHost = QStringLiteral("rx.example.org");
         window.kiwiPort = 8075;
         window.recordGoodReceiver(9);
-        QCOMPARE(goodReceiversFile(), QByteArray("[\n]\n"));
+        QCOMPARE(readFile(MainWindow::goodReceiversPath()), QByteArray("[\n]\n"));
     }
 
     void hostWithSpacesIsAlreadyAbsent()
     {
         const QByteArray content = R"([{"Host": " rx.example.org ", "Port": 8073}])";
-        writeGoodReceiversFile(content);
+        writeFile(MainWindow::goodReceiversPath(), content);
         MainWindow window;
         RemovalWidgets dialog(window);
         dialog.list.setCurrentIndex(1);
         ActivityCapture activity;
         window.removeSelectedGoodReceiver(&dialog.list, &dialog.button);
         QCOMPARE(dialog.label.text(), QStringLiteral("That receiver was already absent."));
-        QCOMPARE(goodReceiversFile(), content);
+        QCOMPARE(readFile(MainWindow::goodReceiversPath()), content);
         QVERIFY(readSetting(removedKeys).toStringList().isEmpty());
         QCOMPARE(dialog.list.count(), 2);
         QVERIFY(activity.lines().isEmpty());
@@ -355,17 +343,17 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
-        writeGoodReceiversFile(R"([{"Host": "rx.example.org", "Port": 8073}])");
+        writeFile(MainWindow::goodReceiversPath(), R"([{"Host": "rx.example.org", "Port": 8073}])");
         MainWindow window;
         RemovalWidgets dialog(window);
         dialog.list.setCurrentIndex(1);
         QFile::remove(MainWindow::goodReceiversPath());
         if (!content.isEmpty())
-            writeGoodReceiversFile(content);
+            writeFile(MainWindow::goodReceiversPath(), content);
 
         window.removeSelectedGoodReceiver(&dialog.list, &dialog.button);
         QCOMPARE(dialog.label.text(), message);
-        QCOMPARE(goodReceiversFile(), content);
+        QCOMPARE(readFile(MainWindow::goodReceiversPath()), content);
         QVERIFY(readSetting(removedKeys).toStringList().isEmpty());
         QCOMPARE(dialog.list.currentIndex(), 1);
         QVERIFY(dialog.button.isEnabled());
@@ -374,11 +362,11 @@ private Q_SLOTS:
     void placeholderRemovesNothing()
     {
         const QByteArray content = R"([{"Host": "rx.example.org", "Port": 8073}])";
-        writeGoodReceiversFile(content);
+        writeFile(MainWindow::goodReceiversPath(), content);
         MainWindow window;
         RemovalWidgets dialog(window);
         window.removeSelectedGoodReceiver(&dialog.list, &dialog.button);
-        QCOMPARE(goodReceiversFile(), content);
+        QCOMPARE(readFile(MainWindow::goodReceiversPath()), content);
         QVERIFY(dialog.label.text().isEmpty());
     }
 

@@ -7,6 +7,7 @@
 #include "bridge/wsjtxmessage.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/bridgeclient.h"
+#include "support/filecontent.h"
 #include "support/sampleband.h"
 #include "support/receiverlink.h"
 #include "support/testenv.h"
@@ -66,10 +67,7 @@ public:
     {
         const QString path = home.filePath(name);
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write %s", qPrintable(path));
-        file.write(content);
+        writeFile(path, content);
         return path;
     }
 

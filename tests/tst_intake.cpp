@@ -446,10 +446,9 @@ private Q_SLOTS:
         QCOMPARE(evidenceValue(report, QStringLiteral("Frequency MHz:")), QStringLiteral("7.074000"));
         const QString executable = QCoreApplication::applicationFilePath();
         QCOMPARE(evidenceValue(report, QStringLiteral("Executable:")), executable);
-        QFile program(executable);
-        QVERIFY(program.open(QIODevice::ReadOnly));
+        QVERIFY(QFile::exists(executable));
         QCOMPARE(evidenceValue(report, QStringLiteral("Executable SHA-256:")),
-                 QString::fromLatin1(QCryptographicHash::hash(program.readAll(), QCryptographicHash::Sha256)
+                 QString::fromLatin1(QCryptographicHash::hash(readFile(executable), QCryptographicHash::Sha256)
                                          .toHex()
                                          .toUpper()));
 

@@ -4,6 +4,7 @@
 #include "decode/jt9rules.h"
 #include "store/settingsstore.h"
 #include "support/activitycapture.h"
+#include "support/filecontent.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
@@ -26,9 +27,10 @@ const Jt9Platform &platformOf(Rules rules)
 
 QString storedJt9Path()
 {
-    QFile file(MainWindow::defaultProfilePath());
-    file.open(QIODevice::ReadOnly);
-    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("Jt9Path")).toString();
+    return QJsonDocument::fromJson(readFile(MainWindow::defaultProfilePath()))
+        .object()
+        .value(QStringLiteral("Jt9Path"))
+        .toString();
 }
 
 } // namespace
@@ -50,12 +52,9 @@ class Jt9FinderTest : public QObject
         for (const QString &relative : files) {
             const QString path = root + QLatin1Char('/') + relative;
             QDir().mkpath(QFileInfo(path).absolutePath());
-            QFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write("#!/bin/sh\n");
-            file.close();
+            writeFile(path, "#!/bin/sh\n");
             if (executable && relative == files.first())
-                file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+                QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
         }
         return root + QLatin1Char('/') + files.first();
     }
@@ -70,9 +69,7 @@ class Jt9FinderTest : public QObject
     {
         const QJsonObject profile{{QStringLiteral("Jt9Path"), jt9Path},
                                   {QStringLiteral("BridgePort"), int(freeLoopbackPort())}};
-        QFile file(MainWindow::defaultProfilePath());
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(QJsonDocument(profile).toJson());
+        writeFile(MainWindow::defaultProfilePath(), QJsonDocument(profile).toJson());
     }
 
 private Q_SLOTS:
@@ -268,9 +265,8 @@ private Q_SLOTS:
         QCOMPARE(window.jt9Path, stored);
         QVERIFY(activity.contains(QStringLiteral("JT9 decoder ready: %1").arg(stored)));
         // The profile was not written again: it still has only its two keys.
-        QFile profile(MainWindow::defaultProfilePath());
-        QVERIFY(profile.open(QIODevice::ReadOnly));
-        QCOMPARE(QJsonDocument::fromJson(profile.readAll()).object().keys(), (QStringList{"BridgePort", "Jt9Path"}));
+        QCOMPARE(QJsonDocument::fromJson(readFile(MainWindow::defaultProfilePath())).object().keys(),
+                 (QStringList{"BridgePort", "Jt9Path"}));
     }
 
     void finderPassesOverUnusableStoredPath()

@@ -1,6 +1,7 @@
 #include "app/clock.h"
 #include "kiwi/adpcmstep.h"
 #include "kiwisim/simulatedkiwi.h"
+#include "support/filecontent.h"
 #include "support/manualclock.h"
 #include "support/roundtrip.h"
 #include "support/testenv.h"
@@ -261,10 +262,7 @@ private Q_SLOTS:
         wav.append("LIST\2\0\0\0xydata\6\0\0\0", 18);
         wav.append("\1\0\2\0\xff\xff", 6);
         const QString path = dir.filePath(QStringLiteral("short.wav"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(wav);
-        file.close();
+        writeFile(path, wav);
 
         AudioLoop audio;
         QString error;

@@ -5,6 +5,8 @@
 #include "kiwi/framelog.h"
 #include "kiwi/receivercommands.h"
 #include "kiwi/sndaudio.h"
+#include "support/filecontent.h"
+#include "support/manualclock.h"
 #include "support/testenv.h"
 
 #include <QTemporaryDir>
@@ -181,7 +183,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("now");
         QTest::addColumn<qint64>("last");
         QTest::addColumn<bool>("due");
-        QTest::newRow("first frame") << qint64(1797588900000) << qint64(0) << true;
+        QTest::newRow("first frame") << quarterMinuteMs << qint64(0) << true;
         QTest::newRow("4999 ms later") << qint64(10999) << qint64(6000) << false;
         QTest::newRow("5000 ms later") << qint64(11000) << qint64(6000) << true;
     }
@@ -314,7 +316,7 @@ private Q_SLOTS:
     void frameLogLimit()
     {
         FrameLogLimit limit;
-        const qint64 start = 1797588900000;
+        const qint64 start = quarterMinuteMs;
         int logged = 0;
         QStringList summaries;
         // 100 frames a second for two and a half minutes.
@@ -440,10 +442,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("program"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("abc");
-        file.close();
+        writeFile(path, "abc");
         QCOMPARE(fileDigestText(path),
                  QStringLiteral("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"));
         QCOMPARE(fileDigestText(dir.filePath(QStringLiteral("none"))), QStringLiteral("UNAVAILABLE"));

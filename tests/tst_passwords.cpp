@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/timings.h"
 #include "kiwi/passwordstore.h"
+#include "support/filecontent.h"
 #include "support/testenv.h"
 
 #include <QElapsedTimer>
@@ -35,15 +36,11 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("receiver-passwords.json"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{\"kiwi:8073\": {\"Password\": \"ke");
-        file.close();
+        writeFile(path, "{\"kiwi:8073\": {\"Password\": \"ke");
         QString error;
         QVERIFY(!writePasswordFile(path, QStringLiteral("kiwi:8073"), {QStringLiteral("new"), QString()}, &error));
         QVERIFY(error.contains(QStringLiteral("damaged")));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("{\"kiwi:8073\": {\"Password\": \"ke"));
+        QCOMPARE(readFile(path), QByteArray("{\"kiwi:8073\": {\"Password\": \"ke"));
         QVERIFY(readPasswordFile(path, QStringLiteral("kiwi:8073")).isEmpty());
     }
 

@@ -36,5 +36,5 @@ private Q_SLOTS:
     }
 };
 
-FARLISTEN_TEST_MAIN(PeerTextTest)
+FARLISTEN_CORE_TEST_MAIN(PeerTextTest)
 #include "tst_peertext.moc"

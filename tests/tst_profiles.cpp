@@ -109,9 +109,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(silent.seen.isEmpty());
         QCOMPARE(window.kiwiPort, 8073);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), content);
+        QCOMPARE(readFile(path), content);
     }
 
     void missingProfileShowsFileError()
@@ -174,10 +172,7 @@ private Q_SLOTS:
         MainWindow window;
         window.frequencyMhz = 7.074;
         window.writeFrequencyFile();
-        QFile file(MainWindow::frequencyFilePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("7.074000"));
-        file.close();
+        QCOMPARE(readFile(MainWindow::frequencyFilePath()), QByteArray("7.074000"));
 
         writeFile(MainWindow::frequencyFilePath(), "3000.5");
         window.readFrequencyFile();

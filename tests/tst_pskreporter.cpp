@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHostInfo>
@@ -29,8 +28,6 @@ using namespace PskReporter;
 
 namespace {
 
-// 2026-10-16 12:30:15 UTC.
-const qint64 slotMs = QDateTime(QDate(2026, 10, 16), QTime(12, 30, 15), Qt::UTC).toMSecsSinceEpoch();
 constexpr qint64 minuteMs = 60000;
 
 // PSK Reporter's element IDs, as its developer documentation lists them.
@@ -56,7 +53,7 @@ Receiver sampleReceiver()
 
 Spot sampleSpot()
 {
-    return Spot{QStringLiteral("K1ABC"), QStringLiteral("FN42"), 14075234, -12, quint32(slotMs / 1000)};
+    return Spot{QStringLiteral("K1ABC"), QStringLiteral("FN42"), 14075234, -12, quint32(datedSlotMs / 1000)};
 }
 
 PskReporterSettings collectorSettings(quint16 port)
@@ -144,7 +141,7 @@ private Q_SLOTS:
             "05 4b31414243 0000d6c562 f4"            // K1ABC, 14075234 Hz, -12 dB
             "03 465438 04 464e3432 01 6ad218d7"      // FT8, FN42, automatic, slot start
             "0000");
-        const Datagram head{quint32(slotMs / 1000 + 300), 7, 0x12345678, true};
+        const Datagram head{quint32(datedSlotMs / 1000 + 300), 7, 0x12345678, true};
         QCOMPARE(datagram(head, sampleReceiver(), {spotRecord(sampleSpot())}).toHex(' '), expected.toHex(' '));
     }
 
@@ -192,13 +189,13 @@ private Q_SLOTS:
         QCOMPARE(qint8(heard.at(1).number(sNR)), qint8(7));
         QCOMPARE(heard.at(1).text(mode), QStringLiteral("FT8"));
         QCOMPARE(heard.at(1).number(informationSource), quint64(1));
-        QCOMPARE(heard.at(1).ianaNumber(flowStartSeconds), quint64(slotMs / 1000));
+        QCOMPARE(heard.at(1).ianaNumber(flowStartSeconds), quint64(datedSlotMs / 1000));
         QCOMPARE(qint8(heard.at(0).number(sNR)), qint8(-12));
     }
 
     void spotsFromDecodes()
     {
-        const QList<Spot> spots = spotsOf(slotMs,
+        const QList<Spot> spots = spotsOf(datedSlotMs,
                                           parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42",
                                                      "123015  -5  0.1  627 ~  K1ABC W9XYZ -07",
                                                      "123015 -20  0.2 1800 ~  CQ JA1XYZ PM95         a1 ?",
@@ -212,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(spots.at(0).locator, QStringLiteral("FN42"));
         QCOMPARE(spots.at(0).frequencyHz, quint64(14075234));
         QCOMPARE(spots.at(0).snr, -12);
-        QCOMPARE(spots.at(0).startSeconds, quint32(slotMs / 1000));
+        QCOMPARE(spots.at(0).startSeconds, quint32(datedSlotMs / 1000));
         QCOMPARE(spots.at(1).call, QStringLiteral("W9XYZ"));
         QCOMPARE(spots.at(1).frequencyHz, quint64(14074627));
         // An a-priori decode of good confidence is a decode like the rest.
@@ -225,12 +222,12 @@ private Q_SLOTS:
         const auto at = [](qint64 ms, const char *call, quint64 hz) {
             return Spot{QLatin1String(call), QString(), hz, -10, quint32(ms / 1000)};
         };
-        QCOMPARE(repeats.fresh({at(slotMs, "K1ABC", 14075000), at(slotMs, "K1ABC", 7075000)}).size(), 2);
-        QVERIFY(repeats.fresh({at(slotMs + 15000, "K1ABC", 14076000)}).isEmpty());
-        QVERIFY(repeats.fresh({at(slotMs + 5 * minuteMs - 15000, "K1ABC", 14075000)}).isEmpty());
-        QCOMPARE(repeats.fresh({at(slotMs + 5 * minuteMs - 15000, "W9XYZ", 14075000)}).size(), 1);
-        QCOMPARE(repeats.fresh({at(slotMs + 5 * minuteMs, "K1ABC", 14075000)}).size(), 1);
-        QVERIFY(repeats.fresh({at(slotMs + 5 * minuteMs + 15000, "K1ABC", 14075000)}).isEmpty());
+        QCOMPARE(repeats.fresh({at(datedSlotMs, "K1ABC", 14075000), at(datedSlotMs, "K1ABC", 7075000)}).size(), 2);
+        QVERIFY(repeats.fresh({at(datedSlotMs + 15000, "K1ABC", 14076000)}).isEmpty());
+        QVERIFY(repeats.fresh({at(datedSlotMs + 5 * minuteMs - 15000, "K1ABC", 14075000)}).isEmpty());
+        QCOMPARE(repeats.fresh({at(datedSlotMs + 5 * minuteMs - 15000, "W9XYZ", 14075000)}).size(), 1);
+        QCOMPARE(repeats.fresh({at(datedSlotMs + 5 * minuteMs, "K1ABC", 14075000)}).size(), 1);
+        QVERIFY(repeats.fresh({at(datedSlotMs + 5 * minuteMs + 15000, "K1ABC", 14075000)}).isEmpty());
     }
 
     void settingsChecked_data()
@@ -313,12 +310,12 @@ private Q_SLOTS:
         IpfixCollector collector;
         QVERIFY(collector.listen());
         Timings::current().pskReporter.sendIntervalMs = 50;
-        ManualClock clock(slotMs + 20000);
+        ManualClock clock(datedSlotMs + 20000);
         PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
         QVERIFY(output.start(collectorSettings(collector.port())));
         const char *calls[] = {"K1ABC", "W9XYZ", "JA1XYZ", "VK2ABC", "G4ABC"};
         for (int i = 0; i < 5; ++i) {
-            output.addSlot(slotMs + i * 15000,
+            output.addSlot(datedSlotMs + i * 15000,
                            parseDecodeLines({QStringLiteral("123015 -12  0.3 1234 ~  CQ %1").arg(QLatin1String(calls[i]))}),
                            14.074);
             QVERIFY(collector.waitFor(i + 1));
@@ -328,7 +325,7 @@ private Q_SLOTS:
             QVERIFY2(message.valid, qPrintable(message.error));
             QCOMPARE(message.templates.size(), i < 3 ? 2 : 0);
             QCOMPARE(message.sequence, quint32(i));
-            QCOMPARE(message.exportSeconds, quint32((slotMs + 20000) / 1000));
+            QCOMPARE(message.exportSeconds, quint32((datedSlotMs + 20000) / 1000));
             QCOMPARE(message.observationDomain, collector.messages.at(0).observationDomain);
             QCOMPARE(message.senderPort, output.sourcePort());
             const QList<IpfixCollector::Record> receivers = message.recordsOf(receiverTemplateId);
@@ -339,7 +336,7 @@ private Q_SLOTS:
             QCOMPARE(callsOf(message.recordsOf(spotTemplateId)), QStringList{QLatin1String(calls[i])});
         }
         QCOMPARE(output.spotsSent(), 5);
-        QCOMPARE(output.lastSentMs(), slotMs + 20000);
+        QCOMPARE(output.lastSentMs(), datedSlotMs + 20000);
     }
 
     void templatesAgainAfterAnHour()
@@ -347,11 +344,11 @@ private Q_SLOTS:
         IpfixCollector collector;
         QVERIFY(collector.listen());
         Timings::current().pskReporter.sendIntervalMs = 50;
-        ManualClock clock(slotMs);
+        ManualClock clock(datedSlotMs);
         PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
         QVERIFY(output.start(collectorSettings(collector.port())));
         for (int i = 0; i < 5; ++i) {
-            const qint64 at = slotMs + i * 30 * minuteMs;
+            const qint64 at = datedSlotMs + i * 30 * minuteMs;
             clock.set(at + 15000);
             output.addSlot(at, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
             QVERIFY(collector.waitFor(i + 1));
@@ -365,12 +362,12 @@ private Q_SLOTS:
 
     void pendingSentAtStop()
     {
-        ManualClock clock(slotMs + 15000);
+        ManualClock clock(datedSlotMs + 15000);
         IpfixCollector collector;
         QVERIFY(collector.listen());
         PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
         QVERIFY(output.start(collectorSettings(collector.port())));
-        output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42",
+        output.addSlot(datedSlotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42",
                                           "123015 -12  0.3  800 ~  CQ W9XYZ EN37 ?"}),
                        14.074);
         QVERIFY(collector.waitForSentinel());
@@ -386,7 +383,7 @@ private Q_SLOTS:
     // full goes at once and stays within 1400 bytes.
     void fullDatagramsGoAtOnce()
     {
-        ManualClock clock(slotMs + 15000);
+        ManualClock clock(datedSlotMs + 15000);
         IpfixCollector collector;
         QVERIFY(collector.listen());
         PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
@@ -397,7 +394,7 @@ private Q_SLOTS:
                          .arg(200 + i * 30)
                          .arg(i % 10)
                          .arg(QChar('A' + i / 10));
-        output.addSlot(slotMs, parseDecodeLines(lines), 14.074);
+        output.addSlot(datedSlotMs, parseDecodeLines(lines), 14.074);
         QVERIFY(collector.waitFor(1));
         QVERIFY(collector.waitForSentinel());
         int spots = 0;
@@ -417,7 +414,7 @@ private Q_SLOTS:
 
     void nothingSentWhileOff()
     {
-        ManualClock clock(slotMs + 15000);
+        ManualClock clock(datedSlotMs + 15000);
         IpfixCollector collector;
         QVERIFY(collector.listen());
         Timings::current().pskReporter.sendIntervalMs = 20;
@@ -425,12 +422,12 @@ private Q_SLOTS:
         off.enabled = false;
         PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
         QVERIFY(!output.start(off));
-        output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
+        output.addSlot(datedSlotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
         output.stop();
 
         QVERIFY(output.start(collectorSettings(collector.port())));
         output.stop();
-        output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
+        output.addSlot(datedSlotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
         // The send interval has passed since the stop, and what it would have sent has come.
         QVERIFY(waitPastTimers(Timings::current().pskReporter.sendIntervalMs));
         QVERIFY(collector.waitForSentinel());
@@ -445,12 +442,12 @@ private Q_SLOTS:
         Timings::current().pskReporter.sendIntervalMs = 50;
         ActivityCapture activity;
         QStringList lines;
-        ManualClock clock(slotMs + 15000);
+        ManualClock clock(datedSlotMs + 15000);
         PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [&](const QString &text) { lines << text; });
         PskReporterSettings settings = collectorSettings(4739);
         settings.server = QStringLiteral("no-such-server.invalid:4739");
         QVERIFY(output.start(settings));
-        output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
+        output.addSlot(datedSlotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
         QVERIFY(QTest::qWaitFor([&] { return !lines.isEmpty(); }));
         // The send interval has passed, so the output has looked the name up
         // again; Qt looks one name up once at a time, so a lookup started now
@@ -461,11 +458,12 @@ private Q_SLOTS:
         QVERIFY2(lines.at(0).startsWith(QStringLiteral("PSK Reporter: the server no-such-server.invalid was not found")),
                  qPrintable(lines.at(0)));
         QCOMPARE(output.pendingSpots(), 1);
-        clock.set(slotMs + 60 * minuteMs);
-        output.addSlot(slotMs + 59 * minuteMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ W9XYZ EN37"}), 14.074);
+        clock.set(datedSlotMs + 60 * minuteMs);
+        output.addSlot(datedSlotMs + 59 * minuteMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ W9XYZ EN37"}),
+                       14.074);
         QCOMPARE(output.pendingSpots(), 2);
-        clock.set(slotMs + 60 * minuteMs + 1000);
-        output.addSlot(slotMs + 60 * minuteMs, {}, 14.074);
+        clock.set(datedSlotMs + 60 * minuteMs + 1000);
+        output.addSlot(datedSlotMs + 60 * minuteMs, {}, 14.074);
         QCOMPARE(output.pendingSpots(), 1);
     }
 
@@ -560,12 +558,12 @@ private Q_SLOTS:
         QSettings store = settingsStore();
         collectorSettings(collector.port()).write(store);
         Timings::current().pskReporter.sendIntervalMs = 50;
-        ManualClock clock(slotMs + 15000);
+        ManualClock clock(datedSlotMs + 15000);
         MainWindow window;
         window.frequencyMhz = 7.074;
         window.showStationDisplay();
         QCOMPARE(window.stationSummaryLabel->text().split('\n').last(), QStringLiteral("PSK Reporter: 0 spots sent"));
-        announceSlot(window, slotMs,
+        announceSlot(window, datedSlotMs,
                      {"123015 -12  0.3 1234 ~  CQ K1ABC FN42", "123015  -5  0.1  627 ~  K1ABC W9XYZ -07",
                       "123015 -20  0.2 1800 ~  CQ JA1XYZ PM95 a1 ?", "123015 -15  0.0 2000 ~  TNX BOB 73 GL",
                       "123015 ~ not a decode"});
@@ -583,7 +581,7 @@ private Q_SLOTS:
         window.applyPskReporterSettings(off);
         window.refreshStationDisplay();
         QCOMPARE(window.stationSummaryLabel->text().split('\n').last(), QStringLiteral("PSK Reporter: off"));
-        announceSlot(window, slotMs + 15000, {"123030 -12  0.3 1234 ~  CQ G4ABC IO91"});
+        announceSlot(window, datedSlotMs + 15000, {"123030 -12  0.3 1234 ~  CQ G4ABC IO91"});
         QVERIFY(waitPastTimers(Timings::current().pskReporter.sendIntervalMs));
         QVERIFY(collector.waitForSentinel());
         QCOMPARE(collector.messages.size(), 1);
@@ -595,10 +593,10 @@ private Q_SLOTS:
         QVERIFY(collector.listen());
         QSettings store = settingsStore();
         collectorSettings(collector.port()).write(store);
-        ManualClock clock(slotMs + 15000);
+        ManualClock clock(datedSlotMs + 15000);
         {
             MainWindow window;
-            announceSlot(window, slotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+            announceSlot(window, datedSlotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
             QVERIFY(collector.waitForSentinel());
             QVERIFY(collector.messages.isEmpty());
         }

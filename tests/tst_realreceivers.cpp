@@ -3,6 +3,7 @@
 #include "kiwi/linkstate.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
+#include "support/filecontent.h"
 #include "support/menucommand.h"
 #include "support/receiverlink.h"
 #include "support/receiverdialogview.h"
@@ -11,6 +12,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -237,11 +239,9 @@ private Q_SLOTS:
         QCOMPARE(window.receiverStatus.grid, QStringLiteral("JO59jx"));
         // The session belongs to the receiver the user chose.
         window.disconnectReceiver(false);
-        QFile log(MainWindow::statusLogPath());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QCOMPARE(QJsonDocument::fromJson(log.readAll()).object().value(QLatin1String("Sessions")).toArray()
-                     .first().toObject().value(QLatin1String("Port")).toInt(),
-                 int(first.port()));
+        const QJsonArray sessions = statusLogSessions(MainWindow::statusLogPath());
+        QVERIFY(!sessions.isEmpty());
+        QCOMPARE(sessions.first().toObject().value(QLatin1String("Port")).toInt(), int(first.port()));
     }
 
     void redirectsEndAfterFive()
@@ -351,9 +351,8 @@ private Q_SLOTS:
                 const QString path = it.next();
                 if (path == passwordFile)
                     continue;
-                QFile file(path);
-                QVERIFY(file.open(QIODevice::ReadOnly));
-                const QByteArray content = file.readAll();
+                QVERIFY(QFileInfo(path).isReadable());
+                const QByteArray content = readFile(path);
                 QVERIFY2(!content.contains("Tr0ub4dor"), qPrintable(path));
                 ++files;
             }

@@ -348,5 +348,5 @@ private Q_SLOTS:
     }
 };
 
-FARLISTEN_TEST_MAIN(ReceiverRulesTest)
+FARLISTEN_CORE_TEST_MAIN(ReceiverRulesTest)
 #include "tst_receiverrules.moc"

@@ -112,7 +112,9 @@ private Q_SLOTS:
         kiwi.audio().addRecording(markedRecording());
         MainWindow window;
         SlotErrors errors;
-        window.capture->onSlotCut = [&errors](qint64, const QByteArray &audio) { errors.add(audio); };
+        window.capture->decodeCutSlots = false;
+        QObject::connect(window.capture, &KiwiAudioCapture::slotCut,
+                         [&errors](qint64, const QByteArray &audio) { errors.add(audio); });
         ActivityCapture activity;
         connectTo(window, kiwi);
         QVERIFY(runStreamUntil(kiwi, window, fakeNow, quarterMinuteMs + 2 * hourMs, 500));

@@ -10,6 +10,7 @@
 #include "kiwisim/simulatedkiwi.h"
 #include "store/settingsstore.h"
 #include "support/activitycapture.h"
+#include "support/filecontent.h"
 #include "support/menucommand.h"
 #include "support/receiverlink.h"
 #include "support/testenv.h"
@@ -17,7 +18,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QJsonObject>
 #include <QLabel>
 #include <QRegularExpression>
@@ -45,10 +45,7 @@ void writeGoodReceivers(const QList<quint16> &ports)
         entries.append(goodReceiverRecord(QStringLiteral("127.0.0.1"), port, 14.074, 5,
                                           QDateTime::currentDateTimeUtc()));
     QDir().mkpath(MainWindow::dataFolder());
-    QFile file(MainWindow::goodReceiversPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write the good receivers file");
-    file.write(goodReceiversJson(entries));
+    writeFile(MainWindow::goodReceiversPath(), goodReceiversJson(entries));
 }
 
 // A window with automatic reconnection on, streaming from a simulated receiver.

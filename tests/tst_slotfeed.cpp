@@ -32,7 +32,9 @@ public:
         , receiver(rate, startMs)
     {
         capture.captureDir = folder.path();
-        capture.onSlotCut = [this](qint64 start, const QByteArray &audio) { slots.append({start, audio}); };
+        capture.decodeCutSlots = false;
+        QObject::connect(&capture, &KiwiAudioCapture::slotCut,
+                         [this](qint64 start, const QByteArray &audio) { slots.append({start, audio}); });
         if (reportRate)
             capture.slotTiming.takeMessage({{QStringLiteral("sample_rate"), QString::number(rate, 'f', 6)}});
     }

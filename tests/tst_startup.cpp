@@ -16,7 +16,7 @@
 namespace {
 
 // 2026-12-18 10:15:03 UTC.
-const qint64 damageFoundMs = 1797588903000;
+const qint64 damageFoundMs = quarterMinuteMs + 3000;
 
 } // namespace
 
@@ -58,9 +58,7 @@ private Q_SLOTS:
             MainWindow window;
             QCOMPARE(window.profilePath, MainWindow::defaultProfilePath());
         }
-        QFile file(MainWindow::defaultProfilePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray text = file.readAll();
+        const QByteArray text = readFile(MainWindow::defaultProfilePath());
         const QByteArray expected = "{\n"
                                     "    \"BridgePort\": 27777,\n"
                                     "    \"Host\": \"20417.proxy.kiwisdr.com\",\n"
@@ -75,25 +73,20 @@ private Q_SLOTS:
     void laterStartReadsProfileAndFrequency()
     {
         QDir().mkpath(MainWindow::dataFolder());
-        QFile profile(MainWindow::defaultProfilePath());
-        QVERIFY(profile.open(QIODevice::WriteOnly));
         const quint16 bridgePort = freeLoopbackPort();
-        profile.write(QStringLiteral(R"({"Host": "rx.example.org", "Port": 8074, "BridgePort": %1})")
-                          .arg(bridgePort)
-                          .toUtf8());
-        profile.close();
-        QFile frequency(MainWindow::frequencyFilePath());
-        QVERIFY(frequency.open(QIODevice::WriteOnly));
-        frequency.write("7.074000\n");
-        frequency.close();
+        writeFile(MainWindow::defaultProfilePath(),
+                  QStringLiteral(R"({"Host": "rx.example.org", "Port": 8074, "BridgePort": %1})")
+                      .arg(bridgePort)
+                      .toUtf8());
+        writeFile(MainWindow::frequencyFilePath(), "7.074000\n");
 
         MainWindow window;
         QCOMPARE(window.kiwiHost, QStringLiteral("rx.example.org"));
         QCOMPARE(window.kiwiPort, 8074);
         QCOMPARE(window.bridgePort, int(bridgePort));
         QCOMPARE(window.frequencyMhz, 7.074);
-        QVERIFY(profile.open(QIODevice::ReadOnly));
-        QVERIFY(!profile.readAll().contains("Serial"));
+        QVERIFY(QFile::exists(MainWindow::defaultProfilePath()));
+        QVERIFY(!readFile(MainWindow::defaultProfilePath()).contains("Serial"));
     }
 
     // A damaged default profile is copied aside at start-up, before the

@@ -1,6 +1,7 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
 #include "app/stationsummary.h"
+#include "support/manualclock.h"
 #include "support/testenv.h"
 #include "support/windowdecodes.h"
 #include "support/windowprofile.h"
@@ -83,7 +84,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, elapsedMs);
         QFETCH(QString, connected);
-        const qint64 start = 1767621810000;
+        const qint64 start = quarterMinuteMs;
         Clock::setSource([=] { return start + elapsedMs; });
         MainWindow window;
         window.sessionActive = true;

@@ -4,6 +4,7 @@
 #include "store/sessionrecord.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
+#include "support/manualclock.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -18,8 +19,7 @@
 
 namespace {
 
-// 2026-12-18 10:15:00 UTC.
-constexpr qint64 startMs = 1797588900000;
+constexpr qint64 startMs = quarterMinuteMs;
 
 QJsonObject statusLog()
 {

@@ -1,5 +1,6 @@
 #include "bridge/wsjtxmessage.h"
 #include "bridge/wsjtxsettings.h"
+#include "support/jt9lines.h"
 #include "support/testenv.h"
 
 #include <QSettings>
@@ -181,8 +182,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, lowConfidence);
         const Ft8Decode record = parseDecodeLine(line);
-        // 2026-12-17 12:30:15 UTC.
-        const std::optional<Wsjtx::Decode> decode = Wsjtx::decodeOf(1797510615000, record, false);
+        const std::optional<Wsjtx::Decode> decode = Wsjtx::decodeOf(utcMs(QStringLiteral("12:30:15")), record, false);
         QCOMPARE(decode.has_value(), read);
         if (!read)
             return;

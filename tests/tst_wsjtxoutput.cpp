@@ -17,7 +17,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkDatagram>
@@ -27,6 +26,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUdpSocket>
 #include <memory>
 
@@ -82,15 +82,25 @@ public:
 
     quint16 port() const { return socket.localPort(); }
 
-    // Sends the listener a datagram of its own and waits for it: what any
-    // other sender sent before it has arrived by then. True when it came
-    // as the last one and nothing else came.
+    // Sends the listener a datagram of its own.
+    void sendSentinel()
+    {
+        socket.writeDatagram(sentinel(), QHostAddress(QHostAddress::LocalHost), port());
+    }
+
+    bool isSentinel(int index) const
+    {
+        return received.at(index).data() == sentinel();
+    }
+
+    // Sends a sentinel and waits for it: what any other sender sent before
+    // it has arrived by then. True when it came as the last one and nothing
+    // else came.
     bool sentinelFollows(int expectedBefore)
     {
-        const QByteArray sentinel = QByteArrayLiteral("sentinel");
-        socket.writeDatagram(sentinel, QHostAddress(QHostAddress::LocalHost), port());
+        sendSentinel();
         return QTest::qWaitFor([&] { return received.size() > expectedBefore; })
-               && received.size() == expectedBefore + 1 && received.last().data() == sentinel;
+               && received.size() == expectedBefore + 1 && isSentinel(expectedBefore);
     }
 
     Wsjtx::Incoming message(int index) const
@@ -112,6 +122,8 @@ public:
     QList<QNetworkDatagram> received;
 
 private:
+    static QByteArray sentinel() { return QByteArrayLiteral("sentinel"); }
+
     QUdpSocket socket;
 };
 
@@ -211,7 +223,7 @@ class WsjtxOutputTest : public QObject
 {
     Q_OBJECT
 
-    ManualClock clock{1'800'000'000'000};
+    ManualClock clock{quarterMinuteMs};
     QTemporaryDir folder;
 
     // Asks the open output for a Status in schema 3, after everything the
@@ -506,19 +518,21 @@ private Q_SLOTS:
     void heartbeatRepeats()
     {
         QCOMPARE(Timings().wsjtx.heartbeatMs, 15000);
-        const int intervalMs = 300;
+        const int intervalMs = 1000;
         Timings::current().wsjtx.heartbeatMs = intervalMs;
         Listener listener;
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
         MainWindow window;
-        QTRY_COMPARE(listener.received.size(), 2);
-        QElapsedTimer sinceOpen;
-        sinceOpen.start();
-        QTRY_COMPARE(listener.received.size(), 4);
-        // Timers may fire a little early, never by a third of their interval.
-        QVERIFY2(sinceOpen.elapsed() >= 2 * intervalMs * 2 / 3, qPrintable(QString::number(sinceOpen.elapsed())));
-        QCOMPARE(listener.message(2).type, quint32(Wsjtx::Type::Heartbeat));
+        // Half an interval after the opening and half an interval after the
+        // first heartbeat: a heartbeat that came before its interval was
+        // over would come before the test's own datagram.
+        QTimer::singleShot(intervalMs / 2, [&listener] { listener.sendSentinel(); });
+        QTimer::singleShot(intervalMs * 3 / 2, [&listener] { listener.sendSentinel(); });
+        QTRY_COMPARE(listener.received.size(), 6);
+        QVERIFY(listener.isSentinel(2));
         QCOMPARE(listener.message(3).type, quint32(Wsjtx::Type::Heartbeat));
+        QVERIFY(listener.isSentinel(4));
+        QCOMPARE(listener.message(5).type, quint32(Wsjtx::Type::Heartbeat));
     }
 
     void disabledOutputSendsNothing()

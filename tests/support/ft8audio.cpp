@@ -1,5 +1,7 @@
 #include "ft8audio.h"
 
+#include "filecontent.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -20,11 +22,9 @@ constexpr double noiseRms = 300;
 QVector<float> simulate(Ft8Signal signal, const QTemporaryDir &folder)
 {
     signal.snrDb = 99;
-    QFile wav(ft8Recording(folder.path(), signal, QStringLiteral("signal.wav")));
-    if (!wav.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = wav.readAll().mid(wavHeaderBytes);
-    wav.remove();
+    const QString wav = ft8Recording(folder.path(), signal, QStringLiteral("signal.wav"));
+    const QByteArray bytes = readFile(wav).mid(wavHeaderBytes);
+    QFile::remove(wav);
     if (bytes.size() < 2 * slotSamples)
         return {};
     QVector<float> samples(slotSamples);

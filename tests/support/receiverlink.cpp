@@ -1,9 +1,9 @@
 #include "receiverlink.h"
 
 #include "app/mainwindow.h"
+#include "filecontent.h"
 #include "testenv.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,8 +28,5 @@ int recordedSessions()
 
 QJsonArray statusLogSessions(const QString &statusLogPath)
 {
-    QFile file(statusLogPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("Sessions")).toArray();
+    return QJsonDocument::fromJson(readFile(statusLogPath)).object().value(QLatin1String("Sessions")).toArray();
 }
