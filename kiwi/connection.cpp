@@ -8,6 +8,7 @@
 #include "kiwi/goodreceiverfile.h"
 #include "kiwi/linkstate.h"
 #include "kiwi/receivercommands.h"
+#include "kiwi/refusal.h"
 #include "kiwi/statusanswer.h"
 #include "store/frequency.h"
 
@@ -242,7 +243,7 @@ void MainWindow::endRefusedAttempt(const QString &text, const LinkEnd &cause)
     takeLinkEvent(LinkEvent::Refused);
     receiverRefusalText = text;
     showReceiverStatus(text);
-    logActivity(text + QLatin1Char('.'));
+    logActivity(refusalLine(text));
     refreshStatusLogView();
     planReconnect(cause);
 }

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/timings.h"
 #include "kiwi/linkstate.h"
+#include "kiwi/refusal.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/menucommand.h"
@@ -47,7 +48,7 @@ struct Attempt
 void verifyEndsWith(const Attempt &attempt, const SimulatedKiwi &kiwi, const QString &text, int paths)
 {
     QTRY_COMPARE(attempt.label.text(), text);
-    QVERIFY(attempt.activity.contains(text + QLatin1Char('.')));
+    QVERIFY(attempt.activity.contains(refusalLine(text)));
     const MainWindow &window = attempt.window;
     QCOMPARE(window.receiverRefusalText, text);
     QCOMPARE(window.linkState, LinkState::Ended);
@@ -125,6 +126,8 @@ private Q_SLOTS:
                                 << "Kicked by the receiver's operator: Contest weekend, sorry";
         QTest::newRow("kicked, older firmware") << QByteArray("MSG kiwi_kick=1,Bye") << true
                                                 << "Kicked by the receiver's operator: Bye";
+        QTest::newRow("kicked with an exclamation") << QByteArray("MSG kiwi_kick=1,You%20were%20kicked%21") << false
+                                                    << "Kicked by the receiver's operator: You were kicked!";
     }
 
     void kickWhileStreaming()
