@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "app/timings.h"
+#include "kiwi/goodreceiverfile.h"
 #include "kiwi/linkstate.h"
 #include "kiwi/refusal.h"
 #include "kiwisim/simulatedkiwi.h"
@@ -42,6 +43,16 @@ struct Attempt
         window.connectReceiver();
     }
 };
+
+// Keeps passwords for the simulated receiver at port where a machine
+// without a keyring keeps them.
+void keepPasswords(quint16 port, const ReceiverPasswords &passwords)
+{
+    QString error;
+    QVERIFY2(writePasswordFile(MainWindow::receiverPasswordsPath(),
+                               receiverKey(QStringLiteral("127.0.0.1"), port), passwords, &error),
+             qPrintable(error));
+}
 
 // The attempt ends with the text everywhere it is shown, nothing left open
 // and nothing more tried after paths upgrade requests.
@@ -258,13 +269,28 @@ private Q_SLOTS:
         QCOMPARE(kiwi.statusRequests(), 6);
     }
 
+    // The named receiver may be anyone's: it is given its own kept
+    // passwords, never those of the receiver that named it.
+    void namedReceiverIsFollowedOnce_data()
+    {
+        QTest::addColumn<QString>("namedPassword");
+        QTest::addColumn<QString>("namedAuth");
+        QTest::newRow("none kept for the named receiver") << "" << "SET auth t=kiwi p=";
+        QTest::newRow("its own kept") << "Own pw" << "SET auth t=kiwi p=Own%20pw";
+    }
+
     void namedReceiverIsFollowedOnce()
     {
+        QFETCH(QString, namedPassword);
+        QFETCH(QString, namedAuth);
         SimulatedKiwi free;
+        free.setPassword(namedPassword);
         QVERIFY(free.listen());
         SimulatedKiwi full;
         full.setRefusal(QStringLiteral("MSG redirect=http%3A%2F%2F127.0.0.1%3A%1%2F").arg(free.port()).toLatin1());
         QVERIFY(full.listen());
+        keepPasswords(full.port(), {QStringLiteral("User secret"), QStringLiteral("Exempt me")});
+        keepPasswords(free.port(), {namedPassword, QString()});
         MainWindow window;
         pointAt(window, full.port());
         ActivityCapture activity;
@@ -275,6 +301,9 @@ private Q_SLOTS:
                                       .arg(free.port())));
         QCOMPARE(free.requestedPaths(), QStringList{QStringLiteral("/kiwi/0/SND")});
         QTRY_COMPARE(full.openClients(), 0);
+        const QString userAuth = QStringLiteral("SET auth t=kiwi p=User%20secret ipl=Exempt%20me");
+        QCOMPARE(full.commandTexts().filter(QStringLiteral("SET auth ")), QStringList{userAuth});
+        QCOMPARE(free.commandTexts().filter(QStringLiteral("SET auth ")), QStringList{namedAuth});
 
         // A named receiver that names another in turn is not followed.
         free.setRefusal(QStringLiteral("MSG redirect=http%3A%2F%2F127.0.0.1%3A%1%2F").arg(full.port()).toLatin1());
@@ -287,6 +316,8 @@ private Q_SLOTS:
         QCOMPARE(full.requestedPaths().size(), 2);
         QCOMPARE(free.requestedPaths().size(), 2);
         QTRY_COMPARE(free.openClients(), 0);
+        QCOMPARE(full.commandTexts().filter(QStringLiteral("SET auth ")), (QStringList{userAuth, userAuth}));
+        QCOMPARE(free.commandTexts().filter(QStringLiteral("SET auth ")), (QStringList{namedAuth, namedAuth}));
     }
 
     // Through the dialog as a user does it: a wrong password is refused, the
