@@ -1,6 +1,5 @@
 #include "app/mainwindow.h"
 #include "app/timings.h"
-#include "kiwi/goodreceiverfile.h"
 #include "kiwi/linkstate.h"
 #include "kiwi/refusal.h"
 #include "kiwisim/simulatedkiwi.h"
@@ -43,16 +42,6 @@ struct Attempt
         window.connectReceiver();
     }
 };
-
-// Keeps passwords for the simulated receiver at port where a machine
-// without a keyring keeps them.
-void keepPasswords(quint16 port, const ReceiverPasswords &passwords)
-{
-    QString error;
-    QVERIFY2(writePasswordFile(MainWindow::receiverPasswordsPath(),
-                               receiverKey(QStringLiteral("127.0.0.1"), port), passwords, &error),
-             qPrintable(error));
-}
 
 // The attempt ends with the text everywhere it is shown, nothing left open
 // and nothing more tried after paths upgrade requests.
@@ -289,8 +278,8 @@ private Q_SLOTS:
         SimulatedKiwi full;
         full.setRefusal(QStringLiteral("MSG redirect=http%3A%2F%2F127.0.0.1%3A%1%2F").arg(free.port()).toLatin1());
         QVERIFY(full.listen());
-        keepPasswords(full.port(), {QStringLiteral("User secret"), QStringLiteral("Exempt me")});
-        keepPasswords(free.port(), {namedPassword, QString()});
+        keepPasswords(QStringLiteral("127.0.0.1"), full.port(), {QStringLiteral("User secret"), QStringLiteral("Exempt me")});
+        keepPasswords(QStringLiteral("127.0.0.1"), free.port(), {namedPassword, QString()});
         MainWindow window;
         pointAt(window, full.port());
         ActivityCapture activity;
