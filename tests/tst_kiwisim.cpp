@@ -450,6 +450,32 @@ private Q_SLOTS:
         QCOMPARE(kiwi.openClients(), 0);
     }
 
+    // A server that sends its answer a byte at a time, without end, as a
+    // hostile or broken one may.
+    void statusDrips()
+    {
+        SimulatedKiwi kiwi;
+        const QByteArray status = "offline=no\n";
+        kiwi.setStatusAnswer(status);
+        kiwi.setPathBehaviour(QStringLiteral("/status"), SimulatedKiwi::PathBehaviour::Drip);
+        QVERIFY(kiwi.listen());
+        QTcpSocket socket;
+        QByteArray answer;
+        QList<int> arrivals;
+        QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(statusRequest()); });
+        QObject::connect(&socket, &QTcpSocket::readyRead, [&] {
+            answer += socket.readAll();
+            arrivals << answer.size();
+        });
+        socket.connectToHost(QHostAddress::LocalHost, kiwi.port());
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
+        QTRY_VERIFY(answer.size() >= head.size() + status.size() + 2);
+        QVERIFY2(answer.startsWith(head + status + status.left(2)), answer.constData());
+        // After the head, one byte at a time.
+        QVERIFY(arrivals.size() >= status.size());
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+    }
+
     void refusalsOnTheFirstFrame_data()
     {
         QTest::addColumn<QByteArray>("refusal");

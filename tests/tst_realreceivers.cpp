@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
+Q_DECLARE_METATYPE(SimulatedKiwi::PathBehaviour)
+
 namespace {
 
 const QByteArray activeStatus = "status=active\noffline=no\nname=Sim Kiwi | Loopback\nusers=1\n"
@@ -183,24 +185,24 @@ private Q_SLOTS:
         QCOMPARE(kiwi.statusRequests(), 1);
     }
 
-    // Without a status page, or with one that never answers, the probe runs
-    // as it always has.
+    // Without a status page, or with one that never answers or never ends
+    // (its limit is for the whole answer), the probe runs as it always has.
     void noStatusStillConnects_data()
     {
-        QTest::addColumn<bool>("heldForever");
+        QTest::addColumn<SimulatedKiwi::PathBehaviour>("statusBehaviour");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no status page") << false << "HTTP 404";
-        QTest::newRow("status never answers") << true << "";
+        QTest::newRow("no status page") << SimulatedKiwi::PathBehaviour::Answer << "HTTP 404";
+        QTest::newRow("status never answers") << SimulatedKiwi::PathBehaviour::NeverAnswer << "";
+        QTest::newRow("status drips without end") << SimulatedKiwi::PathBehaviour::Drip << "";
     }
 
     void noStatusStillConnects()
     {
-        QFETCH(bool, heldForever);
+        QFETCH(SimulatedKiwi::PathBehaviour, statusBehaviour);
         QFETCH(QString, reason);
         Timings::current().link.statusTimeoutMs = 500;
         SimulatedKiwi kiwi;
-        if (heldForever)
-            kiwi.setPathBehaviour(QStringLiteral("/status"), SimulatedKiwi::PathBehaviour::NeverAnswer);
+        kiwi.setPathBehaviour(QStringLiteral("/status"), statusBehaviour);
         QVERIFY(kiwi.listen());
         MainWindow window;
         pointAt(window, kiwi.port());

@@ -17,6 +17,7 @@ const QHash<QString, SimulatedKiwi::PathBehaviour> behaviourNames = {
     {QStringLiteral("close"), SimulatedKiwi::PathBehaviour::CloseAtOnce},
     {QStringLiteral("never"), SimulatedKiwi::PathBehaviour::NeverAnswer},
     {QStringLiteral("silent"), SimulatedKiwi::PathBehaviour::StaySilent},
+    {QStringLiteral("drip"), SimulatedKiwi::PathBehaviour::Drip},
 };
 
 int fail(const QString &text)
@@ -45,8 +46,8 @@ int main(int argc, char *argv[])
                                          QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption pathOption(
         QStringLiteral("path"),
-        QStringLiteral("Behaviour of a path, for example /kiwi/0/SND=never; one of answer, close, "
-                       "never, silent. May be given several times."),
+        QStringLiteral("Behaviour of a path, for example /kiwi/0/SND=never or /status=drip; one of "
+                       "answer, close, never, silent, drip. May be given several times."),
         QStringLiteral("path=behaviour"));
     const QCommandLineOption stopOption(
         QStringLiteral("kick-after"),

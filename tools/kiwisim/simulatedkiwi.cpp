@@ -183,13 +183,13 @@ void SimulatedKiwi::routeRequest(QTcpSocket *socket)
     const bool upgrade = head.toLower().contains("\nupgrade: websocket");
     if (upgrade)
         requests << path;
+    if (behaviours.value(path) == PathBehaviour::Drip) {
+        drip(socket);
+        return;
+    }
     if (behaviours.value(path) == PathBehaviour::NeverAnswer
         || (upgrade && behaviourFor(path) == PathBehaviour::NeverAnswer)) {
-        unanswered << socket;
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            unanswered.removeOne(socket);
-            socket->deleteLater();
-        });
+        holdUntilClosed(socket);
         return;
     }
     if (!answerHttp(socket, upgrade ? target : QString()))
@@ -226,12 +226,31 @@ void SimulatedKiwi::sendHttp(QTcpSocket *socket, const QByteArray &statusLine, c
     socket->readAll();
     socket->write("HTTP/1.1 " + statusLine + "\r\n" + headers + "Content-Length: "
                   + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    holdUntilClosed(socket);
+    socket->disconnectFromHost();
+}
+
+void SimulatedKiwi::drip(QTcpSocket *socket)
+{
+    socket->readAll();
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+    const QByteArray body = statusAnswer.isEmpty() ? QByteArray("\n") : statusAnswer;
+    auto *timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket, body, next = 0]() mutable {
+        socket->write(body.mid(next, 1));
+        next = (next + 1) % body.size();
+    });
+    timer->start(dripIntervalMs);
+    holdUntilClosed(socket);
+}
+
+void SimulatedKiwi::holdUntilClosed(QTcpSocket *socket)
+{
     unanswered << socket;
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         unanswered.removeOne(socket);
         socket->deleteLater();
     });
-    socket->disconnectFromHost();
 }
 
 void SimulatedKiwi::onWebSocket(QWebSocket *socket)

@@ -28,7 +28,11 @@ public:
         CloseAtOnce, // accepts the WebSocket and closes it without a word
         NeverAnswer, // never answers the upgrade request
         StaySilent,  // accepts the WebSocket and never sends anything
+        // Answers any request with 200, then its status answer (or line
+        // ends) one byte every dripIntervalMs, over and over, never ending.
+        Drip,
     };
+    static constexpr int dripIntervalMs = 50;
 
     // Where the stream's time comes from: the wall clock, paced in real
     // time, or the program's injectable clock, so that in-process tests get
@@ -49,7 +53,7 @@ public:
     bool listen(quint16 port = 0);
     quint16 port() const;
 
-    // NeverAnswer also holds a plain request, "/status" for one.
+    // NeverAnswer and Drip also hold a plain request, "/status" for one.
     void setPathBehaviour(const QString &path, PathBehaviour behaviour);
     void setStreamSettings(const SndProducer::Settings &settings);
     void setTimeSource(TimeSource source);
@@ -126,6 +130,10 @@ private:
     bool answerHttp(QTcpSocket *socket, const QString &upgradeTarget);
     void sendHttp(QTcpSocket *socket, const QByteArray &statusLine, const QByteArray &headers,
                   const QByteArray &body);
+    void drip(QTcpSocket *socket);
+    // Keeps a socket that is not the WebSocket server's until the client
+    // closes it, or the simulator goes.
+    void holdUntilClosed(QTcpSocket *socket);
     Client *clientFor(QWebSocket *socket) const;
     // The client is refused or kicked with the message and ignored from then on.
     void refuse(Client *client, const QByteArray &message);
@@ -157,7 +165,8 @@ private:
     int statusCount = 0;
     QHash<QString, PathBehaviour> behaviours;
     std::vector<std::unique_ptr<Client>> clients;
-    // Sockets held without an answer, or closing after a plain HTTP answer.
+    // Sockets held without an answer, dripping one, or closing after a
+    // plain HTTP answer.
     QList<QTcpSocket *> unanswered;
     QStringList requests;
     QList<ReceivedCommand> commands;
