@@ -98,7 +98,8 @@ public:
     // a time limit) and keeps its socket open, as a real receiver does.
     // An empty message stops it without a word. Older firmware closes the
     // socket after it (setClosesAfterRefusal).
-    void stopAudio(const QByteArray &message = "MSG kiwi_kick=1,You%20were%20kicked%21");
+    static constexpr const char *operatorKick = "MSG kiwi_kick=1,You%20were%20kicked%21";
+    void stopAudio(const QByteArray &message = operatorKick);
     // Sends a text frame to every client, which a real receiver never does;
     // for seeing that a client does not take text for audio.
     void sendText(const QString &text);
