@@ -485,6 +485,21 @@ private Q_SLOTS:
         QCOMPARE(kiwi.openClients(), 0);
     }
 
+    void redirectsOnlyTheFirstRequests()
+    {
+        SimulatedKiwi kiwi;
+        kiwi.setStatusAnswer("offline=no\n");
+        kiwi.setHttpRedirect(QStringLiteral("http://127.0.0.1"), 307, 1);
+        QVERIFY(kiwi.listen());
+        const QByteArray moved = httpAnswer(kiwi.port(), statusRequest());
+        QVERIFY2(moved.startsWith("HTTP/1.1 307 Temporary Redirect\r\n"), moved.constData());
+        QVERIFY2(moved.contains("\r\nLocation: http://127.0.0.1/status\r\n"), moved.constData());
+        const QByteArray answered = httpAnswer(kiwi.port(), statusRequest());
+        QVERIFY2(answered.startsWith("HTTP/1.1 200 OK\r\n"), answered.constData());
+        QVERIFY2(answered.endsWith("\r\n\r\noffline=no\n"), answered.constData());
+        QCOMPARE(kiwi.statusRequests(), 2);
+    }
+
     // A server that sends its answer a byte at a time, without end, as a
     // hostile or broken one may.
     void statusDrips()

@@ -128,6 +128,8 @@ private Q_SLOTS:
                                 << "Kicked by the receiver's operator: Contest weekend, sorry";
         QTest::newRow("kicked, older firmware") << QByteArray("MSG kiwi_kick=1,Bye") << true
                                                 << "Kicked by the receiver's operator: Bye";
+        QTest::newRow("users disabled") << QByteArray("MSG kiwi_kick=0,Maintenance") << false
+                                        << "User connections disabled by the receiver's operator: Maintenance";
         QTest::newRow("kicked with an exclamation") << QByteArray("MSG kiwi_kick=1,You%20were%20kicked%21") << false
                                                     << "Kicked by the receiver's operator: You were kicked!";
     }
@@ -160,25 +162,23 @@ private Q_SLOTS:
         QCOMPARE(recordedSessions(), 1);
     }
 
+    // A proxy's 404 stops the attempt too, but only on a proxy's host name,
+    // which loopback cannot give: the verdict table holds that case.
     void statusForbidsConnecting_data()
     {
         QTest::addColumn<QByteArray>("status");
-        QTest::addColumn<bool>("notOnline");
         QTest::addColumn<QString>("text");
-        QTest::newRow("offline") << QByteArray("status=offline\noffline=yes\nname=Away\n") << false
-                                 << "Receiver offline";
+        QTest::newRow("offline") << QByteArray("status=offline\noffline=yes\nname=Away\n") << "Receiver offline";
         QTest::newRow("no apps") << QByteArray("status=active\noffline=no\nusers=0\nusers_max=4\next_api=0\n")
-                                 << false << "The receiver's operator admits no app connections";
+                                 << "The receiver's operator admits no app connections";
     }
 
     void statusForbidsConnecting()
     {
         QFETCH(QByteArray, status);
-        QFETCH(bool, notOnline);
         QFETCH(QString, text);
         SimulatedKiwi kiwi;
         kiwi.setStatusAnswer(status);
-        kiwi.setNotOnline(notOnline);
         QVERIFY(kiwi.listen());
         Attempt attempt(kiwi.port());
         verifyEndsWith(attempt, kiwi, text, 0);
@@ -217,14 +217,32 @@ private Q_SLOTS:
         QVERIFY(!window.receiverStatus.present);
     }
 
+    // A Location without a port keeps the user's port rather than the web's
+    // 80. Loopback has a single host, so there the receiver redirects to
+    // itself, once.
+    void proxyRedirectEndsOnTheSecondReceiver_data()
+    {
+        QTest::addColumn<bool>("portInLocation");
+        QTest::addColumn<int>("firstStatusRequests");
+        QTest::newRow("Location with another receiver's port") << true << 1;
+        QTest::newRow("Location without a port") << false << 2;
+    }
+
     void proxyRedirectEndsOnTheSecondReceiver()
     {
-        SimulatedKiwi second;
-        second.setStatusAnswer(activeStatus);
-        QVERIFY(second.listen());
+        QFETCH(bool, portInLocation);
+        QFETCH(int, firstStatusRequests);
+        SimulatedKiwi other;
+        other.setStatusAnswer(activeStatus);
+        QVERIFY(other.listen());
         SimulatedKiwi first;
-        first.setHttpRedirect(QStringLiteral("http://127.0.0.1:%1").arg(second.port()));
+        first.setStatusAnswer(activeStatus);
+        if (portInLocation)
+            first.setHttpRedirect(QStringLiteral("http://127.0.0.1:%1").arg(other.port()));
+        else
+            first.setHttpRedirect(QStringLiteral("http://127.0.0.1"), 307, 1);
         QVERIFY(first.listen());
+        const SimulatedKiwi &second = portInLocation ? other : first;
         MainWindow window;
         pointAt(window, first.port());
         ActivityCapture activity;
@@ -236,8 +254,11 @@ private Q_SLOTS:
                                       .arg(second.port())));
         QVERIFY(activity.contains(QStringLiteral("Kiwi WebSocket probe trying: ws://127.0.0.1:%1/kiwi/0/SND")
                                       .arg(second.port())));
-        QCOMPARE(first.statusRequests(), 1);
-        QVERIFY(first.requestedPaths().isEmpty());
+        QCOMPARE(first.statusRequests(), firstStatusRequests);
+        QCOMPARE(first.statusRequests() + other.statusRequests(), 2);
+        // No upgrade request reaches the receiver that redirected away.
+        QCOMPARE(first.requestedPaths().isEmpty(), portInLocation);
+        QCOMPARE(first.requestedPaths().size() + other.requestedPaths().size(), 1);
         QCOMPARE(second.requestedPaths(), QStringList{QStringLiteral("/kiwi/0/SND")});
         QCOMPARE(window.receiverStatus.grid, QStringLiteral("JO59jx"));
         // The session belongs to the receiver the user chose.

@@ -95,10 +95,11 @@ void SimulatedKiwi::setNotOnline(bool away, const QByteArray &reason)
     notOnlineReason = reason;
 }
 
-void SimulatedKiwi::setHttpRedirect(const QString &base, int code)
+void SimulatedKiwi::setHttpRedirect(const QString &base, int code, int times)
 {
     redirectBase = base;
     redirectCode = code;
+    redirectsLeft = times;
 }
 
 void SimulatedKiwi::setRefusal(const QByteArray &message)
@@ -205,7 +206,9 @@ bool SimulatedKiwi::answerHttp(QTcpSocket *socket, const QString &upgradeTarget)
         ++statusCount;
     if (notOnline) {
         sendHttp(socket, "404 " + notOnlineReason, {}, "Not found");
-    } else if (!redirectBase.isEmpty()) {
+    } else if (!redirectBase.isEmpty() && redirectsLeft != 0) {
+        if (redirectsLeft > 0)
+            --redirectsLeft;
         static const QHash<int, QByteArray> reasons{
             {301, "Moved Permanently"}, {307, "Temporary Redirect"}, {308, "Permanent Redirect"}};
         sendHttp(socket, QByteArray::number(redirectCode) + ' ' + reasons.value(redirectCode, "Redirect"),

@@ -71,7 +71,9 @@ public:
     // Answers every HTTP request with the code and a Location of base
     // followed by the requested path, as the proxy does for a receiver
     // that moved to the second proxy. An empty base redirects nothing.
-    void setHttpRedirect(const QString &base, int code = 307);
+    // With times, only that many requests are redirected and the later
+    // ones answered here, as where the Location leads.
+    void setHttpRedirect(const QString &base, int code = 307, int times = -1);
     // Sent on the client's first frame in place of admission ("MSG
     // too_busy=8", "MSG badp=5", ...); the client is then ignored.
     void setRefusal(const QByteArray &message);
@@ -157,6 +159,7 @@ private:
     QByteArray notOnlineReason;
     QString redirectBase;
     int redirectCode = 307;
+    int redirectsLeft = -1; // -1: no end
     QByteArray refusal;
     QString password;
     int passwordTimeoutMs = 20000;
