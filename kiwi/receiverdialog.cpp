@@ -191,10 +191,10 @@ void MainWindow::applyReceiverSettings(const ReceiverDialogWidgets &widgets)
         receiverPasswordsKey = receiverKey(settings.host, settings.port);
         QLabel *place = widgets.passwordPlaceLabel;
         PasswordStore::write(receiverPasswordsPath(), receiverPasswordsKey, receiverPasswords, place,
-                             [this, place](PasswordPlace where, const QString &error) {
+                             [this, place](PasswordPlace where, const QString &trouble) {
                                  place->setText(passwordPlaceText(where));
-                                 if (!error.isEmpty())
-                                     logActivity(QStringLiteral("Receiver passwords not kept: %1").arg(error));
+                                 if (!trouble.isEmpty())
+                                     logActivity(trouble);
                              });
     }
     kiwiHost = settings.host;
