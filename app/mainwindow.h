@@ -175,6 +175,10 @@ public:
     // kiwi/connection.cpp
     void connectReceiver();
     void disconnectReceiver(bool announce);
+    // Reads the passwords kept for the receiver at linkHost:linkPort, unless
+    // they are those in memory, then asks it for its status: a receiver is
+    // given its own passwords only, or none.
+    void lookAtLinkReceiver();
     void showReceiverStatus(const QString &text);
     QString receiverStatusText() const;
     void beginReceiverSession();

@@ -8,6 +8,7 @@
 #include "kiwi/goodreceiverfile.h"
 #include "kiwi/linkstate.h"
 #include "kiwi/receivercommands.h"
+#include "kiwi/refusal.h"
 #include "kiwi/statusanswer.h"
 #include "store/frequency.h"
 
@@ -36,15 +37,23 @@ void MainWindow::connectReceiver()
     namedReceiverFollowed = false;
     receiverStatus = ReceiverStatus();
     takeReceiverStatus(receiverStatus);
-    const QString key = receiverKey(kiwiHost.trimmed(), kiwiPort);
+    lookAtLinkReceiver();
+}
+
+void MainWindow::lookAtLinkReceiver()
+{
+    const QString key = receiverKey(linkHost.trimmed(), linkPort);
     if (key == receiverPasswordsKey) {
         QTimer::singleShot(0, this, [this] { fetchReceiverStatus(); });
         return;
     }
+    // Nothing kept for another receiver is sent while these are read.
+    receiverPasswords = ReceiverPasswords();
+    receiverPasswordsKey.clear();
     PasswordStore::read(receiverPasswordsPath(), key, this,
                         [this, key](const ReceiverPasswords &passwords, PasswordPlace) {
                             // A later request for another receiver reads its own.
-                            if (key != receiverKey(kiwiHost.trimmed(), kiwiPort))
+                            if (key != receiverKey(linkHost.trimmed(), linkPort))
                                 return;
                             receiverPasswords = passwords;
                             receiverPasswordsKey = key;
@@ -242,7 +251,7 @@ void MainWindow::endRefusedAttempt(const QString &text, const LinkEnd &cause)
     takeLinkEvent(LinkEvent::Refused);
     receiverRefusalText = text;
     showReceiverStatus(text);
-    logActivity(text + QLatin1Char('.'));
+    logActivity(refusalLine(text));
     refreshStatusLogView();
     planReconnect(cause);
 }
@@ -269,7 +278,7 @@ void MainWindow::followNamedReceiver(const QString &refusal, const QString &url)
     linkHost = named.host;
     linkPort = named.port;
     statusRedirects = 0;
-    QTimer::singleShot(0, this, [this] { fetchReceiverStatus(); });
+    lookAtLinkReceiver();
 }
 
 void MainWindow::dropSocket(QWebSocket *socket)

@@ -95,6 +95,19 @@ bool writePasswordFile(const QString &path, const QString &receiverKey,
     return save.saved();
 }
 
+QString keepFileCopy(const QString &path, const QString &receiverKey, const ReceiverPasswords &passwords,
+                     PasswordPlace place)
+{
+    const ReceiverPasswords copy = place == PasswordPlace::File ? passwords : ReceiverPasswords();
+    QString error;
+    if (readPasswordFile(path, receiverKey) == copy || writePasswordFile(path, receiverKey, copy, &error))
+        return QString();
+    return place == PasswordPlace::File
+               ? QStringLiteral("Receiver passwords not kept: %1").arg(error)
+               : QStringLiteral("Receiver passwords kept in the keyring, but their old copy in %1 stays: %2")
+                     .arg(QDir::toNativeSeparators(path), error);
+}
+
 namespace PasswordStore {
 
 void read(const QString &filePath, const QString &receiverKey, QObject *context,
@@ -124,15 +137,12 @@ void read(const QString &filePath, const QString &receiverKey, QObject *context,
 }
 
 void write(const QString &filePath, const QString &receiverKey, const ReceiverPasswords &passwords,
-           QObject *context, const std::function<void(PasswordPlace, const QString &error)> &done)
+           QObject *context, const std::function<void(PasswordPlace, const QString &trouble)> &done)
 {
     Once call;
-    const auto toFile = [=] {
-        if (!call.take())
-            return;
-        QString error;
-        writePasswordFile(filePath, receiverKey, passwords, &error);
-        done(PasswordPlace::File, error);
+    const auto keptAt = [=](PasswordPlace place) {
+        if (call.take())
+            done(place, keepFileCopy(filePath, receiverKey, passwords, place));
     };
     QKeychain::Job *job = nullptr;
     if (passwords.isEmpty()) {
@@ -145,12 +155,9 @@ void write(const QString &filePath, const QString &receiverKey, const ReceiverPa
     job->setAutoDelete(true);
     job->setKey(receiverKey.toLower());
     QObject::connect(job, &QKeychain::Job::finished, context, [=] {
-        if (keyringFailed(job->error()))
-            return toFile();
-        if (call.take())
-            done(PasswordPlace::Keyring, QString());
+        keptAt(keyringFailed(job->error()) ? PasswordPlace::File : PasswordPlace::Keyring);
     });
-    QTimer::singleShot(Timings::current().keyringWaitMs, context, toFile);
+    QTimer::singleShot(Timings::current().keyringWaitMs, context, [=] { keptAt(PasswordPlace::File); });
     job->start();
 }
 

@@ -38,20 +38,39 @@ QLineEdit *newPasswordField(QWidget *parent)
     return field;
 }
 
+// The receiver key whose passwords the password fields hold, kept on the
+// password field.
+const char *const shownKeyProperty = "receiverKey";
+
 // Fills the password fields with the receiver's stored passwords once the
 // store has answered, and says where they are kept.
 void showStoredPasswords(const ReceiverDialogWidgets &widgets, const QString &key, const QString &path)
 {
+    widgets.passwordField->setProperty(shownKeyProperty, key);
     widgets.passwordField->setEnabled(false);
     widgets.iplPasswordField->setEnabled(false);
     PasswordStore::read(path, key, widgets.passwordField,
-                        [widgets](const ReceiverPasswords &passwords, PasswordPlace place) {
+                        [widgets, key](const ReceiverPasswords &passwords, PasswordPlace place) {
+                            // A read for another receiver began since.
+                            if (widgets.passwordField->property(shownKeyProperty).toString() != key)
+                                return;
                             widgets.passwordField->setText(passwords.password);
                             widgets.iplPasswordField->setText(passwords.iplPassword);
                             widgets.passwordField->setEnabled(true);
                             widgets.iplPasswordField->setEnabled(true);
                             widgets.passwordPlaceLabel->setText(passwordPlaceText(place));
                         });
+}
+
+// Once the user has changed the host or the port, the password fields show
+// the passwords kept for the receiver they now name, so that those of the
+// one before are neither kept nor sent for it.
+void followTypedReceiver(const ReceiverDialogWidgets &widgets, const QString &path)
+{
+    const QString key =
+        receiverKey(widgets.hostField->text().trimmed(), widgets.portField->text().trimmed().toInt());
+    if (key != widgets.passwordField->property(shownKeyProperty).toString())
+        showStoredPasswords(widgets, key, path);
 }
 
 void fillBandList(QComboBox *list, double mhz)
@@ -130,6 +149,9 @@ void MainWindow::showReceiverDialog()
     fillGoodReceiverList(widgets.goodReceiverList);
     showStoredPasswords(widgets, receiverKey(kiwiHost.trimmed(), kiwiPort), receiverPasswordsPath());
 
+    for (QLineEdit *field : {widgets.hostField, widgets.portField})
+        connect(field, &QLineEdit::editingFinished, this,
+                [widgets] { followTypedReceiver(widgets, receiverPasswordsPath()); });
     connect(widgets.bandList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this, widgets](int index) { onBandChosen(widgets, index); });
     connect(widgets.goodReceiverList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -169,10 +191,10 @@ void MainWindow::applyReceiverSettings(const ReceiverDialogWidgets &widgets)
         receiverPasswordsKey = receiverKey(settings.host, settings.port);
         QLabel *place = widgets.passwordPlaceLabel;
         PasswordStore::write(receiverPasswordsPath(), receiverPasswordsKey, receiverPasswords, place,
-                             [this, place](PasswordPlace where, const QString &error) {
+                             [this, place](PasswordPlace where, const QString &trouble) {
                                  place->setText(passwordPlaceText(where));
-                                 if (!error.isEmpty())
-                                     logActivity(QStringLiteral("Receiver passwords not kept: %1").arg(error));
+                                 if (!trouble.isEmpty())
+                                     logActivity(trouble);
                              });
     }
     kiwiHost = settings.host;

@@ -103,3 +103,11 @@ QString refusalText(Refusal reason, const QMap<QString, QString> &pairs)
     }
     return QString();
 }
+
+QString refusalLine(const QString &text)
+{
+    static const QString closingMarks = QStringLiteral(".!?\u2026");
+    if (text.isEmpty() || closingMarks.contains(text.back()))
+        return text;
+    return text + QLatin1Char('.');
+}

@@ -31,3 +31,7 @@ Refusal readRefusal(const QMap<QString, QString> &pairs, bool admitted);
 // The clear text for the refusal, with what the message adds to it (the
 // channel count, the operator's reason or text, the receiver it names).
 QString refusalText(Refusal reason, const QMap<QString, QString> &pairs);
+
+// The text as a line of the activity log: closed with a full stop unless
+// it ends in a mark of its own, as an operator's text often does.
+QString refusalLine(const QString &text);

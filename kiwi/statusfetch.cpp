@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -33,9 +34,11 @@ void MainWindow::fetchReceiverStatus()
     QNetworkRequest request(url);
     // Redirects are followed by hand: only those the receiver rule allows.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(Timings::current().link.statusTimeoutMs);
     QNetworkReply *reply = statusNetwork->get(request);
     statusReply = reply;
+    // The limit is for the whole answer: one on silence alone would let a
+    // server that drips its bytes hold the attempt for hours.
+    QTimer::singleShot(Timings::current().link.statusTimeoutMs, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::readyRead, this, [reply] {
         if (reply->bytesAvailable() > maxStatusBytes)
             reply->abort();

@@ -19,3 +19,7 @@ target_compile_definitions(tst_commandline PRIVATE FARLISTEN_SOURCE_DIR="${PROJE
 add_dependencies(tst_headless torv-farlisten)
 target_compile_definitions(tst_headless PRIVATE FARLISTEN_PROGRAM="$<TARGET_FILE:torv-farlisten>")
 set_tests_properties(tst_headless PROPERTIES TIMEOUT 180)
+
+# The simulator test also runs the simulator program with its options.
+add_dependencies(tst_kiwisim torv-kiwisim)
+target_compile_definitions(tst_kiwisim PRIVATE KIWISIM_PROGRAM="$<TARGET_FILE:torv-kiwisim>")

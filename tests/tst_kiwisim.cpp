@@ -6,6 +6,8 @@
 #include "support/roundtrip.h"
 #include "support/testenv.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -99,6 +101,39 @@ void startStream(SimulatedKiwi &kiwi, Listener &client)
     client.sendStartCommands();
     QTRY_COMPARE(kiwi.commandTexts().size(), 4);
 }
+
+// The simulator program, run with the options on a free port.
+struct SimulatorProgram
+{
+    QProcess process;
+    quint16 port = 0;
+
+    explicit SimulatorProgram(const QStringList &options)
+    {
+        process.start(QStringLiteral(KIWISIM_PROGRAM),
+                      QStringList{QStringLiteral("--port"), QStringLiteral("0")} + options);
+    }
+
+    ~SimulatorProgram()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+
+    // Waits for the line that names the port it listens on; false when the
+    // program ended instead.
+    bool listening()
+    {
+        static const QRegularExpression line(QStringLiteral("ws://127\\.0\\.0\\.1:(\\d+)/"));
+        QString out;
+        return QTest::qWaitFor([&] {
+                   out += QString::fromUtf8(process.readAllStandardOutput());
+                   port = quint16(line.match(out).captured(1).toUInt());
+                   return port != 0 || process.state() == QProcess::NotRunning;
+               })
+               && port != 0;
+    }
+};
 
 } // namespace
 
@@ -448,6 +483,47 @@ private Q_SLOTS:
         QCOMPARE(kiwi.openClients(), 0);
     }
 
+    void redirectsOnlyTheFirstRequests()
+    {
+        SimulatedKiwi kiwi;
+        kiwi.setStatusAnswer("offline=no\n");
+        kiwi.setHttpRedirect(QStringLiteral("http://127.0.0.1"), 307, 1);
+        QVERIFY(kiwi.listen());
+        const QByteArray moved = httpAnswer(kiwi.port(), statusRequest());
+        QVERIFY2(moved.startsWith("HTTP/1.1 307 Temporary Redirect\r\n"), moved.constData());
+        QVERIFY2(moved.contains("\r\nLocation: http://127.0.0.1/status\r\n"), moved.constData());
+        const QByteArray answered = httpAnswer(kiwi.port(), statusRequest());
+        QVERIFY2(answered.startsWith("HTTP/1.1 200 OK\r\n"), answered.constData());
+        QVERIFY2(answered.endsWith("\r\n\r\noffline=no\n"), answered.constData());
+        QCOMPARE(kiwi.statusRequests(), 2);
+    }
+
+    // A server that sends its answer a byte at a time, without end, as a
+    // hostile or broken one may.
+    void statusDrips()
+    {
+        SimulatedKiwi kiwi;
+        const QByteArray status = "offline=no\n";
+        kiwi.setStatusAnswer(status);
+        kiwi.setPathBehaviour(QStringLiteral("/status"), SimulatedKiwi::PathBehaviour::Drip);
+        QVERIFY(kiwi.listen());
+        QTcpSocket socket;
+        QByteArray answer;
+        QList<int> arrivals;
+        QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(statusRequest()); });
+        QObject::connect(&socket, &QTcpSocket::readyRead, [&] {
+            answer += socket.readAll();
+            arrivals << answer.size();
+        });
+        socket.connectToHost(QHostAddress::LocalHost, kiwi.port());
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
+        QTRY_VERIFY(answer.size() >= head.size() + status.size() + 2);
+        QVERIFY2(answer.startsWith(head + status + status.left(2)), answer.constData());
+        // After the head, one byte at a time.
+        QVERIFY(arrivals.size() >= status.size());
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+    }
+
     void refusalsOnTheFirstFrame_data()
     {
         QTest::addColumn<QByteArray>("refusal");
@@ -580,6 +656,105 @@ private Q_SLOTS:
         fakeNow += 2000;
         kiwi.pump();
         QVERIFY(closed.wait());
+    }
+
+    // The program stops a client's audio as the fixture does: with the
+    // chosen kick, the app check or the password time-out, each after the
+    // time given.
+    void programStopsTheAudio_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("audioFirst");
+        QTest::addColumn<QByteArray>("message");
+        const QString kick = QStringLiteral("--kick-after");
+        const QString kickMessage = QStringLiteral("--kick-message");
+        QTest::newRow("daily limit") << QStringList{kick, QStringLiteral("1.5"), kickMessage,
+                                                    QStringLiteral("MSG ip_limit=60%2C127.0.0.1")}
+                                     << true << QByteArray("MSG ip_limit=60%2C127.0.0.1");
+        QTest::newRow("inactivity") << QStringList{kick, QStringLiteral("1.5"), kickMessage,
+                                                   QStringLiteral("MSG inactivity_timeout=30")}
+                                    << true << QByteArray("MSG inactivity_timeout=30");
+        QTest::newRow("operator's text") << QStringList{kick, QStringLiteral("1.5"), kickMessage,
+                                                        QStringLiteral("MSG kiwi_kick=1,Contest%20weekend")}
+                                         << true << QByteArray("MSG kiwi_kick=1,Contest%20weekend");
+        QTest::newRow("app check") << QStringList{QStringLiteral("--app-limit"), QStringLiteral("2"),
+                                                  QStringLiteral("--app-check-after"), QStringLiteral("0.3")}
+                                   << true << QByteArray("MSG too_busy=2");
+        QTest::newRow("password time-out") << QStringList{QStringLiteral("--password"), QStringLiteral("pw"),
+                                                          QStringLiteral("--password-timeout"), QStringLiteral("0.3")}
+                                           << false << QByteArray("MSG password_timeout");
+    }
+
+    void programStopsTheAudio()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, audioFirst);
+        QFETCH(QByteArray, message);
+        SimulatorProgram program(options);
+        QVERIFY(program.listening());
+        Listener client(program.port);
+        QVERIFY(QSignalSpy(&client.socket, &QWebSocket::connected).wait());
+        client.sendStartCommands();
+        if (audioFirst)
+            QTRY_VERIFY(!client.sndFrames().isEmpty());
+        QTRY_COMPARE(client.binary.value(client.binary.size() - 1), message);
+        QCOMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
+    }
+
+    void programRedirects_data()
+    {
+        QTest::addColumn<QStringList>("code");
+        QTest::addColumn<QByteArray>("statusLine");
+        QTest::newRow("307 unless told") << QStringList() << QByteArray("HTTP/1.1 307 Temporary Redirect");
+        QTest::newRow("301") << QStringList{QStringLiteral("--redirect-code"), QStringLiteral("301")}
+                             << QByteArray("HTTP/1.1 301 Moved Permanently");
+        QTest::newRow("308") << QStringList{QStringLiteral("--redirect-code"), QStringLiteral("308")}
+                             << QByteArray("HTTP/1.1 308 Permanent Redirect");
+    }
+
+    void programRedirects()
+    {
+        QFETCH(QStringList, code);
+        QFETCH(QByteArray, statusLine);
+        SimulatorProgram program(QStringList{QStringLiteral("--redirect"), QStringLiteral("http://127.0.0.1:8074")}
+                                 + code);
+        QVERIFY(program.listening());
+        const QByteArray answer = httpAnswer(program.port, statusRequest());
+        QVERIFY2(answer.startsWith(statusLine + "\r\n"), answer.constData());
+        QVERIFY2(answer.contains("\r\nLocation: http://127.0.0.1:8074/status\r\n"), answer.constData());
+    }
+
+    void programRefusesWrongValues_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("complaint");
+        QTest::newRow("redirect code") << QStringList{QStringLiteral("--redirect-code"), QStringLiteral("302")}
+                                       << "The redirect code must be 301, 307 or 308.";
+        QTest::newRow("password time-out") << QStringList{QStringLiteral("--password-timeout"), QStringLiteral("soon")}
+                                           << "--password-timeout takes a number of seconds.";
+        QTest::newRow("app check") << QStringList{QStringLiteral("--app-check-after"), QStringLiteral("-1")}
+                                   << "--app-check-after takes a number of seconds.";
+    }
+
+    void programRefusesWrongValues()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, complaint);
+        SimulatorProgram program(options);
+        QVERIFY(program.process.waitForFinished());
+        QCOMPARE(program.process.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(program.process.readAllStandardError()).trimmed(), complaint);
+    }
+
+    void programHelpNamesEveryOption()
+    {
+        SimulatorProgram program({QStringLiteral("--help")});
+        QVERIFY(program.process.waitForFinished());
+        const QString help = QString::fromUtf8(program.process.readAllStandardOutput());
+        for (const char *option : {"--kick-after <seconds>", "--kick-message <message>", "--redirect <base>",
+                                   "--redirect-code <code>", "--password-timeout <seconds>",
+                                   "--app-limit <limit>", "--app-check-after <seconds>", "--older-firmware"})
+            QVERIFY2(help.contains(QLatin1String(option)), option);
     }
 };
 

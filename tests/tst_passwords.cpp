@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+Q_DECLARE_METATYPE(PasswordPlace)
+
 class PasswordsTest : public QObject
 {
     Q_OBJECT
@@ -42,6 +44,63 @@ private Q_SLOTS:
         QVERIFY(error.contains(QStringLiteral("damaged")));
         QCOMPARE(readFile(path), QByteArray("{\"kiwi:8073\": {\"Password\": \"ke"));
         QVERIFY(readPasswordFile(path, QStringLiteral("kiwi:8073")).isEmpty());
+    }
+
+    // Where the passwords were kept decides what the file keeps of them.
+    // No keyring answers on the test machines, so the keyring's outcome is
+    // given here rather than reached.
+    void fileCopyFollowsThePlace_data()
+    {
+        QTest::addColumn<PasswordPlace>("place");
+        QTest::addColumn<QByteArray>("fileBefore");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("copyAfter");
+        QTest::addColumn<bool>("untouched");
+        QTest::addColumn<QString>("trouble");
+        const QByteArray oldCopy = R"({"kiwi:8073": {"Password": "old", "TimeLimitPassword": "old ipl"},
+                                       "other:8074": {"Password": "o"}})";
+        const QByteArray damaged = "{\"kiwi:8073\": {\"Pass";
+        QTest::newRow("keyring took new ones: the old copy goes")
+            << PasswordPlace::Keyring << oldCopy << "new" << "" << false << "";
+        QTest::newRow("keyring cleared them: the old copy goes")
+            << PasswordPlace::Keyring << oldCopy << "" << "" << false << "";
+        QTest::newRow("keyring, no file: none is made")
+            << PasswordPlace::Keyring << QByteArray() << "new" << "" << true << "";
+        QTest::newRow("keyring, damaged file: left as it is")
+            << PasswordPlace::Keyring << damaged << "new" << "" << true << "";
+        QTest::newRow("file: takes the new ones") << PasswordPlace::File << oldCopy << "new" << "new" << false << "";
+        QTest::newRow("file: made for the first")
+            << PasswordPlace::File << QByteArray() << "new" << "new" << false << "";
+        QTest::newRow("file: cleared") << PasswordPlace::File << oldCopy << "" << "" << false << "";
+        QTest::newRow("file: damaged") << PasswordPlace::File << damaged << "new" << "" << true
+                                       << "Receiver passwords not kept: %1 is damaged; it is left as it is";
+    }
+
+    void fileCopyFollowsThePlace()
+    {
+        QFETCH(PasswordPlace, place);
+        QFETCH(QByteArray, fileBefore);
+        QFETCH(QString, written);
+        QFETCH(QString, copyAfter);
+        QFETCH(bool, untouched);
+        QFETCH(QString, trouble);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("receiver-passwords.json"));
+        if (!fileBefore.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(fileBefore);
+        }
+        const ReceiverPasswords passwords{written, written.isEmpty() ? QString() : written + QStringLiteral(" ipl")};
+        QCOMPARE(keepFileCopy(path, QStringLiteral("Kiwi:8073"), passwords, place), trouble.arg(path));
+        const ReceiverPasswords kept = readPasswordFile(path, QStringLiteral("kiwi:8073"));
+        QCOMPARE(kept.password, copyAfter);
+        QCOMPARE(kept.iplPassword, copyAfter.isEmpty() ? QString() : copyAfter + QStringLiteral(" ipl"));
+        QFile file(path);
+        QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() == fileBefore : fileBefore.isEmpty(), untouched);
+        // The other receivers' entries stay.
+        if (fileBefore.contains("other"))
+            QCOMPARE(readPasswordFile(path, QStringLiteral("other:8074")).password, QStringLiteral("o"));
     }
 
     // No keyring answers on a headless machine: the store says so at once,

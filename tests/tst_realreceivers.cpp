@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/timings.h"
 #include "kiwi/linkstate.h"
+#include "kiwi/refusal.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+
+Q_DECLARE_METATYPE(SimulatedKiwi::PathBehaviour)
 
 namespace {
 
@@ -49,7 +52,7 @@ struct Attempt
 void verifyEndsWith(const Attempt &attempt, const SimulatedKiwi &kiwi, const QString &text, int paths)
 {
     QTRY_COMPARE(attempt.label.text(), text);
-    QVERIFY(attempt.activity.contains(text + QLatin1Char('.')));
+    QVERIFY(attempt.activity.contains(refusalLine(text)));
     const MainWindow &window = attempt.window;
     QCOMPARE(window.receiverRefusalText, text);
     QCOMPARE(window.linkState, LinkState::Ended);
@@ -127,6 +130,10 @@ private Q_SLOTS:
                                 << "Kicked by the receiver's operator: Contest weekend, sorry";
         QTest::newRow("kicked, older firmware") << QByteArray("MSG kiwi_kick=1,Bye") << true
                                                 << "Kicked by the receiver's operator: Bye";
+        QTest::newRow("users disabled") << QByteArray("MSG kiwi_kick=0,Maintenance") << false
+                                        << "User connections disabled by the receiver's operator: Maintenance";
+        QTest::newRow("kicked with an exclamation") << QByteArray("MSG kiwi_kick=1,You%20were%20kicked%21") << false
+                                                    << "Kicked by the receiver's operator: You were kicked!";
     }
 
     void kickWhileStreaming()
@@ -157,49 +164,47 @@ private Q_SLOTS:
         QCOMPARE(recordedSessions(), 1);
     }
 
+    // A proxy's 404 stops the attempt too, but only on a proxy's host name,
+    // which loopback cannot give: the verdict table holds that case.
     void statusForbidsConnecting_data()
     {
         QTest::addColumn<QByteArray>("status");
-        QTest::addColumn<bool>("notOnline");
         QTest::addColumn<QString>("text");
-        QTest::newRow("offline") << QByteArray("status=offline\noffline=yes\nname=Away\n") << false
-                                 << "Receiver offline";
+        QTest::newRow("offline") << QByteArray("status=offline\noffline=yes\nname=Away\n") << "Receiver offline";
         QTest::newRow("no apps") << QByteArray("status=active\noffline=no\nusers=0\nusers_max=4\next_api=0\n")
-                                 << false << "The receiver's operator admits no app connections";
+                                 << "The receiver's operator admits no app connections";
     }
 
     void statusForbidsConnecting()
     {
         QFETCH(QByteArray, status);
-        QFETCH(bool, notOnline);
         QFETCH(QString, text);
         SimulatedKiwi kiwi;
         kiwi.setStatusAnswer(status);
-        kiwi.setNotOnline(notOnline);
         QVERIFY(kiwi.listen());
         Attempt attempt(kiwi.port());
         verifyEndsWith(attempt, kiwi, text, 0);
         QCOMPARE(kiwi.statusRequests(), 1);
     }
 
-    // Without a status page, or with one that never answers, the probe runs
-    // as it always has.
+    // Without a status page, or with one that never answers or never ends
+    // (its limit is for the whole answer), the probe runs as it always has.
     void noStatusStillConnects_data()
     {
-        QTest::addColumn<bool>("heldForever");
+        QTest::addColumn<SimulatedKiwi::PathBehaviour>("statusBehaviour");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no status page") << false << "HTTP 404";
-        QTest::newRow("status never answers") << true << "";
+        QTest::newRow("no status page") << SimulatedKiwi::PathBehaviour::Answer << "HTTP 404";
+        QTest::newRow("status never answers") << SimulatedKiwi::PathBehaviour::NeverAnswer << "";
+        QTest::newRow("status drips without end") << SimulatedKiwi::PathBehaviour::Drip << "";
     }
 
     void noStatusStillConnects()
     {
-        QFETCH(bool, heldForever);
+        QFETCH(SimulatedKiwi::PathBehaviour, statusBehaviour);
         QFETCH(QString, reason);
         Timings::current().link.statusTimeoutMs = 500;
         SimulatedKiwi kiwi;
-        if (heldForever)
-            kiwi.setPathBehaviour(QStringLiteral("/status"), SimulatedKiwi::PathBehaviour::NeverAnswer);
+        kiwi.setPathBehaviour(QStringLiteral("/status"), statusBehaviour);
         QVERIFY(kiwi.listen());
         MainWindow window;
         pointAt(window, kiwi.port());
@@ -214,14 +219,32 @@ private Q_SLOTS:
         QVERIFY(!window.receiverStatus.present);
     }
 
+    // A Location without a port keeps the user's port rather than the web's
+    // 80. Loopback has a single host, so there the receiver redirects to
+    // itself, once.
+    void proxyRedirectEndsOnTheSecondReceiver_data()
+    {
+        QTest::addColumn<bool>("portInLocation");
+        QTest::addColumn<int>("firstStatusRequests");
+        QTest::newRow("Location with another receiver's port") << true << 1;
+        QTest::newRow("Location without a port") << false << 2;
+    }
+
     void proxyRedirectEndsOnTheSecondReceiver()
     {
-        SimulatedKiwi second;
-        second.setStatusAnswer(activeStatus);
-        QVERIFY(second.listen());
+        QFETCH(bool, portInLocation);
+        QFETCH(int, firstStatusRequests);
+        SimulatedKiwi other;
+        other.setStatusAnswer(activeStatus);
+        QVERIFY(other.listen());
         SimulatedKiwi first;
-        first.setHttpRedirect(QStringLiteral("http://127.0.0.1:%1").arg(second.port()));
+        first.setStatusAnswer(activeStatus);
+        if (portInLocation)
+            first.setHttpRedirect(QStringLiteral("http://127.0.0.1:%1").arg(other.port()));
+        else
+            first.setHttpRedirect(QStringLiteral("http://127.0.0.1"), 307, 1);
         QVERIFY(first.listen());
+        const SimulatedKiwi &second = portInLocation ? other : first;
         MainWindow window;
         pointAt(window, first.port());
         ActivityCapture activity;
@@ -233,8 +256,11 @@ private Q_SLOTS:
                                       .arg(second.port())));
         QVERIFY(activity.contains(QStringLiteral("Kiwi WebSocket probe trying: ws://127.0.0.1:%1/kiwi/0/SND")
                                       .arg(second.port())));
-        QCOMPARE(first.statusRequests(), 1);
-        QVERIFY(first.requestedPaths().isEmpty());
+        QCOMPARE(first.statusRequests(), firstStatusRequests);
+        QCOMPARE(first.statusRequests() + other.statusRequests(), 2);
+        // No upgrade request reaches the receiver that redirected away.
+        QCOMPARE(first.requestedPaths().isEmpty(), portInLocation);
+        QCOMPARE(first.requestedPaths().size() + other.requestedPaths().size(), 1);
         QCOMPARE(second.requestedPaths(), QStringList{QStringLiteral("/kiwi/0/SND")});
         QCOMPARE(window.receiverStatus.grid, QStringLiteral("JO59jx"));
         // The session belongs to the receiver the user chose.
@@ -255,13 +281,28 @@ private Q_SLOTS:
         QCOMPARE(kiwi.statusRequests(), 6);
     }
 
+    // The named receiver may be anyone's: it is given its own kept
+    // passwords, never those of the receiver that named it.
+    void namedReceiverIsFollowedOnce_data()
+    {
+        QTest::addColumn<QString>("namedPassword");
+        QTest::addColumn<QString>("namedAuth");
+        QTest::newRow("none kept for the named receiver") << "" << "SET auth t=kiwi p=";
+        QTest::newRow("its own kept") << "Own pw" << "SET auth t=kiwi p=Own%20pw";
+    }
+
     void namedReceiverIsFollowedOnce()
     {
+        QFETCH(QString, namedPassword);
+        QFETCH(QString, namedAuth);
         SimulatedKiwi free;
+        free.setPassword(namedPassword);
         QVERIFY(free.listen());
         SimulatedKiwi full;
         full.setRefusal(QStringLiteral("MSG redirect=http%3A%2F%2F127.0.0.1%3A%1%2F").arg(free.port()).toLatin1());
         QVERIFY(full.listen());
+        keepPasswords(QStringLiteral("127.0.0.1"), full.port(), {QStringLiteral("User secret"), QStringLiteral("Exempt me")});
+        keepPasswords(QStringLiteral("127.0.0.1"), free.port(), {namedPassword, QString()});
         MainWindow window;
         pointAt(window, full.port());
         ActivityCapture activity;
@@ -272,6 +313,9 @@ private Q_SLOTS:
                                       .arg(free.port())));
         QCOMPARE(free.requestedPaths(), QStringList{QStringLiteral("/kiwi/0/SND")});
         QTRY_COMPARE(full.openClients(), 0);
+        const QString userAuth = QStringLiteral("SET auth t=kiwi p=User%20secret ipl=Exempt%20me");
+        QCOMPARE(full.commandTexts().filter(QStringLiteral("SET auth ")), QStringList{userAuth});
+        QCOMPARE(free.commandTexts().filter(QStringLiteral("SET auth ")), QStringList{namedAuth});
 
         // A named receiver that names another in turn is not followed.
         free.setRefusal(QStringLiteral("MSG redirect=http%3A%2F%2F127.0.0.1%3A%1%2F").arg(full.port()).toLatin1());
@@ -284,6 +328,8 @@ private Q_SLOTS:
         QCOMPARE(full.requestedPaths().size(), 2);
         QCOMPARE(free.requestedPaths().size(), 2);
         QTRY_COMPARE(free.openClients(), 0);
+        QCOMPARE(full.commandTexts().filter(QStringLiteral("SET auth ")), (QStringList{userAuth, userAuth}));
+        QCOMPARE(free.commandTexts().filter(QStringLiteral("SET auth ")), (QStringList{namedAuth, namedAuth}));
     }
 
     // Through the dialog as a user does it: a wrong password is refused, the

@@ -1,9 +1,11 @@
 #include "app/mainwindow.h"
+#include "kiwi/goodreceiverfile.h"
 #include "store/settingsstore.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
 #include "support/modalwatcher.h"
 #include "support/receiverdialogview.h"
+#include "support/receiverlink.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
@@ -275,6 +277,52 @@ private Q_SLOTS:
         // Closing the dialog leaves the connection attempt running.
         QVERIFY(window.probing);
     }
+    // The password fields always hold the passwords kept for the receiver
+    // the host and port fields name, so that one receiver's never reach
+    // another.
+    void passwordsFollowTheReceiver()
+    {
+        const quint16 port = freeLoopbackPort();
+        const QString other = QString::number(port + 1);
+        keepPasswords(QStringLiteral("127.0.0.1"), port, {QStringLiteral("first"), QStringLiteral("first ipl")});
+        keepPasswords(QStringLiteral("localhost"), port + 1, {QStringLiteral("second"), QString()});
+        MainWindow window;
+        window.kiwiHost = QStringLiteral("127.0.0.1");
+        window.kiwiPort = port;
+        runReceiverDialog(window, [&](const DialogView &view) {
+            const auto shows = [&](const QString &password, const QString &ipl) {
+                return QTest::qWaitFor([&] {
+                    return view.password()->isEnabled() && view.password()->text() == password
+                           && view.iplPassword()->text() == ipl;
+                });
+            };
+            QVERIFY(shows(QStringLiteral("first"), QStringLiteral("first ipl")));
+            view.type(view.host(), QStringLiteral("localhost"));
+            QVERIFY(shows(QString(), QString()));
+            view.type(view.port(), other);
+            QVERIFY(shows(QStringLiteral("second"), QString()));
+            // Leaving a field unchanged keeps what the user typed.
+            view.type(view.password(), QStringLiteral("typed"));
+            view.type(view.port(), other);
+            QVERIFY(shows(QStringLiteral("typed"), QString()));
+            view.type(view.host(), QStringLiteral("127.0.0.1"));
+            QVERIFY(shows(QString(), QString()));
+            view.type(view.port(), QString::number(port));
+            QVERIFY(shows(QStringLiteral("first"), QStringLiteral("first ipl")));
+            view.type(view.host(), QStringLiteral("LOCALHOST"));
+            QVERIFY(shows(QString(), QString()));
+            view.apply();
+        });
+        QCOMPARE(window.kiwiHost, QStringLiteral("LOCALHOST"));
+        QVERIFY(window.receiverPasswords.isEmpty());
+        const QString path = MainWindow::receiverPasswordsPath();
+        QVERIFY(readPasswordFile(path, receiverKey(QStringLiteral("localhost"), port)).isEmpty());
+        QCOMPARE(readPasswordFile(path, receiverKey(QStringLiteral("127.0.0.1"), port)).password,
+                 QStringLiteral("first"));
+        QCOMPARE(readPasswordFile(path, receiverKey(QStringLiteral("localhost"), port + 1)).password,
+                 QStringLiteral("second"));
+    }
+
     void labelFollowsTheConnection()
     {
         SimulatedKiwi kiwi;

@@ -256,53 +256,85 @@ private Q_SLOTS:
         QTest::addColumn<bool>("admitted");
         QTest::addColumn<Refusal>("reason");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
         QTest::newRow("full") << QByteArray("MSG too_busy=8") << false << Refusal::Full
-                              << "Receiver full: all 8 channels are in use";
+                              << "Receiver full: all 8 channels are in use"
+                              << "Receiver full: all 8 channels are in use.";
         QTest::newRow("full, no count") << QByteArray("MSG too_busy=") << false << Refusal::Full
-                                        << "Receiver full: all channels are in use";
+                                        << "Receiver full: all channels are in use"
+                                        << "Receiver full: all channels are in use.";
         QTest::newRow("app limit") << QByteArray("MSG too_busy=2") << true << Refusal::AppLimit
-                                   << "The receiver admits no more app connections";
+                                   << "The receiver admits no more app connections"
+                                   << "The receiver admits no more app connections.";
         QTest::newRow("redirect")
             << QByteArray("MSG redirect=http%3A%2F%2Fkiwi.example.org%3A8073%2F") << false
-            << Refusal::Redirect << "Receiver full; it names another receiver: http://kiwi.example.org:8073/";
+            << Refusal::Redirect << "Receiver full; it names another receiver: http://kiwi.example.org:8073/"
+            << "Receiver full; it names another receiver: http://kiwi.example.org:8073/.";
         QTest::newRow("disabled with a reason")
             << QByteArray("MSG reason_disabled=Antenna%20work%2C%20back%20Monday down=0") << false
-            << Refusal::DisabledByOperator << "Receiver down: Antenna work, back Monday";
+            << Refusal::DisabledByOperator << "Receiver down: Antenna work, back Monday"
+            << "Receiver down: Antenna work, back Monday.";
         QTest::newRow("disabled") << QByteArray("MSG reason_disabled= down=0") << false
-                                  << Refusal::DisabledByOperator << "Receiver down: disabled by its operator";
+                                  << Refusal::DisabledByOperator << "Receiver down: disabled by its operator"
+                                  << "Receiver down: disabled by its operator.";
         QTest::newRow("update") << QByteArray("MSG reason_disabled= down=1") << false
-                                << Refusal::DownForUpdate << "Receiver down: software update";
+                                << Refusal::DownForUpdate << "Receiver down: software update"
+                                << "Receiver down: software update.";
         QTest::newRow("backup") << QByteArray("MSG down=2") << false << Refusal::DownForBackup
-                                << "Receiver down: backup";
+                                << "Receiver down: backup" << "Receiver down: backup.";
         QTest::newRow("no hardware") << QByteArray("MSG down=3") << false << Refusal::NoHardware
-                                     << "Receiver down: no receiver hardware";
+                                     << "Receiver down: no receiver hardware"
+                                     << "Receiver down: no receiver hardware.";
         QTest::newRow("exclusive use") << QByteArray("MSG exclusive_use") << false
                                        << Refusal::ExclusiveUse
-                                       << "Receiver in exclusive use by a DRM decoder";
+                                       << "Receiver in exclusive use by a DRM decoder"
+                                       << "Receiver in exclusive use by a DRM decoder.";
         QTest::newRow("bad password") << QByteArray("MSG badp=1") << false << Refusal::BadPassword
-                                      << "Password needed or wrong";
+                                      << "Password needed or wrong" << "Password needed or wrong.";
         QTest::newRow("one per address") << QByteArray("MSG badp=5") << false
                                          << Refusal::OneConnectionPerAddress
-                                         << "Only one connection per address is allowed";
+                                         << "Only one connection per address is allowed"
+                                         << "Only one connection per address is allowed.";
         QTest::newRow("password timeout") << QByteArray("MSG password_timeout") << false
                                           << Refusal::PasswordTimeout
-                                          << "Password needed or wrong: none accepted in time";
+                                          << "Password needed or wrong: none accepted in time"
+                                          << "Password needed or wrong: none accepted in time.";
         QTest::newRow("daily limit") << QByteArray("MSG ip_limit=60%2C192.0.2.7") << true
-                                     << Refusal::DailyLimit << "Daily time limit reached at this receiver";
+                                     << Refusal::DailyLimit << "Daily time limit reached at this receiver"
+                                     << "Daily time limit reached at this receiver.";
         QTest::newRow("inactivity") << QByteArray("MSG inactivity_timeout=30") << true
-                                    << Refusal::InactivityLimit << "Inactivity limit reached";
+                                    << Refusal::InactivityLimit << "Inactivity limit reached"
+                                    << "Inactivity limit reached.";
         QTest::newRow("kicked") << QByteArray("MSG kiwi_kick=1,You%20were%20kicked%21") << true
-                                << Refusal::Kicked << "Kicked by the receiver's operator: You were kicked!";
+                                << Refusal::Kicked << "Kicked by the receiver's operator: You were kicked!"
+                                << "Kicked by the receiver's operator: You were kicked!";
         QTest::newRow("kicked, no text") << QByteArray("MSG kiwi_kick=1") << true << Refusal::Kicked
-                                         << "Kicked by the receiver's operator";
+                                         << "Kicked by the receiver's operator"
+                                         << "Kicked by the receiver's operator.";
         QTest::newRow("users disabled") << QByteArray("MSG kiwi_kick=0,Maintenance") << true
                                         << Refusal::Kicked
-                                        << "User connections disabled by the receiver's operator: Maintenance";
-        QTest::newRow("accepted") << QByteArray("MSG badp=0") << false << Refusal::None << "";
-        QTest::newRow("rate") << QByteArray("MSG sample_rate=11999.028000") << false << Refusal::None << "";
+                                        << "User connections disabled by the receiver's operator: Maintenance"
+                                        << "User connections disabled by the receiver's operator: Maintenance.";
+        // An operator's text that ends its own sentence gets no second mark.
+        QTest::newRow("disabled, the reason a sentence")
+            << QByteArray("MSG reason_disabled=Antenna%20work.%20Back%20Monday. down=0") << false
+            << Refusal::DisabledByOperator << "Receiver down: Antenna work. Back Monday."
+            << "Receiver down: Antenna work. Back Monday.";
+        QTest::newRow("kicked with a question") << QByteArray("MSG kiwi_kick=1,Still%20there%3F") << true
+                                                << Refusal::Kicked << "Kicked by the receiver's operator: Still there?"
+                                                << "Kicked by the receiver's operator: Still there?";
+        QTest::newRow("users disabled, trailing off")
+            << QByteArray("MSG kiwi_kick=0,Back%20soon%E2%80%A6") << true << Refusal::Kicked
+            << "User connections disabled by the receiver's operator: Back soon\u2026"
+            << "User connections disabled by the receiver's operator: Back soon\u2026";
+        QTest::newRow("kicked, the text ends in spaces") << QByteArray("MSG kiwi_kick=1,Bye!%20%20") << true
+                                                         << Refusal::Kicked << "Kicked by the receiver's operator: Bye!"
+                                                         << "Kicked by the receiver's operator: Bye!";
+        QTest::newRow("accepted") << QByteArray("MSG badp=0") << false << Refusal::None << "" << "";
+        QTest::newRow("rate") << QByteArray("MSG sample_rate=11999.028000") << false << Refusal::None << "" << "";
         QTest::newRow("other channel counts") << QByteArray("MSG rx_chans=8 chan_no_pwd=0") << false
-                                              << Refusal::None << "";
-        QTest::newRow("audio") << QByteArray("SND\x15too_busy=8") << true << Refusal::None << "";
+                                              << Refusal::None << "" << "";
+        QTest::newRow("audio") << QByteArray("SND\x15too_busy=8") << true << Refusal::None << "" << "";
     }
 
     void refusals()
@@ -311,9 +343,11 @@ private Q_SLOTS:
         QFETCH(bool, admitted);
         QFETCH(Refusal, reason);
         QFETCH(QString, text);
+        QFETCH(QString, line);
         const QMap<QString, QString> pairs = parseReceiverMessage(message);
         QCOMPARE(readRefusal(pairs, admitted), reason);
         QCOMPARE(refusalText(reason, pairs), text);
+        QCOMPARE(refusalLine(text), line);
     }
 
     void authCommand_data()

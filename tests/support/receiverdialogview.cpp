@@ -48,6 +48,18 @@ void DialogView::fill(const QString &hostText, const QString &portText, const QS
     mhz()->setText(mhzText);
 }
 
+void DialogView::type(QLineEdit *field, const QString &text) const
+{
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    field->setFocus(Qt::TabFocusReason);
+    QVERIFY(field->hasFocus());
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+    QVERIFY(!field->hasFocus());
+}
+
 void DialogView::apply() const
 {
     button(QStringLiteral("Apply and Connect"))->click();

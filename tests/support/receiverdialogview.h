@@ -39,6 +39,9 @@ struct DialogView
     QPushButton *button(const QString &text) const;
 
     void fill(const QString &hostText, const QString &portText, const QString &mhzText) const;
+    // Types the text over what the field holds, as a user does, then leaves
+    // the field with Tab.
+    void type(QLineEdit *field, const QString &text) const;
     void apply() const;
 };
 

@@ -2,6 +2,8 @@
 
 #include "app/mainwindow.h"
 #include "filecontent.h"
+#include "kiwi/goodreceiverfile.h"
+#include "kiwi/passwordstore.h"
 #include "testenv.h"
 
 #include <QJsonArray>
@@ -13,6 +15,13 @@ void pointAt(MainWindow &window, quint16 port)
 {
     window.kiwiHost = QStringLiteral("127.0.0.1");
     window.kiwiPort = port;
+}
+
+void keepPasswords(const QString &host, int port, const ReceiverPasswords &passwords)
+{
+    QString error;
+    QVERIFY2(writePasswordFile(MainWindow::receiverPasswordsPath(), receiverKey(host, port), passwords, &error),
+             qPrintable(error));
 }
 
 bool linkAtRest(const MainWindow &window)

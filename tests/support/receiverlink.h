@@ -4,9 +4,14 @@
 #include <QString>
 
 class MainWindow;
+struct ReceiverPasswords;
 
 // Points the window at a simulated receiver on 127.0.0.1.
 void pointAt(MainWindow &window, quint16 port);
+
+// Keeps passwords for the receiver at host:port where a machine without a
+// keyring keeps them, as the test machines are.
+void keepPasswords(const QString &host, int port, const ReceiverPasswords &passwords);
 
 // Runs the work the window queued and tells whether it then has nothing
 // under way towards a receiver: no attempt running or planned, no status

@@ -95,10 +95,11 @@ void SimulatedKiwi::setNotOnline(bool away, const QByteArray &reason)
     notOnlineReason = reason;
 }
 
-void SimulatedKiwi::setHttpRedirect(const QString &base, int code)
+void SimulatedKiwi::setHttpRedirect(const QString &base, int code, int times)
 {
     redirectBase = base;
     redirectCode = code;
+    redirectsLeft = times;
 }
 
 void SimulatedKiwi::setRefusal(const QByteArray &message)
@@ -183,13 +184,13 @@ void SimulatedKiwi::routeRequest(QTcpSocket *socket)
     const bool upgrade = head.toLower().contains("\nupgrade: websocket");
     if (upgrade)
         requests << path;
+    if (behaviours.value(path) == PathBehaviour::Drip) {
+        drip(socket);
+        return;
+    }
     if (behaviours.value(path) == PathBehaviour::NeverAnswer
         || (upgrade && behaviourFor(path) == PathBehaviour::NeverAnswer)) {
-        unanswered << socket;
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            unanswered.removeOne(socket);
-            socket->deleteLater();
-        });
+        holdUntilClosed(socket);
         return;
     }
     if (!answerHttp(socket, upgrade ? target : QString()))
@@ -205,7 +206,9 @@ bool SimulatedKiwi::answerHttp(QTcpSocket *socket, const QString &upgradeTarget)
         ++statusCount;
     if (notOnline) {
         sendHttp(socket, "404 " + notOnlineReason, {}, "Not found");
-    } else if (!redirectBase.isEmpty()) {
+    } else if (!redirectBase.isEmpty() && redirectsLeft != 0) {
+        if (redirectsLeft > 0)
+            --redirectsLeft;
         static const QHash<int, QByteArray> reasons{
             {301, "Moved Permanently"}, {307, "Temporary Redirect"}, {308, "Permanent Redirect"}};
         sendHttp(socket, QByteArray::number(redirectCode) + ' ' + reasons.value(redirectCode, "Redirect"),
@@ -226,12 +229,31 @@ void SimulatedKiwi::sendHttp(QTcpSocket *socket, const QByteArray &statusLine, c
     socket->readAll();
     socket->write("HTTP/1.1 " + statusLine + "\r\n" + headers + "Content-Length: "
                   + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    holdUntilClosed(socket);
+    socket->disconnectFromHost();
+}
+
+void SimulatedKiwi::drip(QTcpSocket *socket)
+{
+    socket->readAll();
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+    const QByteArray body = statusAnswer.isEmpty() ? QByteArray("\n") : statusAnswer;
+    auto *timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket, body, next = 0]() mutable {
+        socket->write(body.mid(next, 1));
+        next = (next + 1) % body.size();
+    });
+    timer->start(dripIntervalMs);
+    holdUntilClosed(socket);
+}
+
+void SimulatedKiwi::holdUntilClosed(QTcpSocket *socket)
+{
     unanswered << socket;
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         unanswered.removeOne(socket);
         socket->deleteLater();
     });
-    socket->disconnectFromHost();
 }
 
 void SimulatedKiwi::onWebSocket(QWebSocket *socket)

@@ -28,7 +28,11 @@ public:
         CloseAtOnce, // accepts the WebSocket and closes it without a word
         NeverAnswer, // never answers the upgrade request
         StaySilent,  // accepts the WebSocket and never sends anything
+        // Answers any request with 200, then its status answer (or line
+        // ends) one byte every dripIntervalMs, over and over, never ending.
+        Drip,
     };
+    static constexpr int dripIntervalMs = 50;
 
     // Where the stream's time comes from: the wall clock, paced in real
     // time, or the program's injectable clock, so that in-process tests get
@@ -49,7 +53,7 @@ public:
     bool listen(quint16 port = 0);
     quint16 port() const;
 
-    // NeverAnswer also holds a plain request, "/status" for one.
+    // NeverAnswer and Drip also hold a plain request, "/status" for one.
     void setPathBehaviour(const QString &path, PathBehaviour behaviour);
     void setStreamSettings(const SndProducer::Settings &settings);
     void setTimeSource(TimeSource source);
@@ -67,7 +71,9 @@ public:
     // Answers every HTTP request with the code and a Location of base
     // followed by the requested path, as the proxy does for a receiver
     // that moved to the second proxy. An empty base redirects nothing.
-    void setHttpRedirect(const QString &base, int code = 307);
+    // With times, only that many requests are redirected and the later
+    // ones answered here, as where the Location leads.
+    void setHttpRedirect(const QString &base, int code = 307, int times = -1);
     // Sent on the client's first frame in place of admission ("MSG
     // too_busy=8", "MSG badp=5", ...); the client is then ignored.
     void setRefusal(const QByteArray &message);
@@ -94,7 +100,8 @@ public:
     // a time limit) and keeps its socket open, as a real receiver does.
     // An empty message stops it without a word. Older firmware closes the
     // socket after it (setClosesAfterRefusal).
-    void stopAudio(const QByteArray &message = "MSG kiwi_kick=1,You%20were%20kicked%21");
+    static constexpr const char *operatorKick = "MSG kiwi_kick=1,You%20were%20kicked%21";
+    void stopAudio(const QByteArray &message = operatorKick);
     // Sends a text frame to every client, which a real receiver never does;
     // for seeing that a client does not take text for audio.
     void sendText(const QString &text);
@@ -126,6 +133,10 @@ private:
     bool answerHttp(QTcpSocket *socket, const QString &upgradeTarget);
     void sendHttp(QTcpSocket *socket, const QByteArray &statusLine, const QByteArray &headers,
                   const QByteArray &body);
+    void drip(QTcpSocket *socket);
+    // Keeps a socket that is not the WebSocket server's until the client
+    // closes it, or the simulator goes.
+    void holdUntilClosed(QTcpSocket *socket);
     Client *clientFor(QWebSocket *socket) const;
     // The client is refused or kicked with the message and ignored from then on.
     void refuse(Client *client, const QByteArray &message);
@@ -148,6 +159,7 @@ private:
     QByteArray notOnlineReason;
     QString redirectBase;
     int redirectCode = 307;
+    int redirectsLeft = -1; // -1: no end
     QByteArray refusal;
     QString password;
     int passwordTimeoutMs = 20000;
@@ -157,7 +169,8 @@ private:
     int statusCount = 0;
     QHash<QString, PathBehaviour> behaviours;
     std::vector<std::unique_ptr<Client>> clients;
-    // Sockets held without an answer, or closing after a plain HTTP answer.
+    // Sockets held without an answer, dripping one, or closing after a
+    // plain HTTP answer.
     QList<QTcpSocket *> unanswered;
     QStringList requests;
     QList<ReceivedCommand> commands;
