@@ -1,4 +1,5 @@
 #include "app/clock.h"
+#include "app/timings.h"
 #include "decode/capture.h"
 #include "decode/decodejob.h"
 #include "decode/slot.h"
@@ -131,7 +132,7 @@ private Q_SLOTS:
     void init()
     {
         useDecoder(QStringLiteral("/usr/bin/jt9"));
-        jt9TimeLimits = Jt9TimeLimits();
+        Timings::current() = Timings();
     }
 
     void wavHeaderLayout()
@@ -315,7 +316,7 @@ echo "no decode marker"
         if (tag == QLatin1String("missing"))
             path += QStringLiteral(".gone");
         useDecoder(tag == QLatin1String("unset") ? QString() : path);
-        jt9TimeLimits.finishMs = 300;
+        Timings::current().jt9.finishMs = 300;
 
         KiwiAudioCapture capture;
         QList<Delivery> slots, slices;

@@ -1,7 +1,7 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
+#include "app/timings.h"
 #include "decode/capture.h"
-#include "kiwi/linkstate.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/receiverlink.h"
@@ -49,7 +49,7 @@ class ConnectionTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        LinkTimings::current() = LinkTimings();
+        Timings::current() = Timings();
         Clock::setSource({});
         QDir(MainWindow::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
@@ -70,8 +70,8 @@ private Q_SLOTS:
     {
         // Short enough to keep the test quick, long enough for a loaded machine
         // to open a loopback WebSocket within them.
-        LinkTimings::current().openTimeoutMs = 1500;
-        LinkTimings::current().firstSndTimeoutMs = 1500;
+        Timings::current().link.openTimeoutMs = 1500;
+        Timings::current().link.firstSndTimeoutMs = 1500;
         SimulatedKiwi kiwi;
         kiwi.setPathBehaviour(endpoint(0), Path::CloseAtOnce);
         kiwi.setPathBehaviour(endpoint(1), Path::NeverAnswer);
@@ -100,7 +100,7 @@ private Q_SLOTS:
 
     void probeFailsAfterTheFourthPath()
     {
-        LinkTimings::current().openTimeoutMs = 1500;
+        Timings::current().link.openTimeoutMs = 1500;
         const quint16 nobody = freeLoopbackPort();
         QLabel label;
         MainWindow window;
@@ -281,7 +281,7 @@ private Q_SLOTS:
 
     void stalledStreamEnds()
     {
-        LinkTimings::current().stallTimeoutMs = 1500;
+        Timings::current().link.stallTimeoutMs = 1500;
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
         QLabel label;
@@ -372,8 +372,8 @@ private Q_SLOTS:
     // sends only them is given up, and they do not keep a stream alive.
     void threeByteFramesAreNoAudio()
     {
-        LinkTimings::current().firstSndTimeoutMs = 500;
-        LinkTimings::current().stallTimeoutMs = 1000;
+        Timings::current().link.firstSndTimeoutMs = 500;
+        Timings::current().link.stallTimeoutMs = 1000;
         SimulatedKiwi kiwi;
         kiwi.setPathBehaviour(endpoint(0), Path::StaySilent);
         QVERIFY(kiwi.listen());

@@ -1,10 +1,10 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
+#include "app/timings.h"
 #include "decode/capture.h"
 #include "decode/slot.h"
 #include "kiwi/adpcmstep.h"
 #include "kiwi/framelog.h"
-#include "kiwi/linkstate.h"
 #include "kiwi/sndaudio.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
@@ -160,7 +160,7 @@ private Q_SLOTS:
     {
         fakeNow = quarterMinuteMs;
         Clock::setSource([this] { return fakeNow; });
-        LinkTimings::current() = LinkTimings();
+        Timings::current() = Timings();
         qunsetenv("TORV_KIWI_STAGE_CAPTURE_DIR");
         QDir(MainWindow::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
@@ -169,7 +169,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Clock::setSource({});
-        LinkTimings::current() = LinkTimings();
+        Timings::current() = Timings();
     }
 
     // Compressed frames give two samples per byte, 16-bit frames one per
@@ -317,7 +317,7 @@ private Q_SLOTS:
     void textOnlyPathIsLeft()
     {
         Clock::setSource({});
-        LinkTimings::current().firstSndTimeoutMs = 500;
+        Timings::current().link.firstSndTimeoutMs = 500;
         SimulatedKiwi kiwi;
         kiwi.setPathBehaviour(QStringLiteral("/kiwi/0/SND"), Path::StaySilent);
         QVERIFY(kiwi.listen());

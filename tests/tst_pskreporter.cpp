@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/timings.h"
 #include "bridge/pskreporterformat.h"
 #include "bridge/pskreporteroutput.h"
 #include "bridge/psksettings.h"
@@ -98,10 +99,10 @@ class PskReporterTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        PskReporterTimings::current() = PskReporterTimings();
+        Timings::current() = Timings();
         // Long enough that only what a test asks for is sent.
-        PskReporterTimings::current().sendIntervalMs = 3600000;
-        PskReporterTimings::current().sendJitterMs = 0;
+        Timings::current().pskReporter.sendIntervalMs = 3600000;
+        Timings::current().pskReporter.sendJitterMs = 0;
         writeProfileWithFreeBridgePort();
         settingsStore().remove(QStringLiteral("psk"));
     }
@@ -157,7 +158,7 @@ private Q_SLOTS:
         const IpfixCollector::Template &spots = message.templates.at(0);
         QCOMPARE(spots.id, spotTemplateId);
         QList<IpfixCollector::Element> elements;
-        for (const IpfixCollector::FieldSpec &field : spots.fields)
+        for (const IpfixCollector::FieldLayout &field : spots.fields)
             elements << field.element;
         const quint32 psk = IpfixCollector::pskEnterprise;
         QCOMPARE(elements, (QList<IpfixCollector::Element>{{psk, senderCallsign}, {psk, frequency}, {psk, sNR},
@@ -301,7 +302,7 @@ private Q_SLOTS:
     {
         IpfixCollector collector;
         QVERIFY(collector.listen());
-        PskReporterTimings::current().sendIntervalMs = 50;
+        Timings::current().pskReporter.sendIntervalMs = 50;
         ManualClock clock(slotMs + 20000);
         PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
         QVERIFY(output.start(collectorSettings(collector.port())));
@@ -335,7 +336,7 @@ private Q_SLOTS:
     {
         IpfixCollector collector;
         QVERIFY(collector.listen());
-        PskReporterTimings::current().sendIntervalMs = 50;
+        Timings::current().pskReporter.sendIntervalMs = 50;
         ManualClock clock(slotMs);
         PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
         QVERIFY(output.start(collectorSettings(collector.port())));
@@ -409,7 +410,7 @@ private Q_SLOTS:
         ManualClock clock(slotMs + 15000);
         IpfixCollector collector;
         QVERIFY(collector.listen());
-        PskReporterTimings::current().sendIntervalMs = 20;
+        Timings::current().pskReporter.sendIntervalMs = 20;
         PskReporterSettings off = collectorSettings(collector.port());
         off.enabled = false;
         PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
@@ -429,7 +430,7 @@ private Q_SLOTS:
     // the spots wait, but no longer than an hour.
     void unknownServerKeepsAnHour()
     {
-        PskReporterTimings::current().sendIntervalMs = 50;
+        Timings::current().pskReporter.sendIntervalMs = 50;
         ActivityCapture activity;
         QStringList lines;
         ManualClock clock(slotMs + 15000);
@@ -542,7 +543,7 @@ private Q_SLOTS:
         QVERIFY(collector.listen());
         QSettings store = settingsStore();
         collectorSettings(collector.port()).write(store);
-        PskReporterTimings::current().sendIntervalMs = 50;
+        Timings::current().pskReporter.sendIntervalMs = 50;
         ManualClock clock(slotMs + 15000);
         MainWindow window;
         window.frequencyMhz = 7.074;

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/timings.h"
 #include "kiwi/linkstate.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
@@ -67,7 +68,7 @@ class RealReceiversTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        LinkTimings::current() = LinkTimings();
+        Timings::current() = Timings();
         QDir(MainWindow::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
     }
@@ -193,7 +194,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, heldForever);
         QFETCH(QString, reason);
-        LinkTimings::current().statusTimeoutMs = 500;
+        Timings::current().link.statusTimeoutMs = 500;
         SimulatedKiwi kiwi;
         if (heldForever)
             kiwi.setPathBehaviour(QStringLiteral("/status"), SimulatedKiwi::PathBehaviour::NeverAnswer);

@@ -4,6 +4,7 @@
 // cancel a planned attempt; fail-over moves on to the next good receiver.
 
 #include "app/mainwindow.h"
+#include "app/timings.h"
 #include "kiwi/goodreceiverfile.h"
 #include "kiwi/linkstate.h"
 #include "kiwisim/simulatedkiwi.h"
@@ -78,11 +79,11 @@ class ReconnectTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        LinkTimings::current() = LinkTimings();
-        LinkTimings::current().openTimeoutMs = 1000;
-        LinkTimings::current().firstSndTimeoutMs = 1000;
-        LinkTimings::current().stallTimeoutMs = 500;
-        LinkTimings::current().reconnectWaitScale = 0.001;
+        Timings::current() = Timings();
+        Timings::current().link.openTimeoutMs = 1000;
+        Timings::current().link.firstSndTimeoutMs = 1000;
+        Timings::current().link.stallTimeoutMs = 500;
+        Timings::current().link.reconnectWaitScale = 0.001;
         QDir(MainWindow::dataFolder()).removeRecursively();
         writeSetting(QStringLiteral("receiver/autoReconnect"), false);
         writeSetting(QStringLiteral("receiver/failover"), false);
@@ -192,7 +193,7 @@ private Q_SLOTS:
 
     void plannedAttemptShowsInTheDialog()
     {
-        LinkTimings::current().reconnectWaitScale = 1;
+        Timings::current().link.reconnectWaitScale = 1;
         StreamingWindow run;
         MainWindow &window = run.window;
         QLabel label;
@@ -216,7 +217,7 @@ private Q_SLOTS:
     void requestsCancelAPlannedAttempt()
     {
         QFETCH(QString, command);
-        LinkTimings::current().reconnectWaitScale = 1;
+        Timings::current().link.reconnectWaitScale = 1;
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
         MainWindow window;
@@ -245,7 +246,7 @@ private Q_SLOTS:
 
     void exitCancelsAPlannedAttempt()
     {
-        LinkTimings::current().reconnectWaitScale = 0.05;
+        Timings::current().link.reconnectWaitScale = 0.05;
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
         {

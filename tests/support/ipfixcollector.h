@@ -17,7 +17,8 @@ public:
     // A field's element: its enterprise number (0 for IANA's) and ID.
     using Element = QPair<quint32, quint16>;
 
-    struct FieldSpec
+    // One field of a template: which element it holds and how long it is.
+    struct FieldLayout
     {
         Element element;
         // 0xffff for variable length.
@@ -28,7 +29,7 @@ public:
     {
         quint16 id = 0;
         int scopeFields = 0;
-        QList<FieldSpec> fields;
+        QList<FieldLayout> fields;
         bool options = false;
     };
 
