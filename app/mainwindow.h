@@ -210,8 +210,19 @@ public:
     void scheduleReconnect(int waitMs);
     // True when an attempt was planned.
     bool cancelReconnect();
+    // A planned attempt: not to a receiver whose stop holds.
     void reconnectNow();
     bool moveToNextGoodReceiver();
+    // Keeps the current receiver's stop for the cause in the settings store.
+    void keepReceiverStop(Refusal cause);
+    // Whether an automatic connection (the command line's at start, a
+    // planned attempt) may go to the current receiver: not while a stop
+    // holds it back, which is said once; with fail-over on, the next good
+    // receiver that no stop holds back becomes the current one instead.
+    bool mayConnectAutomatically();
+    // The user's own request (Apply and Connect): it overrides and clears
+    // the receiver's stop, in this run and the next.
+    void connectByUserRequest();
 
     // kiwi/intake.cpp
     void onBinaryFrame(QWebSocket *socket, const QByteArray &message);

@@ -27,6 +27,9 @@ bool MainWindow::applyStartOptions(const StartOptions &options, QString *error)
         }
     }
     if (options.connect)
-        QTimer::singleShot(0, this, [this] { connectReceiver(); });
+        QTimer::singleShot(0, this, [this] {
+            if (mayConnectAutomatically())
+                connectReceiver();
+        });
     return true;
 }

@@ -7,13 +7,17 @@
 #include "app/timings.h"
 #include "kiwi/goodreceiverfile.h"
 #include "kiwi/linkstate.h"
+#include "kiwi/receiverstop.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "store/settingsstore.h"
 #include "support/activitycapture.h"
 #include "support/menucommand.h"
+#include "support/receiverdialogview.h"
 #include "support/receiverlink.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
+
+#include "app/clock.h"
 
 #include <QAction>
 #include <QDir>
@@ -49,6 +53,23 @@ void writeGoodReceivers(const QList<quint16> &ports)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write the good receivers file");
     file.write(goodReceiversJson(entries));
+}
+
+const QString stopsKey = QStringLiteral("receiver/stops");
+
+// The stop kept for the receiver, as the next run reads it.
+std::optional<ReceiverStop> keptStop(quint16 port)
+{
+    return holdingStop(readSetting(stopsKey).toStringList(), receiverKey(QStringLiteral("127.0.0.1"), port),
+                       QDateTime::currentDateTimeUtc());
+}
+
+// The stop an earlier run kept for the receiver, made now.
+void keepStopOfAnEarlierRun(quint16 port, Refusal cause = Refusal::DailyLimit)
+{
+    const ReceiverStop stop{receiverKey(QStringLiteral("127.0.0.1"), port), cause,
+                            QDateTime::currentDateTimeUtc()};
+    writeSetting(stopsKey, withStop(readSetting(stopsKey).toStringList(), stop));
 }
 
 // A window with automatic reconnection on, streaming from a simulated receiver.
@@ -87,6 +108,8 @@ private Q_SLOTS:
         QDir(MainWindow::dataFolder()).removeRecursively();
         writeSetting(QStringLiteral("receiver/autoReconnect"), false);
         writeSetting(QStringLiteral("receiver/failover"), false);
+        writeSetting(stopsKey, QStringList());
+        Clock::setSource({});
         writeProfileWithFreeBridgePort();
     }
 
@@ -268,12 +291,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QString>("line");
+        QTest::addColumn<Refusal>("cause");
         QTest::newRow("daily limit") << QByteArray("MSG ip_limit=60%2C127.0.0.1")
-                                     << "Not reconnecting: the operator's daily time limit is respected.";
+                                     << "Not reconnecting: the operator's daily time limit is respected."
+                                     << Refusal::DailyLimit;
         QTest::newRow("inactivity limit") << QByteArray("MSG inactivity_timeout=30")
-                                          << "Not reconnecting: the operator's inactivity limit is respected.";
+                                          << "Not reconnecting: the operator's inactivity limit is respected."
+                                          << Refusal::InactivityLimit;
         QTest::newRow("kick") << QByteArray("MSG kiwi_kick=1,You%20were%20kicked%21")
-                              << "Not reconnecting: the operator's kick is respected.";
+                              << "Not reconnecting: the operator's kick is respected." << Refusal::Kicked;
     }
 
     void limitsAreRespected()
@@ -291,6 +317,97 @@ private Q_SLOTS:
         QCOMPARE(kiwi.requestedPaths().size(), 1);
         QCOMPARE(reconnectLines(activity), 0);
         QCOMPARE(recordedSessions(), 1);
+        // The stop outlives the run.
+        const std::optional<ReceiverStop> stop = keptStop(kiwi.port());
+        QVERIFY(stop);
+        QTEST(stop->cause, "cause");
+    }
+
+    // A stop an earlier run kept holds back every automatic connection to
+    // the receiver until the next UTC day; the line says why, and it comes
+    // when the attempt would have been made.
+    void stopOfAnEarlierRunHolds_data()
+    {
+        QTest::addColumn<qint64>("laterMs");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("the same day") << qint64(0) << true;
+        QTest::newRow("the next UTC day") << qint64(24 * 3600 * 1000) << false;
+    }
+
+    void stopOfAnEarlierRunHolds()
+    {
+        QFETCH(qint64, laterMs);
+        QFETCH(bool, held);
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        keepStopOfAnEarlierRun(kiwi.port());
+        Clock::setSource([laterMs] { return QDateTime::currentMSecsSinceEpoch() + laterMs; });
+        MainWindow window;
+        window.setAutoReconnect(true);
+        pointAt(window, kiwi.port());
+        ActivityCapture activity;
+        window.planReconnect(LinkEnd::of(LinkFault::ServerClosed));
+        QVERIFY(window.reconnectTimer->isActive());
+        const QString line = QStringLiteral("Not connecting to 127.0.0.1:%1 before the next UTC day: the "
+                                            "operator's daily time limit is respected.")
+                                 .arg(kiwi.port());
+        if (held) {
+            QTRY_VERIFY(activity.contains(line));
+            QCOMPARE(kiwi.requestedPaths().size(), 0);
+            QCOMPARE(kiwi.statusRequests(), 0);
+            QVERIFY(!window.reconnectTimer->isActive());
+            QCOMPARE(window.linkState, LinkState::Idle);
+        } else {
+            QTRY_VERIFY(window.sndVerified);
+            QVERIFY(!activity.contains(line));
+        }
+    }
+
+    // Apply and Connect is the user's own request: it connects to a held
+    // receiver and clears its stop, so that the next run may come back.
+    void usersRequestClearsTheStop()
+    {
+        SimulatedKiwi kiwi;
+        SimulatedKiwi other;
+        QVERIFY(kiwi.listen() && other.listen());
+        keepStopOfAnEarlierRun(other.port(), Refusal::Kicked);
+        keepStopOfAnEarlierRun(kiwi.port());
+        MainWindow window;
+        runReceiverDialog(window, [&](const DialogView &view) {
+            view.fill(QStringLiteral("127.0.0.1"), QString::number(kiwi.port()), QStringLiteral("14.074"));
+            view.apply();
+            QVERIFY(labelReaches(view, QStringLiteral("Connected")));
+        });
+        QVERIFY(!keptStop(kiwi.port()));
+        QCOMPARE(keptStop(other.port())->cause, Refusal::Kicked);
+    }
+
+    // With fail-over on, a receiver held back by an earlier run's stop gives
+    // way to the next good receiver that is not held back.
+    void failoverPassesOverHeldReceivers()
+    {
+        SimulatedKiwi held;
+        SimulatedKiwi alsoHeld;
+        SimulatedKiwi working;
+        QVERIFY(held.listen() && alsoHeld.listen() && working.listen());
+        writeGoodReceivers({held.port(), alsoHeld.port(), working.port()});
+        keepStopOfAnEarlierRun(held.port());
+        keepStopOfAnEarlierRun(alsoHeld.port(), Refusal::InactivityLimit);
+        MainWindow window;
+        window.setAutoReconnect(true);
+        window.setFailover(true);
+        pointAt(window, held.port());
+        ActivityCapture activity;
+        window.planReconnect(LinkEnd::of(LinkFault::ServerClosed));
+        QTRY_VERIFY(window.sndVerified);
+        QCOMPARE(window.kiwiPort, int(working.port()));
+        QVERIFY(activity.contains(QStringLiteral("Not connecting to 127.0.0.1:%1 before the next UTC day: the "
+                                                 "operator's daily time limit is respected.")
+                                      .arg(held.port())));
+        QCOMPARE(held.requestedPaths().size(), 0);
+        QCOMPARE(alsoHeld.requestedPaths().size(), 0);
+        QVERIFY(activity.contains(
+            QStringLiteral("Moving to the next good receiver: 127.0.0.1:%1 at 14.074000 MHz.").arg(working.port())));
     }
 
     // The causes that say no for good: a line that says so, and no attempt.
