@@ -380,8 +380,14 @@ echo "no decode marker"
         QFile::remove(cache);
         QVERIFY(decodeWith("first plans").isEmpty());
         QCOMPARE(readFile(cache), QByteArray("first plans"));
+        // Dated an hour back, so that a rewrite shows whatever the file
+        // system's time resolution.
+        {
+            QFile kept(cache);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QVERIFY(kept.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
         const QDateTime stored = QFileInfo(cache).lastModified();
-        QTest::qWait(20);
         QCOMPARE(decodeWith("first plans"), QByteArray("first plans"));
         QCOMPARE(QFileInfo(cache).lastModified(), stored);
         writeFile(cache, "(header\n  (plan a)\n  (plan b)\n)\n");

@@ -11,6 +11,7 @@
 #include "support/filecontent.h"
 #include "support/ft8audio.h"
 #include "support/manualclock.h"
+#include "support/roundtrip.h"
 #include "support/simulatedstream.h"
 #include "support/slotfeed.h"
 #include "support/testenv.h"
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(window.otherFrames, qint64(2));
         QCOMPARE(window.lastKeepaliveMs, qint64(0));
         QVERIFY(!window.capture->armed);
-        QTest::qWait(100);
+        QVERIFY(pingRoundTrip(*window.kiwiSocket));
         QCOMPARE(kiwi.commandTexts().count(QStringLiteral("SET keepalive")), 1);
     }
 

@@ -12,6 +12,8 @@ class PasswordsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { Timings::current() = Timings(); }
+
     void fileKeepsEachReceiverPrivately()
     {
         QTemporaryDir dir;
@@ -49,6 +51,7 @@ private Q_SLOTS:
     // or within its wait, and keeps the passwords in the file.
     void withoutKeyringTheFileIsUsed()
     {
+        Timings::current().keyringWaitMs = 300;
         const QString path = MainWindow::dataFolder() + QStringLiteral("/receiver-passwords.json");
         QObject context;
         QElapsedTimer waited;
@@ -80,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(place, PasswordPlace::File);
         qInfo("keyring given up after %lld ms", waited.elapsed());
         // The keyring's late answer, or the time limit, is not taken twice.
-        QTest::qWait(Timings::current().keyringWaitMs - qMin<qint64>(waited.elapsed(), Timings::current().keyringWaitMs) + 100);
+        QVERIFY(waitPastTimers(Timings::current().keyringWaitMs));
         QCOMPARE(read, 1);
     }
 };

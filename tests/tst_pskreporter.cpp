@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +89,15 @@ QList<IpfixCollector::Record> spotRecords(const QList<IpfixCollector::Message> &
     for (const IpfixCollector::Message &message : messages)
         records << message.recordsOf(spotTemplateId);
     return records;
+}
+
+// Looks the name up and waits for the answer, found or not.
+bool lookedUp(const QString &host)
+{
+    bool answered = false;
+    QObject receiver;
+    QHostInfo::lookupHost(host, &receiver, [&answered](const QHostInfo &) { answered = true; });
+    return QTest::qWaitFor([&answered] { return answered; });
 }
 
 } // namespace
@@ -363,7 +373,7 @@ private Q_SLOTS:
         output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42",
                                           "123015 -12  0.3  800 ~  CQ W9XYZ EN37 ?"}),
                        14.074);
-        QTest::qWait(100);
+        QVERIFY(collector.waitForSentinel());
         QVERIFY(collector.messages.isEmpty());
         QCOMPARE(output.pendingSpots(), 1);
         output.stop();
@@ -389,7 +399,7 @@ private Q_SLOTS:
                          .arg(QChar('A' + i / 10));
         output.addSlot(slotMs, parseDecodeLines(lines), 14.074);
         QVERIFY(collector.waitFor(1));
-        QTest::qWait(100);
+        QVERIFY(collector.waitForSentinel());
         int spots = 0;
         for (const IpfixCollector::Message &message : collector.messages) {
             QVERIFY2(message.valid, qPrintable(message.error));
@@ -421,7 +431,9 @@ private Q_SLOTS:
         QVERIFY(output.start(collectorSettings(collector.port())));
         output.stop();
         output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
-        QTest::qWait(200);
+        // The send interval has passed since the stop, and what it would have sent has come.
+        QVERIFY(waitPastTimers(Timings::current().pskReporter.sendIntervalMs));
+        QVERIFY(collector.waitForSentinel());
         QVERIFY(collector.messages.isEmpty());
         QCOMPARE(output.spotsSent(), 0);
     }
@@ -440,7 +452,11 @@ private Q_SLOTS:
         QVERIFY(output.start(settings));
         output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
         QVERIFY(QTest::qWaitFor([&] { return !lines.isEmpty(); }));
-        QTest::qWait(300);
+        // The send interval has passed, so the output has looked the name up
+        // again; Qt looks one name up once at a time, so a lookup started now
+        // answers after that one.
+        QVERIFY(waitPastTimers(Timings::current().pskReporter.sendIntervalMs));
+        QVERIFY(lookedUp(settings.host()));
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.at(0).startsWith(QStringLiteral("PSK Reporter: the server no-such-server.invalid was not found")),
                  qPrintable(lines.at(0)));
@@ -568,7 +584,8 @@ private Q_SLOTS:
         window.refreshStationDisplay();
         QCOMPARE(window.stationSummaryLabel->text().split('\n').last(), QStringLiteral("PSK Reporter: off"));
         announceSlot(window, slotMs + 15000, {"123030 -12  0.3 1234 ~  CQ G4ABC IO91"});
-        QTest::qWait(200);
+        QVERIFY(waitPastTimers(Timings::current().pskReporter.sendIntervalMs));
+        QVERIFY(collector.waitForSentinel());
         QCOMPARE(collector.messages.size(), 1);
     }
 
@@ -582,7 +599,7 @@ private Q_SLOTS:
         {
             MainWindow window;
             announceSlot(window, slotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
-            QTest::qWait(100);
+            QVERIFY(collector.waitForSentinel());
             QVERIFY(collector.messages.isEmpty());
         }
         QVERIFY(collector.waitFor(1));

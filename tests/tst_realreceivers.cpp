@@ -53,7 +53,7 @@ void verifyEndsWith(const Attempt &attempt, const SimulatedKiwi &kiwi, const QSt
     QCOMPARE(window.linkState, LinkState::Ended);
     QVERIFY(!window.kiwiSocket && !window.probeTimer->isActive() && !window.statusReply);
     QTRY_COMPARE(kiwi.openClients(), 0);
-    QTest::qWait(300);
+    QVERIFY(linkAtRest(window));
     QCOMPARE(kiwi.requestedPaths().size(), paths);
     QVERIFY(!attempt.activity.contains(QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints.")));
     QCOMPARE(attempt.activity.lines().filter(QStringLiteral("trying next endpoint")).size(), 0);

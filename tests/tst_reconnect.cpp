@@ -131,7 +131,7 @@ private Q_SLOTS:
         QTRY_VERIFY(window.sndVerified);
         kiwi.closeStreams();
         QTRY_COMPARE(window.linkState, LinkState::Ended);
-        QTest::qWait(100);
+        QVERIFY(linkAtRest(window));
         QVERIFY(!window.reconnectTimer->isActive());
         QCOMPARE(kiwi.requestedPaths().size(), 1);
     }
@@ -281,7 +281,13 @@ private Q_SLOTS:
             kiwi.closeStreams();
             QTRY_VERIFY(window.reconnectTimer->isActive());
         }
-        QTest::qWait(500);
+        // A window left open plans the same attempt later and with a longer
+        // wait; once its attempt has come, the closed window's would have too.
+        Timings::current().link.reconnectWaitScale = 0.1;
+        StreamingWindow control;
+        QVERIFY(control.start());
+        control.kiwi.closeStreams();
+        QTRY_COMPARE(control.kiwi.requestedPaths().size(), 2);
         QCOMPARE(kiwi.requestedPaths().size(), 1);
     }
 
@@ -313,7 +319,7 @@ private Q_SLOTS:
         kiwi.stopAudio(message);
         QTRY_VERIFY(activity.contains(line));
         QVERIFY(!run.window.reconnectTimer->isActive());
-        QTest::qWait(300);
+        QVERIFY(linkAtRest(run.window));
         QCOMPARE(kiwi.requestedPaths().size(), 1);
         QCOMPARE(reconnectLines(activity), 0);
         QCOMPARE(recordedSessions(), 1);
@@ -477,10 +483,13 @@ private Q_SLOTS:
         QCOMPARE(window.kiwiPort, int(working.port()));
         QTRY_VERIFY(window.sndVerified);
         // The working one closes and fails: fail-over never goes back to the
-        // receiver whose daily limit is used up.
+        // receiver whose daily limit is used up. The fourth attempt is planned
+        // only once the third failure has looked for the next good receiver.
+        ActivityCapture activity;
         setEveryPath(working, Path::CloseAtOnce);
         working.closeStreams();
-        QTest::qWait(1500);
+        QTRY_VERIFY(activity.contains(
+            QStringLiteral("Reconnecting in 1 s (attempt 4) to 127.0.0.1:%1.").arg(working.port())));
         QCOMPARE(window.kiwiPort, int(working.port()));
         QCOMPARE(limited.requestedPaths().size(), 0);
     }

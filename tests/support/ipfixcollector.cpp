@@ -119,10 +119,22 @@ bool IpfixCollector::waitFor(int count, int timeoutMs)
     return QTest::qWaitFor([&] { return messages.size() >= count; }, timeoutMs);
 }
 
+bool IpfixCollector::waitForSentinel()
+{
+    sentinel = "sentinel " + QByteArray::number(++sentinels);
+    sentinelArrived = false;
+    sentinelSocket.writeDatagram(sentinel, QHostAddress(QHostAddress::LocalHost), port());
+    return QTest::qWaitFor([this] { return sentinelArrived; });
+}
+
 void IpfixCollector::receive()
 {
     while (socket.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket.receiveDatagram();
+        if (!sentinel.isEmpty() && datagram.data() == sentinel) {
+            sentinelArrived = true;
+            continue;
+        }
         Message message = read(datagram.data());
         message.senderPort = quint16(datagram.senderPort());
         messages << message;

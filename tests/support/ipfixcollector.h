@@ -75,9 +75,18 @@ public:
     QList<Message> messages;
     // Waits until there are at least this many.
     bool waitFor(int count, int timeoutMs = 5000);
+    // Sends itself a datagram from a socket of its own and waits for it.
+    // Loopback delivers datagrams in the order they were sent, so every
+    // datagram sent to the collector before the call is among the messages
+    // by then; the sentinel itself is not.
+    bool waitForSentinel();
 
 private:
     void receive();
     QUdpSocket socket;
+    QUdpSocket sentinelSocket;
+    QByteArray sentinel;
+    bool sentinelArrived = false;
+    int sentinels = 0;
     QMap<quint16, Template> known;
 };
