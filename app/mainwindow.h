@@ -54,6 +54,12 @@ class MainWindow : public QMainWindow
 {
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    // The window of a run, built as the command line asks: a headless one
+    // reconnects whatever the setting says, the named profile is taken
+    // after the startup profile and before the bridge starts, so that the
+    // bridge listens on its port alone. A profile that cannot be loaded
+    // leaves its reason in startFailure, and the window starts nothing.
+    explicit MainWindow(const StartOptions &options, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // app/activity.cpp
@@ -69,9 +75,11 @@ public:
     void chooseDecodeDepth(QAction *action);
 
     // app/startoptions.cpp
-    // The command line's options, applied to the window before the event
-    // loop starts; false with the reason when the profile cannot be loaded.
-    bool applyStartOptions(const StartOptions &options, QString *error);
+    // The command line's profile, when it names one; false with the reason
+    // in startFailure when it cannot be loaded.
+    bool openStartProfile(const QString &path);
+    // The command line's --connect: an automatic connection.
+    void connectOnceTheLoopRuns();
 
     // app/helpabout.cpp
     void showHelpAbout();
@@ -392,6 +400,8 @@ public:
     QStringList refusedReceivers;
     // Run without a window: no message boxes.
     bool headless = false;
+    // Why the command line's profile could not be loaded; empty otherwise.
+    QString startFailure;
     // The good receivers file as last read.
     GoodReceiverCache goodReceivers;
     // Saves of the default profile and of the settings store that fail at

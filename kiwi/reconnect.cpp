@@ -36,7 +36,8 @@ QStringList storedStops()
 
 void MainWindow::loadReconnectSettings()
 {
-    autoReconnect = readSetting(autoReconnectKey, false).toBool();
+    // A service reconnects whatever the setting says, without changing it.
+    autoReconnect = headless || readSetting(autoReconnectKey, false).toBool();
     failover = readSetting(failoverKey, false).toBool();
 }
 
