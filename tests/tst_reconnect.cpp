@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTimer>
+#include <cmath>
 
 namespace {
 
@@ -54,6 +55,37 @@ void writeGoodReceivers(const QList<quint16> &ports)
         qFatal("cannot write the good receivers file");
     file.write(goodReceiversJson(entries));
 }
+
+// The interval of every attempt the window plans, read from its timer
+// when the attempt's line is logged.
+struct PlannedWaits
+{
+    QList<int> intervals;
+
+    PlannedWaits(ActivityCapture &activity, const MainWindow &window)
+    {
+        activity.onLine([this, &window](const QString &line) {
+            if (line.startsWith(QLatin1String("Reconnecting in ")))
+                intervals << window.reconnectTimer->interval();
+        });
+    }
+
+    // Where an interval is not the policy's wait: nominalMs(k) for the k-th
+    // planned attempt (from 0), cut by the test's scale, within the fifth
+    // either way that the jitter gives, give or take the rounding to whole
+    // milliseconds. Empty when every one is.
+    QString offPolicy(const std::function<int(int)> &nominalMs) const
+    {
+        const double scale = Timings::current().link.reconnectWaitScale;
+        QStringList off;
+        for (int k = 0; k < intervals.size(); ++k) {
+            const double wait = nominalMs(k) * scale;
+            if (std::abs(intervals.at(k) - wait) > 0.2 * wait + 0.5)
+                off << QStringLiteral("attempt %1 after %2 ms, not %3 ms").arg(k + 1).arg(intervals.at(k)).arg(wait);
+        }
+        return intervals.isEmpty() ? QStringLiteral("no attempt planned") : off.join(QStringLiteral("; "));
+    }
+};
 
 const QString stopsKey = QStringLiteral("receiver/stops");
 
@@ -166,6 +198,7 @@ private Q_SLOTS:
         SimulatedKiwi &kiwi = run.kiwi;
         MainWindow &window = run.window;
         ActivityCapture activity;
+        PlannedWaits waits(activity, window);
         QVERIFY(run.start());
 
         for (int round = 1; round <= 2; ++round) {
@@ -179,6 +212,11 @@ private Q_SLOTS:
         window.disconnectReceiver(true);
         QCOMPARE(recordedSessions(), 3);
         QCOMPARE(kiwi.requestedPaths().size(), 3);
+        // Each round's attempt is the first after a verified stream.
+        QCOMPARE(waits.intervals.size(), 2);
+        const LinkEnd cause = LinkEnd::of(stall ? LinkFault::Stalled : LinkFault::ServerClosed);
+        const QString off = waits.offPolicy([&](int) { return nominalReconnectWaitMs(cause, 0); });
+        QVERIFY2(off.isEmpty(), qPrintable(off));
     }
 
     // A probe whose every path closes, and a full receiver, are tried again
@@ -204,6 +242,7 @@ private Q_SLOTS:
         window.setAutoReconnect(true);
         pointAt(window, kiwi.port());
         ActivityCapture activity;
+        PlannedWaits waits(activity, window);
         window.connectReceiver();
         QTRY_VERIFY(reconnectLines(activity) >= 2);
         QVERIFY(activity.contains(refusalLine));
@@ -212,6 +251,9 @@ private Q_SLOTS:
         QTRY_VERIFY(window.sndVerified);
         QCOMPARE(window.reconnectAttempts, 0);
         QCOMPARE(recordedSessions(), 0);
+        const LinkEnd cause = full ? LinkEnd::of(Refusal::Full) : LinkEnd::of(LinkFault::ServerClosed);
+        const QString off = waits.offPolicy([&](int before) { return nominalReconnectWaitMs(cause, before); });
+        QVERIFY2(off.isEmpty(), qPrintable(off));
     }
 
     void plannedAttemptShowsInTheDialog()
@@ -227,6 +269,10 @@ private Q_SLOTS:
         const QRegularExpression text(QStringLiteral("^Reconnecting in [4-6] s \\(attempt 1\\)$"));
         QVERIFY2(text.match(label.text()).hasMatch(), qPrintable(label.text()));
         QVERIFY2(text.match(window.receiverStatusText()).hasMatch(), qPrintable(window.receiverStatusText()));
+        // The timer runs for the policy's first wait itself, not a rounded one.
+        const int first = nominalReconnectWaitMs(LinkEnd::of(LinkFault::ServerClosed), 0);
+        const int interval = window.reconnectTimer->interval();
+        QVERIFY2(interval >= first * 4 / 5 && interval <= first * 6 / 5, qPrintable(QString::number(interval)));
     }
 
     void requestsCancelAPlannedAttempt_data()
@@ -458,6 +504,7 @@ private Q_SLOTS:
         window.frequencyMhz = 7.074;
         pointAt(window, broken.port());
         ActivityCapture activity;
+        PlannedWaits waits(activity, window);
         window.connectReceiver();
         QTRY_VERIFY_WITH_TIMEOUT(window.sndVerified, 10000);
         QCOMPARE(window.kiwiPort, int(working.port()));
@@ -467,6 +514,12 @@ private Q_SLOTS:
         // The first try and three planned attempts went to the broken one.
         QCOMPARE(broken.requestedPaths().size(), 4 * 4);
         QCOMPARE(working.requestedPaths().size(), 1);
+        // Three growing waits, then the first one for the next receiver.
+        QCOMPARE(waits.intervals.size(), 4);
+        const QString off = waits.offPolicy([](int before) {
+            return nominalReconnectWaitMs(LinkEnd::of(LinkFault::NoAnswer), before < 3 ? before : 0);
+        });
+        QVERIFY2(off.isEmpty(), qPrintable(off));
     }
 
     void failoverPassesOverARefusalForGood()
