@@ -32,12 +32,6 @@ namespace {
 
 using Path = SimulatedKiwi::PathBehaviour;
 
-void setEveryPath(SimulatedKiwi &kiwi, Path behaviour)
-{
-    for (int number = 0; number < 4; ++number)
-        kiwi.setPathBehaviour(QStringLiteral("/kiwi/%1/SND").arg(number), behaviour);
-}
-
 int reconnectLines(const ActivityCapture &activity)
 {
     return activity.lines().filter(QRegularExpression(QStringLiteral("^Reconnecting in \\d+ s \\(attempt \\d+\\) to "))).size();
@@ -237,7 +231,7 @@ private Q_SLOTS:
         QFETCH(QString, refusalLine);
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        full ? kiwi.setRefusal("MSG too_busy=4") : setEveryPath(kiwi, Path::CloseAtOnce);
+        full ? kiwi.setRefusal("MSG too_busy=4") : kiwi.setSndBehaviour(Path::CloseAtOnce);
         MainWindow window;
         window.setAutoReconnect(true);
         pointAt(window, kiwi.port());
@@ -247,7 +241,7 @@ private Q_SLOTS:
         QTRY_VERIFY(reconnectLines(activity) >= 2);
         QVERIFY(activity.contains(refusalLine));
         QVERIFY(activity.contains(QStringLiteral("Reconnecting in 1 s (attempt 2) to 127.0.0.1:%1.").arg(kiwi.port())));
-        full ? kiwi.setRefusal(QByteArray()) : setEveryPath(kiwi, Path::Answer);
+        full ? kiwi.setRefusal(QByteArray()) : kiwi.setSndBehaviour(Path::Answer);
         QTRY_VERIFY(window.sndVerified);
         QCOMPARE(window.reconnectAttempts, 0);
         QCOMPARE(recordedSessions(), 0);
@@ -496,7 +490,7 @@ private Q_SLOTS:
         SimulatedKiwi broken;
         SimulatedKiwi working;
         QVERIFY(broken.listen() && working.listen());
-        setEveryPath(broken, Path::CloseAtOnce);
+        broken.setSndBehaviour(Path::CloseAtOnce);
         writeGoodReceivers({broken.port(), working.port()});
         MainWindow window;
         window.setAutoReconnect(true);
@@ -539,7 +533,7 @@ private Q_SLOTS:
         // receiver whose daily limit is used up. The fourth attempt is planned
         // only once the third failure has looked for the next good receiver.
         ActivityCapture activity;
-        setEveryPath(working, Path::CloseAtOnce);
+        working.setSndBehaviour(Path::CloseAtOnce);
         working.closeStreams();
         QTRY_VERIFY(activity.contains(
             QStringLiteral("Reconnecting in 1 s (attempt 4) to 127.0.0.1:%1.").arg(working.port())));
