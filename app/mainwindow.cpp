@@ -85,6 +85,7 @@ MainWindow::MainWindow(const StartOptions &options, QWidget *parent)
 
     loadStartupProfile();
     readFrequencyFile();
+    // A run whose profile cannot be loaded ends at once and starts nothing.
     if (!openStartProfile(options.profilePath))
         return;
 

@@ -1,4 +1,3 @@
-#include "app/commandline.h"
 #include "app/mainwindow.h"
 
 #include <QTimer>
