@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/commandline.h"
 #include "app/revision.h"
 #include "bridge/pskreporteroutput.h"
 #include "bridge/wsjtxudpoutput.h"
@@ -14,8 +15,14 @@
 #include <QTimer>
 
 MainWindow::MainWindow(QWidget *parent)
+    : MainWindow(StartOptions(), parent)
+{
+}
+
+MainWindow::MainWindow(const StartOptions &options, QWidget *parent)
     : QMainWindow(parent)
 {
+    headless = options.headless;
     setWindowTitle(QStringLiteral("TORV Farlisten"));
     resize(345, 245);
     setMinimumSize(345, 175);
@@ -78,11 +85,16 @@ MainWindow::MainWindow(QWidget *parent)
 
     loadStartupProfile();
     readFrequencyFile();
+    // A run whose profile cannot be loaded ends at once and starts nothing.
+    if (!openStartProfile(options.profilePath))
+        return;
 
     QTimer::singleShot(0, this, [this] { findJt9(); });
 
     startBridge();
     startWsjtxOutput();
+    if (options.connect)
+        connectOnceTheLoopRuns();
 }
 
 MainWindow::~MainWindow()

@@ -54,6 +54,12 @@ class MainWindow : public QMainWindow
 {
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    // The window of a run, built as the command line asks: a headless one
+    // reconnects whatever the setting says, the named profile is taken
+    // after the startup profile and before the bridge starts, so that the
+    // bridge listens on its port alone. A profile that cannot be loaded
+    // leaves its reason in startFailure, and the window starts nothing.
+    explicit MainWindow(const StartOptions &options, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // app/activity.cpp
@@ -69,9 +75,11 @@ public:
     void chooseDecodeDepth(QAction *action);
 
     // app/startoptions.cpp
-    // The command line's options, applied to the window before the event
-    // loop starts; false with the reason when the profile cannot be loaded.
-    bool applyStartOptions(const StartOptions &options, QString *error);
+    // The command line's profile, when it names one; false with the reason
+    // in startFailure when it cannot be loaded.
+    bool openStartProfile(const QString &path);
+    // The command line's --connect: an automatic connection.
+    void connectOnceTheLoopRuns();
 
     // app/helpabout.cpp
     void showHelpAbout();
@@ -214,8 +222,19 @@ public:
     void scheduleReconnect(int waitMs);
     // True when an attempt was planned.
     bool cancelReconnect();
+    // A planned attempt: not to a receiver whose stop holds.
     void reconnectNow();
     bool moveToNextGoodReceiver();
+    // Keeps the current receiver's stop for the cause in the settings store.
+    void keepReceiverStop(Refusal cause);
+    // Whether an automatic connection (the command line's at start, a
+    // planned attempt) may go to the current receiver: not while a stop
+    // holds it back, which is said once; with fail-over on, the next good
+    // receiver that no stop holds back becomes the current one instead.
+    bool mayConnectAutomatically();
+    // The user's own request (Apply and Connect): it overrides and clears
+    // the receiver's stop, in this run and the next.
+    void connectByUserRequest();
 
     // kiwi/intake.cpp
     void onBinaryFrame(QWebSocket *socket, const QByteArray &message);
@@ -385,6 +404,8 @@ public:
     QStringList refusedReceivers;
     // Run without a window: no message boxes.
     bool headless = false;
+    // Why the command line's profile could not be loaded; empty otherwise.
+    QString startFailure;
     // The good receivers file as last read.
     GoodReceiverCache goodReceivers;
     // Saves of the default profile and of the settings store that fail at

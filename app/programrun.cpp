@@ -44,11 +44,10 @@ int runProgram(const StartOptions &options)
             running->close();
         QCoreApplication::exit(0);
     });
-    MainWindow window;
+    MainWindow window(options);
     running = &window;
-    QString error;
-    if (!window.applyStartOptions(options, &error)) {
-        QTextStream(stderr) << error << Qt::endl;
+    if (!window.startFailure.isEmpty()) {
+        QTextStream(stderr) << window.startFailure << Qt::endl;
         return 1;
     }
     if (!options.headless)

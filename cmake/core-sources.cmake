@@ -53,6 +53,7 @@ set(FARLISTEN_CORE_SOURCES
     kiwi/receivermessage.cpp kiwi/receivermessage.h
     kiwi/receiversettings.cpp kiwi/receiversettings.h
     kiwi/receiverstatus.cpp kiwi/receiverstatus.h
+    kiwi/receiverstop.cpp kiwi/receiverstop.h
     kiwi/reconnectpolicy.cpp kiwi/reconnectpolicy.h
     kiwi/refusal.cpp kiwi/refusal.h
     kiwi/resampler.cpp kiwi/resampler.h

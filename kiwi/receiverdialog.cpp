@@ -202,7 +202,7 @@ void MainWindow::applyReceiverSettings(const ReceiverDialogWidgets &widgets)
     frequencyMhz = settings.frequencyMhz;
     saveDefaultProfile();
     writeFrequencyFile();
-    connectReceiver();
+    connectByUserRequest();
 }
 
 void MainWindow::onBandChosen(const ReceiverDialogWidgets &widgets, int index)

@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "app/timings.h"
 #include "kiwi/goodreceiverfile.h"
+#include "kiwi/receiverstop.h"
 #include "store/frequency.h"
 #include "store/settingsstore.h"
 
@@ -13,17 +14,30 @@ namespace {
 
 const QString autoReconnectKey = QStringLiteral("receiver/autoReconnect");
 const QString failoverKey = QStringLiteral("receiver/failover");
+// The receivers that said no for good, one ReceiverStop entry each.
+const QString stopsKey = QStringLiteral("receiver/stops");
 
 double randomFraction()
 {
     return QRandomGenerator::global()->generateDouble();
 }
 
+QDateTime nowUtc()
+{
+    return QDateTime::fromMSecsSinceEpoch(Clock::nowMs(), Qt::UTC);
+}
+
+QStringList storedStops()
+{
+    return readSetting(stopsKey).toStringList();
+}
+
 } // namespace
 
 void MainWindow::loadReconnectSettings()
 {
-    autoReconnect = readSetting(autoReconnectKey, false).toBool();
+    // A service reconnects whatever the setting says, without changing it.
+    autoReconnect = headless || readSetting(autoReconnectKey, false).toBool();
     failover = readSetting(failoverKey, false).toBool();
 }
 
@@ -43,10 +57,14 @@ void MainWindow::setFailover(bool enabled)
 
 void MainWindow::planReconnect(const LinkEnd &cause)
 {
-    if (!autoReconnect)
-        return;
     const ReconnectDecision decision = decideReconnect(cause, reconnectAttempts, randomFraction,
                                                        Timings::current().link.reconnectWaitScale);
+    // Kept whatever the setting says: the command line's connection at the
+    // next start is an automatic one too.
+    if (!decision.retries())
+        keepReceiverStop(cause.refusal);
+    if (!autoReconnect)
+        return;
     if (!decision.retries()) {
         logActivity(decision.reason);
         // Not even fail-over comes back to a receiver that said no for good.
@@ -84,6 +102,8 @@ bool MainWindow::cancelReconnect()
 
 void MainWindow::reconnectNow()
 {
+    if (!mayConnectAutomatically())
+        return;
     // connectReceiver starts a user's request afresh; a planned attempt
     // counts on.
     const int attempts = reconnectAttempts;
@@ -99,7 +119,8 @@ bool MainWindow::moveToNextGoodReceiver()
     const std::optional<QJsonArray> entries = parseGoodReceivers(file.readAll());
     if (!entries)
         return false;
-    const ReceiverAddress next = nextGoodReceiver(*entries, kiwiHost, kiwiPort, refusedReceivers);
+    const ReceiverAddress next = nextGoodReceiver(*entries, kiwiHost, kiwiPort,
+                                                  refusedReceivers + heldReceivers(storedStops(), nowUtc()));
     if (next.host.isEmpty())
         return false;
     logActivity(QStringLiteral("Moving to the next good receiver: %1:%2 at %3 MHz.")
@@ -108,4 +129,31 @@ bool MainWindow::moveToNextGoodReceiver()
     kiwiPort = next.port;
     reconnectAttempts = 0;
     return true;
+}
+
+void MainWindow::keepReceiverStop(Refusal cause)
+{
+    const ReceiverStop stop{receiverKey(kiwiHost.trimmed(), kiwiPort), cause, nowUtc()};
+    storeSetting(stopsKey, withStop(storedStops(), stop));
+}
+
+bool MainWindow::mayConnectAutomatically()
+{
+    const std::optional<ReceiverStop> stop =
+        holdingStop(storedStops(), receiverKey(kiwiHost.trimmed(), kiwiPort), nowUtc());
+    if (!stop)
+        return true;
+    logActivity(heldBackText(*stop));
+    return failover && moveToNextGoodReceiver();
+}
+
+void MainWindow::connectByUserRequest()
+{
+    const QString key = receiverKey(kiwiHost.trimmed(), kiwiPort);
+    refusedReceivers.removeAll(key);
+    const QStringList stops = storedStops();
+    const QStringList kept = withoutStop(stops, key);
+    if (kept != stops)
+        storeSetting(stopsKey, kept);
+    connectReceiver();
 }

@@ -22,25 +22,31 @@ int faultWaitMs(int attemptsSoFar)
 
 QString stopReason(Refusal refusal)
 {
+    const QString cause = stopCauseText(refusal);
+    return cause.isEmpty() ? cause : QStringLiteral("Not reconnecting: %1.").arg(cause);
+}
+
+} // namespace
+
+QString stopCauseText(Refusal refusal)
+{
     switch (refusal) {
     case Refusal::BadPassword:
-        return QStringLiteral("Not reconnecting: the receiver refused the password.");
+        return QStringLiteral("the receiver refused the password");
     case Refusal::OneConnectionPerAddress:
-        return QStringLiteral("Not reconnecting: the receiver takes one connection per address.");
+        return QStringLiteral("the receiver takes one connection per address");
     case Refusal::PasswordTimeout:
-        return QStringLiteral("Not reconnecting: no password was accepted in time.");
+        return QStringLiteral("no password was accepted in time");
     case Refusal::DailyLimit:
-        return QStringLiteral("Not reconnecting: the operator's daily time limit is respected.");
+        return QStringLiteral("the operator's daily time limit is respected");
     case Refusal::InactivityLimit:
-        return QStringLiteral("Not reconnecting: the operator's inactivity limit is respected.");
+        return QStringLiteral("the operator's inactivity limit is respected");
     case Refusal::Kicked:
-        return QStringLiteral("Not reconnecting: the operator's kick is respected.");
+        return QStringLiteral("the operator's kick is respected");
     default:
         return QString();
     }
 }
-
-} // namespace
 
 int nominalReconnectWaitMs(const LinkEnd &cause, int attemptsSoFar)
 {

@@ -54,6 +54,11 @@ ReconnectDecision decideReconnect(const LinkEnd &cause, int attemptsSoFar,
 // is never retried.
 int nominalReconnectWaitMs(const LinkEnd &cause, int attemptsSoFar);
 
+// Why a cause that is never retried stops the attempts ("the receiver
+// refused the password", "the operator's daily time limit is respected");
+// empty for a cause that is retried.
+QString stopCauseText(Refusal refusal);
+
 // Why a receiver's status page forbade connecting, as a cause: offline or
 // no apps admitted is the operator's choice for now, looked at again like a
 // receiver disabled by its operator; anything else (the proxy does not know

@@ -14,10 +14,12 @@ set_tests_properties(tst_receivertiming PROPERTIES TIMEOUT 900)
 target_compile_definitions(tst_commandline PRIVATE FARLISTEN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                            GIT_PROGRAM="${GIT_EXECUTABLE}")
 
-# The headless test runs the program itself as a child process; its first
-# decode takes up to a minute of real time.
+# The headless test runs the program itself as a child process, also with the
+# service unit's own command; its first decode takes up to a minute of real
+# time.
 add_dependencies(tst_headless torv-farlisten)
-target_compile_definitions(tst_headless PRIVATE FARLISTEN_PROGRAM="$<TARGET_FILE:torv-farlisten>")
+target_compile_definitions(tst_headless PRIVATE FARLISTEN_PROGRAM="$<TARGET_FILE:torv-farlisten>"
+                           FARLISTEN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 set_tests_properties(tst_headless PROPERTIES TIMEOUT 180)
 
 # The simulator test also runs the simulator program with its options.

@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "bridge/listenport.h"
 #include "kiwisim/simulatedkiwi.h"
+#include "support/activitycapture.h"
 #include "support/filecontent.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
@@ -28,6 +29,8 @@ class CommandLineTest : public QObject
     Q_OBJECT
 
     QTemporaryDir files;
+    // The startup profile's bridge port.
+    quint16 startupBridgePort = 0;
 
     QString writtenFile(const QString &name, const QByteArray &content)
     {
@@ -40,7 +43,7 @@ private Q_SLOTS:
     void init()
     {
         QDir(MainWindow::dataFolder()).removeRecursively();
-        writeProfileWithFreeBridgePort();
+        startupBridgePort = writeProfileWithFreeBridgePort();
     }
 
     void readsTheOptions_data()
@@ -125,16 +128,19 @@ private Q_SLOTS:
     }
 
     // The named profile comes after the startup one; its bridge port is the
-    // one the bridge ends up on.
+    // one the bridge listens on, and the only one it tries: the startup
+    // profile's may belong to another run.
     void profileIsLoadedAfterTheStartupOne()
     {
         const quint16 port = freeLoopbackPort();
         const QString path = writtenFile(
             QStringLiteral("named.json"),
             QStringLiteral(R"({"Host": "kiwi.example.org", "Port": 8074, "BridgePort": %1})").arg(port).toUtf8());
-        MainWindow window;
-        QString error;
-        QVERIFY(window.applyStartOptions({false, false, path}, &error));
+        QTcpServer otherRun;
+        QVERIFY(otherRun.listen(QHostAddress::LocalHost, startupBridgePort));
+        ActivityCapture activity;
+        MainWindow window(StartOptions{false, false, path});
+        QVERIFY(window.startFailure.isEmpty());
         QCOMPARE(window.kiwiHost, QStringLiteral("kiwi.example.org"));
         QCOMPARE(window.kiwiPort, 8074);
         QCOMPARE(window.profilePath, path);
@@ -143,6 +149,10 @@ private Q_SLOTS:
         QVERIFY(!taken.listen(QHostAddress::LocalHost, port));
         QVERIFY(!window.headless);
         QVERIFY(!window.probing);
+        QVERIFY(window.lastBridgeError.isEmpty());
+        const QString startupAddress = QStringLiteral("127.0.0.1:%1").arg(startupBridgePort);
+        QVERIFY2(activity.lines().filter(startupAddress).isEmpty(), qPrintable(activity.lines().join('\n')));
+        QCOMPARE(activity.lines().filter(QStringLiteral("Local WSJT bridge listening on 127.0.0.1:%1.").arg(port)).size(), 1);
     }
 
     void badProfileIsReported_data()
@@ -160,16 +170,18 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         const QString path = content.isEmpty() ? files.filePath(QStringLiteral("absent.json"))
                                                : writtenFile(QStringLiteral("bad.json"), content);
-        MainWindow window;
-        const QString hostBefore = window.kiwiHost;
-        QString error;
-        QVERIFY(!window.applyStartOptions({true, false, path}, &error));
+        const QString hostBefore = MainWindow().kiwiHost;
+        MainWindow window(StartOptions{true, false, path});
+        const QString error = window.startFailure;
+        QVERIFY(!error.isEmpty());
         QVERIFY2(error.startsWith(QStringLiteral("Could not load the profile %1: ").arg(path)), qPrintable(error));
         QVERIFY2(error.contains(reason), qPrintable(error));
         QCOMPARE(window.kiwiHost, hostBefore);
-        // A failed start connects nowhere, even when asked to.
+        // A failed start connects nowhere, even when asked to, and starts
+        // no bridge.
         QVERIFY(runQueuedWork());
         QVERIFY(!window.probing);
+        QVERIFY(!window.bridgeListening());
     }
 
     void connectStartsOnceTheLoopRuns()
@@ -179,10 +191,10 @@ private Q_SLOTS:
         const QString path = writtenFile(
             QStringLiteral("kiwi.json"),
             QStringLiteral(R"({"Host": "127.0.0.1", "Port": %1, "UseProxy": false})").arg(kiwi.port()).toUtf8());
-        MainWindow window;
-        QString error;
-        QVERIFY(window.applyStartOptions({true, true, path}, &error));
+        MainWindow window(StartOptions{true, true, path});
+        QVERIFY(window.startFailure.isEmpty());
         QVERIFY(window.headless);
+        QVERIFY(window.autoReconnect);
         QVERIFY(!window.probing);
         QTRY_VERIFY(window.sndVerified);
     }

@@ -1,8 +1,10 @@
 // The program as a service runs it: a child process "torv-farlisten
 // --headless --connect" with no display, folders of its own and a profile
-// that points it at a simulated receiver and a free bridge port. Its decodes
-// reach a bridge client; a termination signal ends it with exit code 0, the
-// session recorded and the WSJT-X UDP output closed.
+// (the default one, as the service unit's own command takes it, or one named
+// on the command line) that points it at a simulated receiver and a free
+// bridge port. Its decodes reach a bridge client; a termination signal ends
+// it with exit code 0, the session recorded and the WSJT-X UDP output
+// closed; the operator's daily limit holds it back after a restart.
 
 #include "bridge/wsjtxmessage.h"
 #include "kiwisim/simulatedkiwi.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <csignal>
@@ -24,6 +27,19 @@ namespace {
 
 // Up to 17.5 s until the first whole slot starts, the slot, its decoding.
 constexpr int firstDecodeTimeoutMs = 60000;
+
+// The arguments of the service unit's ExecStart line.
+QStringList serviceUnitArguments()
+{
+    QFile unit(QStringLiteral(FARLISTEN_SOURCE_DIR "/data/torv-farlisten.service"));
+    if (!unit.open(QIODevice::ReadOnly))
+        qFatal("cannot read the service unit");
+    for (const QByteArray &line : unit.readAll().split('\n'))
+        if (line.startsWith("ExecStart="))
+            return QString::fromUtf8(line.mid(10)).split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1);
+    qFatal("the service unit has no ExecStart line");
+    return {};
+}
 
 // One run of the program in folders of its own.
 class ProgramRun
@@ -71,15 +87,25 @@ public:
         return path;
     }
 
+    // Points the program at the receiver and at a bridge port.
+    QByteArray profileFor(quint16 receiverPort, quint16 bridge) const
+    {
+        return QStringLiteral(R"({"Host": "127.0.0.1", "Port": %1, "UseProxy": false, "BridgePort": %2, "Jt9Path": "/usr/bin/jt9"})")
+            .arg(receiverPort)
+            .arg(bridge)
+            .toUtf8();
+    }
+
+    // The startup profile, in the program's own data folder.
+    void writeDefaultProfile(const QByteArray &content)
+    {
+        write(QStringLiteral("data/TORV/Farlisten/default-profile.json"), content);
+    }
+
     // With a window, on the offscreen platform, when not headless.
     void startService(quint16 receiverPort, bool headless = true)
     {
-        const QString profile = write(
-            QStringLiteral("service-profile.json"),
-            QStringLiteral(R"({"Host": "127.0.0.1", "Port": %1, "UseProxy": false, "BridgePort": %2, "Jt9Path": "/usr/bin/jt9"})")
-                .arg(receiverPort)
-                .arg(bridgePort)
-                .toUtf8());
+        const QString profile = write(QStringLiteral("service-profile.json"), profileFor(receiverPort, bridgePort));
         QStringList arguments{QStringLiteral("--connect"), QStringLiteral("--profile"), profile};
         if (headless) {
             arguments.prepend(QStringLiteral("--headless"));
@@ -89,6 +115,15 @@ public:
             process.setProcessEnvironment(environment);
         }
         process.setArguments(arguments);
+        process.start();
+    }
+
+    // Exactly the command of the service unit, with the default profile
+    // pointing at the receiver.
+    void startAsTheUnit(quint16 receiverPort)
+    {
+        writeDefaultProfile(profileFor(receiverPort, bridgePort));
+        process.setArguments(serviceUnitArguments());
         process.start();
     }
 
@@ -140,8 +175,19 @@ class HeadlessTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The service unit's own command takes the default profile; a named
+    // profile's bridge port is the only one a run listens on, even when the
+    // startup profile's port is taken.
+    void decodesReachABridgeClient_data()
+    {
+        QTest::addColumn<bool>("unitCommand");
+        QTest::newRow("a named profile") << false;
+        QTest::newRow("the service unit's command") << true;
+    }
+
     void decodesReachABridgeClient()
     {
+        QFETCH(bool, unitCommand);
         SimulatedKiwi kiwi;
         for (int period = 0; period < 3; ++period) {
             const QByteArray audio = sampleBandAudio(period);
@@ -151,7 +197,16 @@ private Q_SLOTS:
         }
         QVERIFY(kiwi.listen());
         ProgramRun run;
-        run.startService(kiwi.port());
+        QTcpServer startupPort;
+        QVERIFY(startupPort.listen(QHostAddress::LocalHost));
+        const QByteArray startupPortText = "127.0.0.1:" + QByteArray::number(startupPort.serverPort());
+        if (unitCommand) {
+            QCOMPARE(serviceUnitArguments(), (QStringList{"--headless", "--connect"}));
+            run.startAsTheUnit(kiwi.port());
+        } else {
+            run.writeDefaultProfile(run.profileFor(kiwi.port(), startupPort.serverPort()));
+            run.startService(kiwi.port());
+        }
         QVERIFY2(run.process.waitForStarted(), qPrintable(run.process.errorString()));
 
         BridgeClient client;
@@ -174,6 +229,44 @@ private Q_SLOTS:
         QVERIFY(session.value(QLatin1String("DurationSeconds")).toInt() >= 15);
         QCOMPARE(run.lastUdpType(), quint32(Wsjtx::Type::Close));
         QTRY_COMPARE(client.socket.state(), QAbstractSocket::UnconnectedState);
+        QVERIFY2(unitCommand || !run.said(startupPortText.constData()),
+                 failure(run, QStringLiteral("the startup profile's bridge port was tried")));
+        QCOMPARE(run.output.count("Local WSJT bridge listening on"), 1);
+    }
+
+    // The operator's daily limit outlives a restart: the service started
+    // again the same day says why and makes no attempt at the receiver.
+    void dailyLimitOutlivesARestart()
+    {
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        const QDate day = QDateTime::currentDateTimeUtc().date();
+        ProgramRun run;
+        run.startAsTheUnit(kiwi.port());
+        QVERIFY2(QTest::qWaitFor([&] { return run.said("REAL KIWI SND DATA VERIFIED"); }, 20000),
+                 failure(run, QStringLiteral("it never streamed")));
+        kiwi.stopAudio("MSG ip_limit=60%2C127.0.0.1");
+        QVERIFY2(QTest::qWaitFor([&] { return run.said("Not reconnecting: the operator's daily time limit is respected."); }),
+                 failure(run, QStringLiteral("the daily limit was not respected")));
+        QVERIFY2(run.endWith(SIGTERM), failure(run, QStringLiteral("SIGTERM did not end it cleanly")));
+        QCOMPARE(kiwi.requestedPaths().size(), 1);
+        const int statusRequests = kiwi.statusRequests();
+
+        run.output.clear();
+        run.errors.clear();
+        run.process.start();
+        const QByteArray held = QStringLiteral("Not connecting to 127.0.0.1:%1 before the next UTC day: the "
+                                               "operator's daily time limit is respected.")
+                                    .arg(kiwi.port())
+                                    .toUtf8();
+        QVERIFY2(QTest::qWaitFor([&] { return run.said(held.constData()); }),
+                 failure(run, QStringLiteral("the restarted service did not hold back")));
+        QVERIFY2(run.endWith(SIGTERM), failure(run, QStringLiteral("SIGTERM did not end it cleanly")));
+        if (QDateTime::currentDateTimeUtc().date() != day)
+            QSKIP("the UTC day changed during the test");
+        QCOMPARE(kiwi.requestedPaths().size(), 1);
+        QCOMPARE(kiwi.statusRequests(), statusRequests);
+        QVERIFY(!run.said("Native Kiwi connection requested"));
     }
 
     void signalEndsItCleanly_data()

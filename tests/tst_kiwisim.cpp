@@ -401,6 +401,15 @@ private Q_SLOTS:
         QCOMPARE(kiwi.requestedPaths(),
                  (QStringList{QStringLiteral("/kiwi/0/SND"), QStringLiteral("/kiwi/1/SND"),
                               QStringLiteral("/kiwi/2/SND")}));
+
+        // A receiver that is away closes every SND path without a behaviour
+        // of its own; back, it answers them again.
+        kiwi.setSndBehaviour(SimulatedKiwi::PathBehaviour::CloseAtOnce);
+        Listener away(kiwi.port(), QStringLiteral("/ws/kiwi/5/SND"));
+        QVERIFY(QSignalSpy(&away.socket, &QWebSocket::disconnected).wait());
+        kiwi.setSndBehaviour(SimulatedKiwi::PathBehaviour::Answer);
+        Listener back(kiwi.port(), QStringLiteral("/ws/kiwi/5/SND"));
+        QVERIFY(QSignalSpy(&back.socket, &QWebSocket::connected).wait());
     }
 
     void streamsEndByCloseOrByKick()

@@ -1,3 +1,4 @@
+#include "kiwi/receiverstop.h"
 #include "kiwi/reconnectpolicy.h"
 #include "support/testenv.h"
 
@@ -18,9 +19,19 @@ std::function<double()> fixed(double value)
     return [value] { return value; };
 }
 
+QDateTime utc(const char *text)
+{
+    return QDateTime::fromString(QLatin1String(text), Qt::ISODate).toUTC();
+}
+
+// A daily limit at 21:30 UTC.
+const ReceiverStop eveningStop{QStringLiteral("kiwi.example.org:8073"), Refusal::DailyLimit,
+                               utc("2026-03-01T21:30:00Z")};
+
 } // namespace
 
 Q_DECLARE_METATYPE(LinkEnd)
+Q_DECLARE_METATYPE(Refusal)
 Q_DECLARE_METATYPE(ReconnectDecision::Kind)
 
 class ReconnectPolicyTest : public QObject
@@ -189,6 +200,113 @@ private Q_SLOTS:
         const ReconnectDecision decision = decideReconnect(statusStopCause(status), 0, fixed(0.5));
         QVERIFY(decision.retries());
         QTEST(decision.waitMs, "nominalMs");
+    }
+
+    // A stop holds back an automatic connection to its receiver until the
+    // UTC day after it, when receivers reset their daily limits; the local
+    // time of day does not count.
+    void stopHoldsUntilTheNextUtcDay_data()
+    {
+        QTest::addColumn<QString>("receiver");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<bool>("held");
+        const QString receiver = eveningStop.receiver;
+        const QDate day(2026, 3, 1);
+        QTest::newRow("a minute later") << receiver << utc("2026-03-01T21:31:00Z") << true;
+        QTest::newRow("letter case") << "KIWI.Example.org:8073" << utc("2026-03-01T21:31:00Z") << true;
+        QTest::newRow("the last millisecond of the day")
+            << receiver << QDateTime(day, QTime(23, 59, 59, 999), Qt::UTC) << true;
+        QTest::newRow("midnight UTC") << receiver << utc("2026-03-02T00:00:00Z") << false;
+        QTest::newRow("the next afternoon") << receiver << utc("2026-03-02T15:00:00Z") << false;
+        QTest::newRow("a week later") << receiver << utc("2026-03-08T21:30:00Z") << false;
+        QTest::newRow("the next local day, the same UTC day")
+            << receiver << QDateTime(day.addDays(1), QTime(1, 0), Qt::OffsetFromUTC, 2 * 3600) << true;
+        QTest::newRow("the same local day, the next UTC day")
+            << receiver << QDateTime(day, QTime(20, 0), Qt::OffsetFromUTC, -5 * 3600) << false;
+        // A clock set back is no reason to try again.
+        QTest::newRow("earlier the same day") << receiver << utc("2026-03-01T08:00:00Z") << true;
+        QTest::newRow("another port") << "kiwi.example.org:8074" << utc("2026-03-01T21:31:00Z") << false;
+        QTest::newRow("another receiver") << "other.example.org:8073" << utc("2026-03-01T21:31:00Z") << false;
+    }
+
+    void stopHoldsUntilTheNextUtcDay()
+    {
+        QFETCH(QString, receiver);
+        QFETCH(QDateTime, now);
+        QFETCH(bool, held);
+        QCOMPARE(eveningStop.holds(receiver, now), held);
+        const QStringList entries{QStringLiteral("not an entry"), eveningStop.entry()};
+        QCOMPARE(bool(holdingStop(entries, receiver, now)), held);
+        QCOMPARE(heldReceivers(entries, now).contains(receiver, Qt::CaseInsensitive), held);
+    }
+
+    // Every cause that stops the attempts is kept under a name of its own;
+    // a cause that is retried, a damaged entry or a bad time is no stop.
+    void stopEntries_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<Refusal>("cause");
+        QTest::newRow("daily limit") << "kiwi.example.org:8073 daily-limit 2026-03-01T21:30:00Z" << true
+                                     << Refusal::DailyLimit;
+        QTest::newRow("inactivity limit") << "a.example:8073 inactivity-limit 2026-03-01T21:30:00Z" << true
+                                          << Refusal::InactivityLimit;
+        QTest::newRow("kick") << "a.example:8073 kicked 2026-03-01T21:30:00Z" << true << Refusal::Kicked;
+        QTest::newRow("bad password") << "a.example:8073 bad-password 2026-03-01T21:30:00Z" << true
+                                      << Refusal::BadPassword;
+        QTest::newRow("one per address") << "a.example:8073 one-connection-per-address 2026-03-01T21:30:00Z"
+                                         << true << Refusal::OneConnectionPerAddress;
+        QTest::newRow("password time-out") << "a.example:8073 password-timeout 2026-03-01T21:30:00Z" << true
+                                           << Refusal::PasswordTimeout;
+        QTest::newRow("a cause that is retried") << "a.example:8073 full 2026-03-01T21:30:00Z" << false
+                                                 << Refusal::None;
+        QTest::newRow("no time") << "a.example:8073 kicked" << false << Refusal::None;
+        QTest::newRow("a bad time") << "a.example:8073 kicked yesterday" << false << Refusal::None;
+        QTest::newRow("more words") << "a.example:8073 kicked 2026-03-01T21:30:00Z again" << false
+                                    << Refusal::None;
+        QTest::newRow("empty") << "" << false << Refusal::None;
+    }
+
+    void stopEntries()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, read);
+        const std::optional<ReceiverStop> stop = ReceiverStop::fromEntry(entry);
+        QCOMPARE(bool(stop), read);
+        if (!read)
+            return;
+        QTEST(stop->cause, "cause");
+        QCOMPARE(stop->atUtc, utc("2026-03-01T21:30:00Z"));
+        QCOMPARE(stop->entry(), entry);
+    }
+
+    void everyStopIsKept()
+    {
+        for (int value = int(Refusal::Full); value <= int(Refusal::Kicked); ++value) {
+            const Refusal cause = Refusal(value);
+            if (decideReconnect(LinkEnd::of(cause), 0, fixed(0.5)).retries())
+                continue;
+            const ReceiverStop stop{eveningStop.receiver, cause, eveningStop.atUtc};
+            const std::optional<ReceiverStop> read = ReceiverStop::fromEntry(stop.entry());
+            QVERIFY2(read && read->cause == cause, qPrintable(stop.entry()));
+            QVERIFY(heldBackText(stop).endsWith(stopCauseText(cause) + QLatin1Char('.')));
+        }
+    }
+
+    // A new stop replaces its receiver's earlier one and lets those of
+    // past days go; the user's request for a receiver clears its stop.
+    void storedStops()
+    {
+        const QString older = QStringLiteral("old.example:8073 kicked 2026-02-27T10:00:00Z");
+        const QString other = QStringLiteral("b.example:8073 inactivity-limit 2026-03-01T09:00:00Z");
+        const QString earlier = QStringLiteral("KIWI.example.org:8073 kicked 2026-03-01T20:00:00Z");
+        QCOMPARE(withStop({older, earlier, other}, eveningStop), (QStringList{other, eveningStop.entry()}));
+        QCOMPARE(withStop({}, eveningStop), QStringList{eveningStop.entry()});
+        QCOMPARE(withoutStop({older, earlier, QStringLiteral("damaged"), other}, eveningStop.receiver),
+                 (QStringList{older, other}));
+        QCOMPARE(heldBackText(eveningStop),
+                 QStringLiteral("Not connecting to kiwi.example.org:8073 before the next UTC day: the "
+                                "operator's daily time limit is respected."));
     }
 
     void statusText()

@@ -5,12 +5,16 @@
 namespace {
 
 QStringList captured;
+std::function<void(const QString &)> observed;
 QtMessageHandler previous = nullptr;
 
 void record(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtInfoMsg && qstrcmp(context.category, "default") == 0)
+    if (type == QtInfoMsg && qstrcmp(context.category, "default") == 0) {
         captured << message.mid(9);
+        if (observed)
+            observed(captured.last());
+    }
     if (previous)
         previous(type, context, message);
 }
@@ -27,6 +31,7 @@ ActivityCapture::~ActivityCapture()
 {
     qInstallMessageHandler(previous);
     previous = nullptr;
+    observed = nullptr;
 }
 
 QStringList ActivityCapture::lines() const
@@ -47,4 +52,9 @@ int ActivityCapture::count(const QString &text) const
 void ActivityCapture::clear()
 {
     captured.clear();
+}
+
+void ActivityCapture::onLine(std::function<void(const QString &)> observer)
+{
+    observed = std::move(observer);
 }

@@ -69,6 +69,11 @@ void SimulatedKiwi::setPathBehaviour(const QString &path, PathBehaviour behaviou
     behaviours.insert(path, behaviour);
 }
 
+void SimulatedKiwi::setSndBehaviour(PathBehaviour behaviour)
+{
+    sndBehaviour = behaviour;
+}
+
 void SimulatedKiwi::setStreamSettings(const SndProducer::Settings &settings)
 {
     streamSettings = settings;
@@ -154,7 +159,7 @@ SimulatedKiwi::PathBehaviour SimulatedKiwi::behaviourFor(const QString &path) co
     static const QRegularExpression sndPath(QStringLiteral("^(/ws)?(/kiwi)?/\\d+/SND$"));
     if (behaviours.contains(path))
         return behaviours.value(path);
-    return sndPath.match(path).hasMatch() ? PathBehaviour::Answer : PathBehaviour::CloseAtOnce;
+    return sndPath.match(path).hasMatch() ? sndBehaviour : PathBehaviour::CloseAtOnce;
 }
 
 void SimulatedKiwi::onNewTcpConnection()

@@ -55,6 +55,9 @@ public:
 
     // NeverAnswer and Drip also hold a plain request, "/status" for one.
     void setPathBehaviour(const QString &path, PathBehaviour behaviour);
+    // What happens on every SND path that has no behaviour of its own: a
+    // receiver that is away, or back.
+    void setSndBehaviour(PathBehaviour behaviour);
     void setStreamSettings(const SndProducer::Settings &settings);
     void setTimeSource(TimeSource source);
     // A client that sends no "SET keepalive" for this long is dropped; 0
@@ -168,6 +171,7 @@ private:
     bool closesAfterRefusal = false;
     int statusCount = 0;
     QHash<QString, PathBehaviour> behaviours;
+    PathBehaviour sndBehaviour = PathBehaviour::Answer;
     std::vector<std::unique_ptr<Client>> clients;
     // Sockets held without an answer, dripping one, or closing after a
     // plain HTTP answer.
