@@ -78,6 +78,9 @@ MainWindow::MainWindow(const StartOptions &options, QWidget *parent)
     connect(probeTimer, &QTimer::timeout, this, [this] { onProbeTimeout(); });
     reconnectTimer = new QTimer(this);
     reconnectTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, which on a wait of minutes
+    // is seconds before the planned attempt.
+    reconnectTimer->setTimerType(Qt::PreciseTimer);
     connect(reconnectTimer, &QTimer::timeout, this, [this] { reconnectNow(); });
     loadReconnectSettings();
     sndEndpointPaths = QStringList{QStringLiteral("/kiwi/0/SND"), QStringLiteral("/kiwi/1/SND"),
