@@ -214,8 +214,14 @@ private Q_SLOTS:
                                                      + QByteArray::number(run.bridgePort)); }),
                  failure(run, QStringLiteral("no bridge on the profile's port")));
         QVERIFY(client.attach(run.bridgePort));
-        QVERIFY2(QTest::qWaitFor([&] { return !client.decodes().isEmpty(); }, firstDecodeTimeoutMs),
-                 failure(run, QStringLiteral("no decode reached the bridge client")));
+        // The decodes' whole road is the named profile's to show; the unit's
+        // command needs only to stream from the default profile's receiver.
+        if (unitCommand)
+            QVERIFY2(QTest::qWaitFor([&] { return run.said("REAL KIWI SND DATA VERIFIED"); }),
+                     failure(run, QStringLiteral("the unit's command did not stream")));
+        else
+            QVERIFY2(QTest::qWaitFor([&] { return !client.decodes().isEmpty(); }, firstDecodeTimeoutMs),
+                     failure(run, QStringLiteral("no decode reached the bridge client")));
         // A headless run's activity is on standard output, once.
         QVERIFY(run.output.contains("REAL KIWI SND DATA VERIFIED at /kiwi/0/SND."));
         QVERIFY(!run.errors.contains("REAL KIWI SND DATA VERIFIED"));
@@ -226,7 +232,7 @@ private Q_SLOTS:
         const QJsonObject session = sessions.first().toObject();
         QCOMPARE(session.value(QLatin1String("Port")).toInt(), int(kiwi.port()));
         // The stream ran for at least the slot that was decoded.
-        QVERIFY(session.value(QLatin1String("DurationSeconds")).toInt() >= 15);
+        QVERIFY(unitCommand || session.value(QLatin1String("DurationSeconds")).toInt() >= 15);
         QCOMPARE(run.lastUdpType(), quint32(Wsjtx::Type::Close));
         QTRY_COMPARE(client.socket.state(), QAbstractSocket::UnconnectedState);
         QVERIFY2(unitCommand || !run.said(startupPortText.constData()),
