@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/monitorwindow.h"
 #include "app/stationsummary.h"
+#include "app/timings.h"
 #include "bridge/pskreporteroutput.h"
 #include "decode/capture.h"
 #include "store/duration.h"
@@ -96,7 +97,8 @@ void MainWindow::showStationDisplay()
     layout->addWidget(stationTable);
 
     addCloseButton(stationDialog, layout);
-    stationTimer = newRefreshTimer(stationDialog, 5000, [this] { refreshStationDisplay(); });
+    stationTimer = newRefreshTimer(stationDialog, Timings::current().monitors.stationRefreshMs,
+                                   [this] { refreshStationDisplay(); });
 
     connect(stationDialog, &QObject::destroyed, this, [this] {
         stationDialog = nullptr;

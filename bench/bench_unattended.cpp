@@ -8,8 +8,8 @@
 
 #include "app/clock.h"
 #include "app/mainwindow.h"
+#include "app/timings.h"
 #include "decode/capture.h"
-#include "kiwi/linkstate.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/simulatedstream.h"
 #include "support/receiverlink.h"
@@ -127,8 +127,8 @@ int main(int argc, char *argv[])
     auto day = std::make_unique<Day>();
     day->nowMs = startMs;
     Clock::setSource([&day] { return day->nowMs; });
-    LinkTimings::current().reconnectWaitScale = waitScale;
-    LinkTimings::current().stallTimeoutMs = 2000;
+    Timings::current().link.reconnectWaitScale = waitScale;
+    Timings::current().link.stallTimeoutMs = 2000;
     day->kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
     if (!day->kiwi.listen())
         qFatal("the simulated receiver cannot listen");

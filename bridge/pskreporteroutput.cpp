@@ -1,6 +1,7 @@
 #include "bridge/pskreporteroutput.h"
 
 #include "app/clock.h"
+#include "app/timings.h"
 
 #include <QHostInfo>
 #include <QRandomGenerator>
@@ -20,18 +21,12 @@ QString normalLocator(const QString &grid)
 
 } // namespace
 
-PskReporterTimings &PskReporterTimings::current()
-{
-    static PskReporterTimings timings;
-    return timings;
-}
-
 PskReporterOutput::PskReporterOutput(const QString &software, LogFunction log, QObject *parent)
     : QObject(parent),
       software(software),
       log(std::move(log)),
       observationDomain(QRandomGenerator::global()->generate()),
-      repeats(PskReporterTimings::current().spotRepeatMs)
+      repeats(Timings::current().pskReporter.spotRepeatMs)
 {
     sendTimer.setSingleShot(true);
     connect(&sendTimer, &QTimer::timeout, this, [this] {
@@ -131,7 +126,7 @@ quint16 PskReporterOutput::sourcePort() const
 
 void PskReporterOutput::scheduleSend()
 {
-    const PskReporterTimings &timings = PskReporterTimings::current();
+    const Timings::PskReporter &timings = Timings::current().pskReporter;
     sendTimer.start(timings.sendIntervalMs + int(QRandomGenerator::global()->bounded(timings.sendJitterMs + 1)));
 }
 
@@ -144,7 +139,7 @@ void PskReporterOutput::send(Sending what)
         return lookUpServer(what);
     for (;;) {
         const bool withTemplates = datagramsSent < datagramsWithTemplates
-                                || Clock::nowMs() - lastTemplatesMs >= PskReporterTimings::current().templateRepeatMs;
+                                || Clock::nowMs() - lastTemplatesMs >= Timings::current().pskReporter.templateRepeatMs;
         const int spots = spotsForNextDatagram(withTemplates);
         const bool full = spots < pending.size();
         if (pending.isEmpty() || (what == Sending::FullDatagrams && !full))
@@ -225,7 +220,7 @@ void PskReporterOutput::lookUpServer(Sending afterwards)
 
 void PskReporterOutput::dropExpired()
 {
-    const qint64 oldestMs = Clock::nowMs() - PskReporterTimings::current().keepSpotsMs;
+    const qint64 oldestMs = Clock::nowMs() - Timings::current().pskReporter.keepSpotsMs;
     pending.erase(std::remove_if(pending.begin(), pending.end(),
                                  [&](const Spot &spot) { return qint64(spot.startSeconds) * 1000 < oldestMs; }),
                   pending.end());

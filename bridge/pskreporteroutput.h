@@ -12,22 +12,6 @@
 #include <QUdpSocket>
 #include <functional>
 
-// The intervals of PSK Reporter spotting. The program uses the defaults,
-// which PSK Reporter asks of every reporter; tests shorten them.
-struct PskReporterTimings
-{
-    int sendIntervalMs = 300000;
-    // Up to this much is added at random to each interval, so that many
-    // reporters started together do not all send at the same second.
-    int sendJitterMs = 30000;
-    qint64 templateRepeatMs = 3600000;
-    qint64 spotRepeatMs = 300000;
-    // Spots that could not be sent are kept this long, then dropped.
-    qint64 keepSpotsMs = 3600000;
-
-    static PskReporterTimings &current();
-};
-
 // Sends reception reports to PSK Reporter from one UDP socket, whose source
 // port stays the same for the object's life, since PSK Reporter tells
 // reporters apart by it and by the observation domain.

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "app/monitorwindow.h"
+#include "app/timings.h"
 #include "bridge/statustext.h"
 
 #include <QDialog>
@@ -38,7 +39,8 @@ void MainWindow::showBridgeStatus()
     layout->addWidget(bridgeStatusLabel);
     addCloseButton(bridgeStatusDialog, layout);
 
-    bridgeStatusTimer = newRefreshTimer(bridgeStatusDialog, 1000, [this] { refreshBridgeStatus(); });
+    bridgeStatusTimer = newRefreshTimer(bridgeStatusDialog, Timings::current().monitors.bridgeStatusRefreshMs,
+                                        [this] { refreshBridgeStatus(); });
     connect(bridgeStatusDialog, &QObject::destroyed, this, [this] {
         bridgeStatusDialog = nullptr;
         bridgeStatusLabel = nullptr;

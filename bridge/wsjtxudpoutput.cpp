@@ -1,6 +1,7 @@
 #include "bridge/wsjtxudpoutput.h"
 
 #include "app/clock.h"
+#include "app/timings.h"
 
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -39,12 +40,6 @@ bool fromListener(const QHostAddress &sender, const QHostAddress &destination)
 
 } // namespace
 
-WsjtxUdpTimings &WsjtxUdpTimings::current()
-{
-    static WsjtxUdpTimings timings;
-    return timings;
-}
-
 WsjtxUdpOutput::WsjtxUdpOutput(const QString &revision, LogFunction log,
                                std::function<quint64()> dialFrequencyHz, QObject *parent)
     : QObject(parent), revision(revision), log(std::move(log)),
@@ -82,7 +77,7 @@ bool WsjtxUdpOutput::open(const WsjtxUdpSettings &settings)
     currentSchema = Wsjtx::initialSchema;
     lastReplayMs.reset();
     sendHeartbeat();
-    heartbeatTimer.start(WsjtxUdpTimings::current().heartbeatMs);
+    heartbeatTimer.start(Timings::current().wsjtx.heartbeatMs);
     return true;
 }
 

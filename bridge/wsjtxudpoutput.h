@@ -11,15 +11,6 @@
 #include <functional>
 #include <optional>
 
-// Intervals of the output. The program uses the defaults; tests shorten
-// them so that a repeat does not take seconds.
-struct WsjtxUdpTimings
-{
-    int heartbeatMs = 15000;
-
-    static WsjtxUdpTimings &current();
-};
-
 // Sends the WSJT-X UDP messages to one listener from one socket and reads
 // the listener's replies on that same socket, since a WSJT-X server answers
 // to the address and port a client sends from. It subscribes to the

@@ -16,6 +16,7 @@ set(FARLISTEN_CORE_SOURCES
     app/stationsummary.cpp app/stationsummary.h
     app/statusline.cpp app/statusline.h
     app/terminationsignals.cpp app/terminationsignals.h
+    app/timings.cpp app/timings.h
     bridge/decodefields.cpp bridge/decodefields.h
     bridge/listenport.h
     bridge/pskreporterformat.cpp bridge/pskreporterformat.h

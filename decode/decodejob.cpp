@@ -14,8 +14,6 @@
 #include <QSet>
 #include <QStandardPaths>
 
-Jt9TimeLimits jt9TimeLimits;
-
 namespace {
 
 const QLatin1String wisdomFileName("jt9_wisdom.dat");
@@ -88,7 +86,7 @@ Jt9Setup Jt9Setup::fromProcess()
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (!cache.isEmpty())
         setup.wisdomCachePath = QDir(cache).filePath(wisdomFileName);
-    setup.limits = jt9TimeLimits;
+    setup.limits = Timings::current().jt9;
     return setup;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/timings.h"
 #include "decode/slot.h"
 
 #include <QByteArray>
@@ -10,21 +11,9 @@
 
 class KiwiAudioCapture;
 
-// How long a jt9 run may take to start, to finish, and to die after a kill.
-struct Jt9TimeLimits
-{
-    int startMs = 5000;
-    int finishMs = 45000;
-    int killWaitMs = 5000;
-};
-
-// The limits the next queued slot's runs get. Only tests change them, to see
-// a hanging decoder killed without waiting 45 s.
-extern Jt9TimeLimits jt9TimeLimits;
-
 // Everything a run of jt9 needs from the process, read on the GUI thread when
-// a slot is queued: the pool threads never read the process environment,
-// which the GUI thread may be changing at the same moment.
+// a slot is queued: the pool threads never read the process environment or
+// the timings, which the GUI thread may be changing at the same moment.
 struct Jt9Setup
 {
     // TORV_JT9_PATH, cleaned.
@@ -33,7 +22,7 @@ struct Jt9Setup
     // Where the FFT plans jt9 works out on its first run are kept, so that
     // later runs in fresh work folders do not plan them again.
     QString wisdomCachePath;
-    Jt9TimeLimits limits;
+    Timings::Jt9Limits limits;
 
     static Jt9Setup fromProcess();
 };

@@ -1,6 +1,7 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
 #include "app/peertext.h"
+#include "app/timings.h"
 #include "decode/capture.h"
 #include "kiwi/evidencereport.h"
 #include "kiwi/framerules.h"
@@ -134,7 +135,7 @@ void MainWindow::probeNextEndpoint()
 
     logActivity(QStringLiteral("Kiwi WebSocket probe trying: %1").arg(url.toString()));
     showReceiverStatus(QStringLiteral("Connecting — trying %1").arg(currentEndpointPath));
-    probeTimer->start(LinkTimings::current().openTimeoutMs);
+    probeTimer->start(Timings::current().link.openTimeoutMs);
     socket->open(url);
 }
 
@@ -164,7 +165,7 @@ void MainWindow::onSocketConnected(QWebSocket *socket)
     logActivity(QStringLiteral("Kiwi WebSocket open: %1. Waiting for real SND data.")
                     .arg(currentEndpointPath));
     sendReceiverCommands(socket);
-    probeTimer->start(LinkTimings::current().firstSndTimeoutMs);
+    probeTimer->start(Timings::current().link.firstSndTimeoutMs);
     showReceiverStatus(QStringLiteral("WebSocket open — waiting for SND at %1").arg(currentEndpointPath));
 }
 

@@ -1,6 +1,7 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
 #include "app/peertext.h"
+#include "app/timings.h"
 #include "decode/capture.h"
 #include "kiwi/framerules.h"
 #include "kiwi/linkstate.h"
@@ -36,7 +37,7 @@ void MainWindow::onBinaryFrame(QWebSocket *socket, const QByteArray &message)
             logActivity(QStringLiteral("REAL KIWI SND DATA VERIFIED at %1.").arg(currentEndpointPath));
         }
         // From here on the timer watches for a stream whose audio stops.
-        probeTimer->start(LinkTimings::current().stallTimeoutMs);
+        probeTimer->start(Timings::current().link.stallTimeoutMs);
         if (FrameRules::writesEvidence(sndFrames))
             writeSndEvidence();
     } else {

@@ -49,9 +49,3 @@ bool linkProbing(LinkState state)
     return state == LinkState::Opening || state == LinkState::AwaitingSnd
         || state == LinkState::Streaming;
 }
-
-LinkTimings &LinkTimings::current()
-{
-    static LinkTimings timings;
-    return timings;
-}

@@ -47,18 +47,3 @@ struct LinkSnapshot
 // The connection text for the state: the Connected block while SND data
 // flows, the Connecting block while probing, else "Disconnected".
 QString connectionText(const LinkSnapshot &link);
-
-// Time-outs of the link. The program uses the defaults; tests shorten them
-// so that a probe or a stall does not take tens of seconds.
-struct LinkTimings
-{
-    int openTimeoutMs = 5000;    // from opening a socket to its connected signal
-    int firstSndTimeoutMs = 6000; // from the connected signal to the first SND frame
-    int stallTimeoutMs = 20000;  // between SND frames of a verified stream
-    int statusTimeoutMs = 5000;  // for each answer to the status request before the probe
-    // Multiplies every wait before an automatic reconnection, which is
-    // minutes long for some causes.
-    double reconnectWaitScale = 1.0;
-
-    static LinkTimings &current();
-};

@@ -1,11 +1,13 @@
 #include "kiwi/passwordstore.h"
 
+#include "app/timings.h"
+#include "store/savefile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTimer>
 #include <memory>
 #include <qt5keychain/keychain.h>
@@ -87,19 +89,10 @@ bool writePasswordFile(const QString &path, const QString &receiverKey,
     else
         root.insert(receiverKey.toLower(), toJson(passwords));
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    // The temporary file is made private before a password is written to it.
-    if (!file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        *error = file.errorString();
-        return false;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    const FileSave save = savePrivateFile(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!save.saved())
+        *error = save.reason;
+    return save.saved();
 }
 
 namespace PasswordStore {
@@ -126,7 +119,7 @@ void read(const QString &filePath, const QString &receiverKey, QObject *context,
                  : fromJson(QJsonDocument::fromJson(job->textData().toUtf8()).object()),
              PasswordPlace::Keyring);
     });
-    QTimer::singleShot(keyringWaitMs, context, fromFile);
+    QTimer::singleShot(Timings::current().keyringWaitMs, context, fromFile);
     job->start();
 }
 
@@ -157,7 +150,7 @@ void write(const QString &filePath, const QString &receiverKey, const ReceiverPa
         if (call.take())
             done(PasswordPlace::Keyring, QString());
     });
-    QTimer::singleShot(keyringWaitMs, context, toFile);
+    QTimer::singleShot(Timings::current().keyringWaitMs, context, toFile);
     job->start();
 }
 

@@ -30,10 +30,9 @@ bool writePasswordFile(const QString &path, const QString &receiverKey,
 
 // Reads or keeps the passwords of a receiver key. The keyring answers
 // later, or not at all on some machines: done runs on the event loop once
-// the keyring answered or was given up (after keyringWaitMs), never after
-// context is gone. An empty pair removes the receiver's entry.
+// the keyring answered or was given up (after Timings' keyringWaitMs), never
+// after context is gone. An empty pair removes the receiver's entry.
 namespace PasswordStore {
-constexpr int keyringWaitMs = 3000;
 void read(const QString &filePath, const QString &receiverKey, QObject *context,
           const std::function<void(const ReceiverPasswords &, PasswordPlace)> &done);
 void write(const QString &filePath, const QString &receiverKey, const ReceiverPasswords &passwords,

@@ -1,7 +1,7 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
+#include "app/timings.h"
 #include "kiwi/goodreceiverfile.h"
-#include "kiwi/linkstate.h"
 #include "store/frequency.h"
 #include "store/settingsstore.h"
 
@@ -46,7 +46,7 @@ void MainWindow::planReconnect(const LinkEnd &cause)
     if (!autoReconnect)
         return;
     const ReconnectDecision decision = decideReconnect(cause, reconnectAttempts, randomFraction,
-                                                       LinkTimings::current().reconnectWaitScale);
+                                                       Timings::current().link.reconnectWaitScale);
     if (!decision.retries()) {
         logActivity(decision.reason);
         // Not even fail-over comes back to a receiver that said no for good.
@@ -56,7 +56,7 @@ void MainWindow::planReconnect(const LinkEnd &cause)
         // The next receiver is tried after the first, shortest wait.
         const ReconnectDecision first = decideReconnect(LinkEnd::of(LinkFault::ServerClosed), 0,
                                                         randomFraction,
-                                                        LinkTimings::current().reconnectWaitScale);
+                                                        Timings::current().link.reconnectWaitScale);
         scheduleReconnect(first.waitMs);
         return;
     }

@@ -1,5 +1,5 @@
 #include "app/mainwindow.h"
-#include "kiwi/linkstate.h"
+#include "app/timings.h"
 #include "kiwi/statusanswer.h"
 
 #include <QLabel>
@@ -33,7 +33,7 @@ void MainWindow::fetchReceiverStatus()
     QNetworkRequest request(url);
     // Redirects are followed by hand: only those the receiver rule allows.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(LinkTimings::current().statusTimeoutMs);
+    request.setTransferTimeout(Timings::current().link.statusTimeoutMs);
     QNetworkReply *reply = statusNetwork->get(request);
     statusReply = reply;
     connect(reply, &QNetworkReply::readyRead, this, [reply] {

@@ -28,6 +28,10 @@ struct FileSave
 FileSave saveWholeFile(const QString &path, const QByteArray &content,
                        QIODevice::OpenMode extraMode = QIODevice::NotOpen);
 
+// saveWholeFile for a file only the user may read and write: the temporary
+// file is made so before any of the content is written to it.
+FileSave savePrivateFile(const QString &path, const QByteArray &content);
+
 // Where a damaged file is kept, at the UTC time utc, before a new one takes
 // its place: "<path>.damaged-yyyyMMddTHHmmssZ".
 QString damagedCopyPath(const QString &path, const QDateTime &utc);

@@ -1,6 +1,7 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
 #include "app/monitorwindow.h"
+#include "app/timings.h"
 #include "decode/capture.h"
 #include "kiwi/receiverstatus.h"
 #include "store/statuslogtext.h"
@@ -27,7 +28,8 @@ void MainWindow::showStatusLog()
     layout->addWidget(statusLogView);
     addCloseButton(statusLogDialog, layout);
 
-    statusLogTimer = newRefreshTimer(statusLogDialog, 5000, [this] { refreshStatusLogView(); });
+    statusLogTimer = newRefreshTimer(statusLogDialog, Timings::current().monitors.statusLogRefreshMs,
+                                     [this] { refreshStatusLogView(); });
     connect(statusLogDialog, &QObject::destroyed, this, [this] {
         statusLogDialog = nullptr;
         statusLogView = nullptr;

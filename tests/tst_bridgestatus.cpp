@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/timings.h"
 #include "support/bridgeclient.h"
 #include "support/manualclock.h"
 #include "support/modalwatcher.h"
@@ -26,8 +27,13 @@ class BridgeStatusTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { Timings::current() = Timings(); }
+
     void dialogFollowsTheBridge()
     {
+        // Once a second, shortened so that the refresh comes at once.
+        QCOMPARE(Timings().monitors.bridgeStatusRefreshMs, 1000);
+        Timings::current().monitors.bridgeStatusRefreshMs = 50;
         const qint64 beforeMidnight =
             QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59, 400), Qt::UTC).toMSecsSinceEpoch();
         ManualClock clock(beforeMidnight);
@@ -40,7 +46,7 @@ private Q_SLOTS:
         QVERIFY(!dialog->isSizeGripEnabled());
         QCOMPARE(dialog->layout()->sizeConstraint(), QLayout::SetFixedSize);
         QVERIFY(window.bridgeStatusLabel->textInteractionFlags() & Qt::TextSelectableByMouse);
-        QCOMPARE(window.bridgeStatusTimer->interval(), 1000);
+        QCOMPARE(window.bridgeStatusTimer->interval(), Timings::current().monitors.bridgeStatusRefreshMs);
         QCOMPARE(window.bridgeStatusLabel->text(), listening(port, 0) + "\nLast output: None");
 
         BridgeClient client;
@@ -50,7 +56,7 @@ private Q_SLOTS:
                              QStringLiteral("235945 -3 0.1 1700 ~ CQ W9XYZ EN52")});
         const QString withOutput =
             listening(port, 1) + "\nLast output: 23:59:59 UTC \u2014 2 FT8 decodes sent";
-        QTRY_COMPARE_WITH_TIMEOUT(window.bridgeStatusLabel->text(), withOutput, 2500);
+        QTRY_COMPARE(window.bridgeStatusLabel->text(), withOutput);
 
         window.stopBridgeCommand();
         QCOMPARE(window.bridgeStatusLabel->text(), QStringLiteral("Bridge: Stopped\nLast error: None"));

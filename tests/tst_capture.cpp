@@ -1,4 +1,5 @@
 #include "app/clock.h"
+#include "app/timings.h"
 #include "decode/capture.h"
 #include "decode/decodejob.h"
 #include "decode/slot.h"
@@ -131,7 +132,7 @@ private Q_SLOTS:
     void init()
     {
         useDecoder(QStringLiteral("/usr/bin/jt9"));
-        jt9TimeLimits = Jt9TimeLimits();
+        Timings::current() = Timings();
     }
 
     void wavHeaderLayout()
@@ -315,7 +316,7 @@ echo "no decode marker"
         if (tag == QLatin1String("missing"))
             path += QStringLiteral(".gone");
         useDecoder(tag == QLatin1String("unset") ? QString() : path);
-        jt9TimeLimits.finishMs = 300;
+        Timings::current().jt9.finishMs = 300;
 
         KiwiAudioCapture capture;
         QList<Delivery> slots, slices;
@@ -379,8 +380,14 @@ echo "no decode marker"
         QFile::remove(cache);
         QVERIFY(decodeWith("first plans").isEmpty());
         QCOMPARE(readFile(cache), QByteArray("first plans"));
+        // Dated an hour back, so that a rewrite shows whatever the file
+        // system's time resolution.
+        {
+            QFile kept(cache);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QVERIFY(kept.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
         const QDateTime stored = QFileInfo(cache).lastModified();
-        QTest::qWait(20);
         QCOMPARE(decodeWith("first plans"), QByteArray("first plans"));
         QCOMPARE(QFileInfo(cache).lastModified(), stored);
         writeFile(cache, "(header\n  (plan a)\n  (plan b)\n)\n");

@@ -170,7 +170,7 @@ private Q_SLOTS:
         QVERIFY2(error.contains(reason), qPrintable(error));
         QCOMPARE(window.kiwiHost, hostBefore);
         // A failed start connects nowhere, even when asked to.
-        QTest::qWait(20);
+        QVERIFY(runQueuedWork());
         QVERIFY(!window.probing);
     }
 

@@ -1,7 +1,7 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
+#include "app/timings.h"
 #include "decode/capture.h"
-#include "kiwi/linkstate.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/receiverlink.h"
@@ -49,7 +49,7 @@ class ConnectionTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        LinkTimings::current() = LinkTimings();
+        Timings::current() = Timings();
         Clock::setSource({});
         QDir(MainWindow::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
@@ -70,8 +70,8 @@ private Q_SLOTS:
     {
         // Short enough to keep the test quick, long enough for a loaded machine
         // to open a loopback WebSocket within them.
-        LinkTimings::current().openTimeoutMs = 1500;
-        LinkTimings::current().firstSndTimeoutMs = 1500;
+        Timings::current().link.openTimeoutMs = 1500;
+        Timings::current().link.firstSndTimeoutMs = 1500;
         SimulatedKiwi kiwi;
         kiwi.setPathBehaviour(endpoint(0), Path::CloseAtOnce);
         kiwi.setPathBehaviour(endpoint(1), Path::NeverAnswer);
@@ -100,7 +100,7 @@ private Q_SLOTS:
 
     void probeFailsAfterTheFourthPath()
     {
-        LinkTimings::current().openTimeoutMs = 1500;
+        Timings::current().link.openTimeoutMs = 1500;
         const quint16 nobody = freeLoopbackPort();
         QLabel label;
         MainWindow window;
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(recordedSessions(), 1);
         QVERIFY(!window.probing && !window.sndVerified && !window.kiwiSocket);
         QCOMPARE(window.statusLabel->text(), statusDisconnected);
-        QTest::qWait(300);
+        QVERIFY(linkAtRest(window));
         QCOMPARE(kiwi.requestedPaths().size(), 3);
     }
 
@@ -252,6 +252,7 @@ private Q_SLOTS:
 
     void disconnectBeforeTheFirstAttempt()
     {
+        Timings::current().keyringWaitMs = 100;
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
         MainWindow window;
@@ -259,7 +260,9 @@ private Q_SLOTS:
         ActivityCapture activity;
         window.connectReceiver();
         window.disconnectReceiver(true);
-        QTest::qWait(200);
+        // The password read, the one step still to come, has answered or given up.
+        QVERIFY(waitPastTimers(Timings::current().keyringWaitMs));
+        QVERIFY(linkAtRest(window));
         QVERIFY(kiwi.requestedPaths().isEmpty());
         QVERIFY(activity.lines().filter(QStringLiteral("probe trying")).isEmpty());
         QVERIFY(!window.kiwiSocket);
@@ -267,6 +270,7 @@ private Q_SLOTS:
 
     void twoRequestsInOneTurnMakeOneAttempt()
     {
+        Timings::current().keyringWaitMs = 100;
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
         MainWindow window;
@@ -274,14 +278,18 @@ private Q_SLOTS:
         window.connectReceiver();
         window.connectReceiver();
         QTRY_VERIFY(window.sndVerified);
-        QTest::qWait(200);
+        // Both password reads have answered or given up, and no second status
+        // request is out whose answer could start another attempt.
+        QVERIFY(waitPastTimers(Timings::current().keyringWaitMs));
+        QVERIFY(runQueuedWork());
+        QVERIFY(!window.statusReply);
         QCOMPARE(kiwi.requestedPaths(), QStringList{endpoint(0)});
         QCOMPARE(window.currentEndpointPath, endpoint(0));
     }
 
     void stalledStreamEnds()
     {
-        LinkTimings::current().stallTimeoutMs = 1500;
+        Timings::current().link.stallTimeoutMs = 1500;
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
         QLabel label;
@@ -290,8 +298,11 @@ private Q_SLOTS:
         window.receiverStatusLabel = &label;
         window.connectReceiver();
         QTRY_VERIFY(window.sndVerified);
-        // Audio that keeps coming keeps the stream.
-        QTest::qWait(2500);
+        // Audio that keeps coming keeps the stream: frames for one and a half
+        // stall time-outs arrive (12 samples a millisecond), and it still runs.
+        const qint64 framesPastStall =
+            window.sndFrames + 3 * Timings::current().link.stallTimeoutMs * 12 / (2 * SndProducer::samplesPerFrame);
+        QTRY_VERIFY_WITH_TIMEOUT(window.sndFrames > framesPastStall, 10000);
         QVERIFY(window.sndVerified);
 
         ActivityCapture activity;
@@ -304,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(!window.probing && !window.sndVerified && !window.kiwiSocket);
         QCOMPARE(window.statusLabel->text(), statusDisconnected);
         QTRY_COMPARE(kiwi.openClients(), 0);
-        QTest::qWait(300);
+        QVERIFY(linkAtRest(window));
         QCOMPARE(kiwi.requestedPaths(), QStringList{endpoint(0)});
     }
 
@@ -334,7 +345,9 @@ private Q_SLOTS:
         if (!dropped) {
             QTRY_COMPARE(window.otherFrames, others + 1);
             QCOMPARE(window.lastFrameSize, size);
-            QTest::qWait(300);
+            // Audio the receiver sends after it still comes on the same socket.
+            const qint64 frames = window.sndFrames;
+            QTRY_VERIFY(window.sndFrames > frames);
             QVERIFY(window.sndVerified && window.kiwiSocket);
             return;
         }
@@ -346,7 +359,7 @@ private Q_SLOTS:
         QCOMPARE(recordedSessions(), 1);
         QVERIFY(!window.probing && !window.sndVerified && !window.sessionActive);
         QTRY_COMPARE(kiwi.openClients(), 0);
-        QTest::qWait(300);
+        QVERIFY(linkAtRest(window));
         QCOMPARE(kiwi.requestedPaths(), QStringList{endpoint(0)});
     }
 
@@ -372,8 +385,8 @@ private Q_SLOTS:
     // sends only them is given up, and they do not keep a stream alive.
     void threeByteFramesAreNoAudio()
     {
-        LinkTimings::current().firstSndTimeoutMs = 500;
-        LinkTimings::current().stallTimeoutMs = 1000;
+        Timings::current().link.firstSndTimeoutMs = 500;
+        Timings::current().link.stallTimeoutMs = 1000;
         SimulatedKiwi kiwi;
         kiwi.setPathBehaviour(endpoint(0), Path::StaySilent);
         QVERIFY(kiwi.listen());

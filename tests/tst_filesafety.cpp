@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "decode/capture.h"
 #include "decode/slot.h"
+#include "kiwi/passwordstore.h"
 #include "store/savefile.h"
 #include "store/settingsstore.h"
 #include "support/activitycapture.h"
@@ -95,6 +96,27 @@ private Q_SLOTS:
         QCOMPARE(save.failure(), QStringLiteral("%1: %2").arg(path, noSpace));
         QCOMPARE(readFile(path), QByteArray("[1, 2, 3]\n"));
         QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"filler", "saved.json"}));
+    }
+
+    // The receiver passwords file keeps its entries and stays private; the
+    // write that found no room says why.
+    void fullDiskKeepsThePasswordsFile()
+    {
+        const QString folder = QDir(MainWindow::dataFolder()).filePath(QStringLiteral("passwords"));
+        ScratchFileSystem scratch(folder, 64);
+        SKIP_UNLESS_MOUNTED(scratch);
+        const QString path = QDir(folder).filePath(QStringLiteral("receiver-passwords.json"));
+        QString error;
+        QVERIFY(writePasswordFile(path, QStringLiteral("kiwi:8073"), {QStringLiteral("kept"), QString()}, &error));
+        const QByteArray kept = readFile(path);
+        scratch.fill();
+        const ReceiverPasswords longer{QString(20000, QLatin1Char('p')), QString()};
+        QVERIFY(!writePasswordFile(path, QStringLiteral("other:8073"), longer, &error));
+        QCOMPARE(error, noSpace);
+        QCOMPARE(readFile(path), kept);
+        QCOMPARE(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                               | QFileDevice::WriteUser);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"filler", "receiver-passwords.json"}));
     }
 
     // The status log with its 40 sessions and the good receivers file stay

@@ -1,16 +1,17 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
+#include "app/timings.h"
 #include "decode/capture.h"
 #include "decode/slot.h"
 #include "kiwi/adpcmstep.h"
 #include "kiwi/framelog.h"
-#include "kiwi/linkstate.h"
 #include "kiwi/sndaudio.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
 #include "support/ft8audio.h"
 #include "support/manualclock.h"
+#include "support/roundtrip.h"
 #include "support/simulatedstream.h"
 #include "support/slotfeed.h"
 #include "support/testenv.h"
@@ -160,7 +161,7 @@ private Q_SLOTS:
     {
         fakeNow = quarterMinuteMs;
         Clock::setSource([this] { return fakeNow; });
-        LinkTimings::current() = LinkTimings();
+        Timings::current() = Timings();
         qunsetenv("TORV_KIWI_STAGE_CAPTURE_DIR");
         QDir(MainWindow::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
@@ -169,7 +170,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Clock::setSource({});
-        LinkTimings::current() = LinkTimings();
+        Timings::current() = Timings();
     }
 
     // Compressed frames give two samples per byte, 16-bit frames one per
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(window.otherFrames, qint64(2));
         QCOMPARE(window.lastKeepaliveMs, qint64(0));
         QVERIFY(!window.capture->armed);
-        QTest::qWait(100);
+        QVERIFY(pingRoundTrip(*window.kiwiSocket));
         QCOMPARE(kiwi.commandTexts().count(QStringLiteral("SET keepalive")), 1);
     }
 
@@ -317,7 +318,7 @@ private Q_SLOTS:
     void textOnlyPathIsLeft()
     {
         Clock::setSource({});
-        LinkTimings::current().firstSndTimeoutMs = 500;
+        Timings::current().link.firstSndTimeoutMs = 500;
         SimulatedKiwi kiwi;
         kiwi.setPathBehaviour(QStringLiteral("/kiwi/0/SND"), Path::StaySilent);
         QVERIFY(kiwi.listen());

@@ -2,6 +2,7 @@
 #include "kiwi/adpcmstep.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/manualclock.h"
+#include "support/roundtrip.h"
 #include "support/testenv.h"
 
 #include <QSignalSpy>
@@ -286,7 +287,8 @@ private Q_SLOTS:
         Listener client(kiwi.port());
         QSignalSpy opened(&client.socket, &QWebSocket::connected);
         QVERIFY(opened.wait());
-        QTest::qWait(100);
+        // A ping is no frame of the client's: the receiver answers it and stays silent.
+        QVERIFY(pingRoundTrip(client.socket));
         QVERIFY(client.binary.isEmpty());
 
         client.socket.sendTextMessage(QStringLiteral("SET auth t=kiwi p="));
@@ -301,7 +303,7 @@ private Q_SLOTS:
         QTRY_COMPARE(kiwi.commandTexts().size(), 3);
         fakeNow += 2000;
         kiwi.pump();
-        QTest::qWait(100);
+        QVERIFY(pingRoundTrip(client.socket));
         QVERIFY(client.sndFrames().isEmpty());
         client.socket.sendTextMessage(QStringLiteral("SET AR OK in=12000 out=12000"));
         QTRY_COMPARE(kiwi.commandTexts().size(), 4);
@@ -352,13 +354,15 @@ private Q_SLOTS:
         Listener never(kiwi.port(), QStringLiteral("/kiwi/1/SND"));
         QSignalSpy neverOpened(&never.socket, &QWebSocket::connected);
         QTRY_COMPARE(kiwi.requestedPaths().size(), 2);
-        QVERIFY(!neverOpened.wait(300));
 
+        // The receiver answers an upgrade as soon as it has read it: the
+        // answer to the later one has come, the earlier one has none.
         Listener silent(kiwi.port(), QStringLiteral("/kiwi/2/SND"));
         QVERIFY(QSignalSpy(&silent.socket, &QWebSocket::connected).wait());
+        QCOMPARE(neverOpened.count(), 0);
         silent.sendStartCommands();
         QTRY_COMPARE(kiwi.commandTexts(QStringLiteral("/kiwi/2/SND")).size(), 4);
-        QTest::qWait(300);
+        QVERIFY(pingRoundTrip(silent.socket));
         QVERIFY(silent.binary.isEmpty());
 
         QCOMPARE(kiwi.requestedPaths(),
@@ -381,7 +385,7 @@ private Q_SLOTS:
         QTRY_VERIFY(kicked.binary.last().startsWith("MSG kiwi_kick=1"));
         fakeNow += 5000;
         kiwi.pump();
-        QTest::qWait(100);
+        QVERIFY(pingRoundTrip(kicked.socket));
         QCOMPARE(kicked.sndFrames().size(), 5);
         QCOMPARE(kicked.socket.state(), QAbstractSocket::ConnectedState);
 
@@ -479,7 +483,11 @@ private Q_SLOTS:
         QTRY_COMPARE(client.binary.size(), rateFirst ? 2 : 1);
         fakeNow += 2000;
         kiwi.pump();
-        QTest::qWait(100);
+        // Nothing the receiver sends comes after its close; an open socket answers a ping.
+        if (olderFirmware)
+            QTRY_COMPARE(client.socket.state(), QAbstractSocket::UnconnectedState);
+        else
+            QVERIFY(pingRoundTrip(client.socket));
         QCOMPARE(client.binary.last(), refusal);
         QVERIFY(client.sndFrames().isEmpty());
         QTRY_COMPARE(client.socket.state() == QAbstractSocket::UnconnectedState, olderFirmware);
@@ -500,8 +508,6 @@ private Q_SLOTS:
         QTRY_VERIFY(client.binary.contains("MSG badp=0"));
         client.sendStartCommands();
         QTRY_VERIFY(!client.sndFrames().isEmpty());
-        QTest::qWait(800);
-        QVERIFY(!client.binary.contains("MSG password_timeout"));
 
         Listener late(kiwi.port());
         QVERIFY(QSignalSpy(&late.socket, &QWebSocket::connected).wait());
@@ -510,22 +516,32 @@ private Q_SLOTS:
         QCOMPARE(late.binary.at(1), QByteArray("MSG badp=1"));
         QCOMPARE(late.binary.at(2), QByteArray("MSG password_timeout"));
         QCOMPARE(late.socket.state(), QAbstractSocket::ConnectedState);
+        // The first client's time limit, of the same length and started
+        // earlier, has run out too: what it led to has come before a pong.
+        QVERIFY(pingRoundTrip(client.socket));
+        QVERIFY(!client.binary.contains("MSG password_timeout"));
         late.socket.sendTextMessage(QStringLiteral("SET auth t=kiwi p=s%C3%A9same%201"));
-        QTest::qWait(200);
+        QVERIFY(pingRoundTrip(late.socket));
         QCOMPARE(late.binary.size(), 3);
     }
 
     void appCheckStopsTheAudio()
     {
         SimulatedKiwi kiwi;
+        kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
         kiwi.setAppLimit(2, 800);
         QVERIFY(kiwi.listen());
         Listener client(kiwi.port());
         startStream(kiwi, client);
+        fakeNow += 1000;
+        kiwi.pump();
         QTRY_VERIFY(!client.sndFrames().isEmpty());
         QTRY_COMPARE(client.binary.last(), QByteArray("MSG too_busy=2"));
         const int frames = client.sndFrames().size();
-        QTest::qWait(400);
+        // Seconds of audio fall due after the check, and none of it comes.
+        fakeNow += 5000;
+        kiwi.pump();
+        QVERIFY(pingRoundTrip(client.socket));
         QCOMPARE(client.sndFrames().size(), frames);
         QCOMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
     }
@@ -561,7 +577,8 @@ private Q_SLOTS:
         QTRY_COMPARE(kiwi.commandTexts().size(), 5);
         fakeNow += 59000;
         kiwi.pump();
-        QVERIFY(!closed.wait(200));
+        QVERIFY(pingRoundTrip(client.socket));
+        QCOMPARE(closed.count(), 0);
         fakeNow += 2000;
         kiwi.pump();
         QVERIFY(closed.wait());

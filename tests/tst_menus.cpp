@@ -149,7 +149,7 @@ private Q_SLOTS:
     {
         MainWindow window;
         window.show();
-        QTest::qWait(0);
+        QVERIFY(runQueuedWork());
         ActivityCapture activity;
         ModalWatcher watcher;
         const QString status = window.statusLabel->text();
@@ -172,7 +172,7 @@ private Q_SLOTS:
     {
         MainWindow window;
         window.show();
-        QTest::qWait(0);
+        QVERIFY(runQueuedWork());
         {
             ModalWatcher watcher;
             menuCommand(window, QStringLiteral("Help / About TORV Farlisten"))->trigger();

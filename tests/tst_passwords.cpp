@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/timings.h"
 #include "kiwi/passwordstore.h"
 #include "support/testenv.h"
 
@@ -11,6 +12,8 @@ class PasswordsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { Timings::current() = Timings(); }
+
     void fileKeepsEachReceiverPrivately()
     {
         QTemporaryDir dir;
@@ -48,6 +51,7 @@ private Q_SLOTS:
     // or within its wait, and keeps the passwords in the file.
     void withoutKeyringTheFileIsUsed()
     {
+        Timings::current().keyringWaitMs = 300;
         const QString path = MainWindow::dataFolder() + QStringLiteral("/receiver-passwords.json");
         QObject context;
         QElapsedTimer waited;
@@ -61,7 +65,7 @@ private Q_SLOTS:
                                  place = where;
                                  error = why;
                              });
-        QTRY_VERIFY_WITH_TIMEOUT(written, PasswordStore::keyringWaitMs + 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(written, Timings::current().keyringWaitMs + 2000);
         QCOMPARE(place, PasswordPlace::File);
         QCOMPARE(error, QString());
         QCOMPARE(readPasswordFile(path, QStringLiteral("127.0.0.1:8073")).password, QStringLiteral("pw"));
@@ -74,12 +78,12 @@ private Q_SLOTS:
                                 found = passwords;
                                 place = where;
                             });
-        QTRY_COMPARE_WITH_TIMEOUT(read, 1, PasswordStore::keyringWaitMs + 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(read, 1, Timings::current().keyringWaitMs + 2000);
         QCOMPARE(found.password, QStringLiteral("pw"));
         QCOMPARE(place, PasswordPlace::File);
         qInfo("keyring given up after %lld ms", waited.elapsed());
         // The keyring's late answer, or the time limit, is not taken twice.
-        QTest::qWait(PasswordStore::keyringWaitMs - qMin<qint64>(waited.elapsed(), PasswordStore::keyringWaitMs) + 100);
+        QVERIFY(waitPastTimers(Timings::current().keyringWaitMs));
         QCOMPARE(read, 1);
     }
 };

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/timings.h"
 #include "bridge/pskreporterformat.h"
 #include "bridge/pskreporteroutput.h"
 #include "bridge/psksettings.h"
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,6 +91,15 @@ QList<IpfixCollector::Record> spotRecords(const QList<IpfixCollector::Message> &
     return records;
 }
 
+// Looks the name up and waits for the answer, found or not.
+bool lookedUp(const QString &host)
+{
+    bool answered = false;
+    QObject receiver;
+    QHostInfo::lookupHost(host, &receiver, [&answered](const QHostInfo &) { answered = true; });
+    return QTest::qWaitFor([&answered] { return answered; });
+}
+
 } // namespace
 
 class PskReporterTest : public QObject
@@ -98,10 +109,10 @@ class PskReporterTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        PskReporterTimings::current() = PskReporterTimings();
+        Timings::current() = Timings();
         // Long enough that only what a test asks for is sent.
-        PskReporterTimings::current().sendIntervalMs = 3600000;
-        PskReporterTimings::current().sendJitterMs = 0;
+        Timings::current().pskReporter.sendIntervalMs = 3600000;
+        Timings::current().pskReporter.sendJitterMs = 0;
         writeProfileWithFreeBridgePort();
         settingsStore().remove(QStringLiteral("psk"));
     }
@@ -157,7 +168,7 @@ private Q_SLOTS:
         const IpfixCollector::Template &spots = message.templates.at(0);
         QCOMPARE(spots.id, spotTemplateId);
         QList<IpfixCollector::Element> elements;
-        for (const IpfixCollector::FieldSpec &field : spots.fields)
+        for (const IpfixCollector::FieldLayout &field : spots.fields)
             elements << field.element;
         const quint32 psk = IpfixCollector::pskEnterprise;
         QCOMPARE(elements, (QList<IpfixCollector::Element>{{psk, senderCallsign}, {psk, frequency}, {psk, sNR},
@@ -301,7 +312,7 @@ private Q_SLOTS:
     {
         IpfixCollector collector;
         QVERIFY(collector.listen());
-        PskReporterTimings::current().sendIntervalMs = 50;
+        Timings::current().pskReporter.sendIntervalMs = 50;
         ManualClock clock(slotMs + 20000);
         PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
         QVERIFY(output.start(collectorSettings(collector.port())));
@@ -335,7 +346,7 @@ private Q_SLOTS:
     {
         IpfixCollector collector;
         QVERIFY(collector.listen());
-        PskReporterTimings::current().sendIntervalMs = 50;
+        Timings::current().pskReporter.sendIntervalMs = 50;
         ManualClock clock(slotMs);
         PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
         QVERIFY(output.start(collectorSettings(collector.port())));
@@ -362,7 +373,7 @@ private Q_SLOTS:
         output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42",
                                           "123015 -12  0.3  800 ~  CQ W9XYZ EN37 ?"}),
                        14.074);
-        QTest::qWait(100);
+        QVERIFY(collector.waitForSentinel());
         QVERIFY(collector.messages.isEmpty());
         QCOMPARE(output.pendingSpots(), 1);
         output.stop();
@@ -388,7 +399,7 @@ private Q_SLOTS:
                          .arg(QChar('A' + i / 10));
         output.addSlot(slotMs, parseDecodeLines(lines), 14.074);
         QVERIFY(collector.waitFor(1));
-        QTest::qWait(100);
+        QVERIFY(collector.waitForSentinel());
         int spots = 0;
         for (const IpfixCollector::Message &message : collector.messages) {
             QVERIFY2(message.valid, qPrintable(message.error));
@@ -409,7 +420,7 @@ private Q_SLOTS:
         ManualClock clock(slotMs + 15000);
         IpfixCollector collector;
         QVERIFY(collector.listen());
-        PskReporterTimings::current().sendIntervalMs = 20;
+        Timings::current().pskReporter.sendIntervalMs = 20;
         PskReporterSettings off = collectorSettings(collector.port());
         off.enabled = false;
         PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
@@ -420,7 +431,9 @@ private Q_SLOTS:
         QVERIFY(output.start(collectorSettings(collector.port())));
         output.stop();
         output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
-        QTest::qWait(200);
+        // The send interval has passed since the stop, and what it would have sent has come.
+        QVERIFY(waitPastTimers(Timings::current().pskReporter.sendIntervalMs));
+        QVERIFY(collector.waitForSentinel());
         QVERIFY(collector.messages.isEmpty());
         QCOMPARE(output.spotsSent(), 0);
     }
@@ -429,7 +442,7 @@ private Q_SLOTS:
     // the spots wait, but no longer than an hour.
     void unknownServerKeepsAnHour()
     {
-        PskReporterTimings::current().sendIntervalMs = 50;
+        Timings::current().pskReporter.sendIntervalMs = 50;
         ActivityCapture activity;
         QStringList lines;
         ManualClock clock(slotMs + 15000);
@@ -439,7 +452,11 @@ private Q_SLOTS:
         QVERIFY(output.start(settings));
         output.addSlot(slotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
         QVERIFY(QTest::qWaitFor([&] { return !lines.isEmpty(); }));
-        QTest::qWait(300);
+        // The send interval has passed, so the output has looked the name up
+        // again; Qt looks one name up once at a time, so a lookup started now
+        // answers after that one.
+        QVERIFY(waitPastTimers(Timings::current().pskReporter.sendIntervalMs));
+        QVERIFY(lookedUp(settings.host()));
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.at(0).startsWith(QStringLiteral("PSK Reporter: the server no-such-server.invalid was not found")),
                  qPrintable(lines.at(0)));
@@ -542,7 +559,7 @@ private Q_SLOTS:
         QVERIFY(collector.listen());
         QSettings store = settingsStore();
         collectorSettings(collector.port()).write(store);
-        PskReporterTimings::current().sendIntervalMs = 50;
+        Timings::current().pskReporter.sendIntervalMs = 50;
         ManualClock clock(slotMs + 15000);
         MainWindow window;
         window.frequencyMhz = 7.074;
@@ -567,7 +584,8 @@ private Q_SLOTS:
         window.refreshStationDisplay();
         QCOMPARE(window.stationSummaryLabel->text().split('\n').last(), QStringLiteral("PSK Reporter: off"));
         announceSlot(window, slotMs + 15000, {"123030 -12  0.3 1234 ~  CQ G4ABC IO91"});
-        QTest::qWait(200);
+        QVERIFY(waitPastTimers(Timings::current().pskReporter.sendIntervalMs));
+        QVERIFY(collector.waitForSentinel());
         QCOMPARE(collector.messages.size(), 1);
     }
 
@@ -581,7 +599,7 @@ private Q_SLOTS:
         {
             MainWindow window;
             announceSlot(window, slotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
-            QTest::qWait(100);
+            QVERIFY(collector.waitForSentinel());
             QVERIFY(collector.messages.isEmpty());
         }
         QVERIFY(collector.waitFor(1));

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/timings.h"
 #include "kiwi/linkstate.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
@@ -52,7 +53,7 @@ void verifyEndsWith(const Attempt &attempt, const SimulatedKiwi &kiwi, const QSt
     QCOMPARE(window.linkState, LinkState::Ended);
     QVERIFY(!window.kiwiSocket && !window.probeTimer->isActive() && !window.statusReply);
     QTRY_COMPARE(kiwi.openClients(), 0);
-    QTest::qWait(300);
+    QVERIFY(linkAtRest(window));
     QCOMPARE(kiwi.requestedPaths().size(), paths);
     QVERIFY(!attempt.activity.contains(QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints.")));
     QCOMPARE(attempt.activity.lines().filter(QStringLiteral("trying next endpoint")).size(), 0);
@@ -67,7 +68,7 @@ class RealReceiversTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        LinkTimings::current() = LinkTimings();
+        Timings::current() = Timings();
         QDir(MainWindow::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
     }
@@ -193,7 +194,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, heldForever);
         QFETCH(QString, reason);
-        LinkTimings::current().statusTimeoutMs = 500;
+        Timings::current().link.statusTimeoutMs = 500;
         SimulatedKiwi kiwi;
         if (heldForever)
             kiwi.setPathBehaviour(QStringLiteral("/status"), SimulatedKiwi::PathBehaviour::NeverAnswer);

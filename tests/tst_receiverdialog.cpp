@@ -149,7 +149,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         MainWindow window;
         // The decoder search runs once the event loop starts and may save the profile.
-        QTest::qWait(0);
+        QVERIFY(runQueuedWork());
         const QByteArray profile = readFile(MainWindow::defaultProfilePath());
         writeSetting(removedKeys, QStringList{QStringLiteral("h:8073")});
         ActivityCapture activity;

@@ -4,6 +4,7 @@
 // cancel a planned attempt; fail-over moves on to the next good receiver.
 
 #include "app/mainwindow.h"
+#include "app/timings.h"
 #include "kiwi/goodreceiverfile.h"
 #include "kiwi/linkstate.h"
 #include "kiwisim/simulatedkiwi.h"
@@ -78,11 +79,11 @@ class ReconnectTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        LinkTimings::current() = LinkTimings();
-        LinkTimings::current().openTimeoutMs = 1000;
-        LinkTimings::current().firstSndTimeoutMs = 1000;
-        LinkTimings::current().stallTimeoutMs = 500;
-        LinkTimings::current().reconnectWaitScale = 0.001;
+        Timings::current() = Timings();
+        Timings::current().link.openTimeoutMs = 1000;
+        Timings::current().link.firstSndTimeoutMs = 1000;
+        Timings::current().link.stallTimeoutMs = 500;
+        Timings::current().link.reconnectWaitScale = 0.001;
         QDir(MainWindow::dataFolder()).removeRecursively();
         writeSetting(QStringLiteral("receiver/autoReconnect"), false);
         writeSetting(QStringLiteral("receiver/failover"), false);
@@ -107,7 +108,7 @@ private Q_SLOTS:
         QTRY_VERIFY(window.sndVerified);
         kiwi.closeStreams();
         QTRY_COMPARE(window.linkState, LinkState::Ended);
-        QTest::qWait(100);
+        QVERIFY(linkAtRest(window));
         QVERIFY(!window.reconnectTimer->isActive());
         QCOMPARE(kiwi.requestedPaths().size(), 1);
     }
@@ -192,7 +193,7 @@ private Q_SLOTS:
 
     void plannedAttemptShowsInTheDialog()
     {
-        LinkTimings::current().reconnectWaitScale = 1;
+        Timings::current().link.reconnectWaitScale = 1;
         StreamingWindow run;
         MainWindow &window = run.window;
         QLabel label;
@@ -216,7 +217,7 @@ private Q_SLOTS:
     void requestsCancelAPlannedAttempt()
     {
         QFETCH(QString, command);
-        LinkTimings::current().reconnectWaitScale = 1;
+        Timings::current().link.reconnectWaitScale = 1;
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
         MainWindow window;
@@ -245,7 +246,7 @@ private Q_SLOTS:
 
     void exitCancelsAPlannedAttempt()
     {
-        LinkTimings::current().reconnectWaitScale = 0.05;
+        Timings::current().link.reconnectWaitScale = 0.05;
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
         {
@@ -257,7 +258,13 @@ private Q_SLOTS:
             kiwi.closeStreams();
             QTRY_VERIFY(window.reconnectTimer->isActive());
         }
-        QTest::qWait(500);
+        // A window left open plans the same attempt later and with a longer
+        // wait; once its attempt has come, the closed window's would have too.
+        Timings::current().link.reconnectWaitScale = 0.1;
+        StreamingWindow control;
+        QVERIFY(control.start());
+        control.kiwi.closeStreams();
+        QTRY_COMPARE(control.kiwi.requestedPaths().size(), 2);
         QCOMPARE(kiwi.requestedPaths().size(), 1);
     }
 
@@ -286,7 +293,7 @@ private Q_SLOTS:
         kiwi.stopAudio(message);
         QTRY_VERIFY(activity.contains(line));
         QVERIFY(!run.window.reconnectTimer->isActive());
-        QTest::qWait(300);
+        QVERIFY(linkAtRest(run.window));
         QCOMPARE(kiwi.requestedPaths().size(), 1);
         QCOMPARE(reconnectLines(activity), 0);
         QCOMPARE(recordedSessions(), 1);
@@ -359,10 +366,13 @@ private Q_SLOTS:
         QCOMPARE(window.kiwiPort, int(working.port()));
         QTRY_VERIFY(window.sndVerified);
         // The working one closes and fails: fail-over never goes back to the
-        // receiver whose daily limit is used up.
+        // receiver whose daily limit is used up. The fourth attempt is planned
+        // only once the third failure has looked for the next good receiver.
+        ActivityCapture activity;
         setEveryPath(working, Path::CloseAtOnce);
         working.closeStreams();
-        QTest::qWait(1500);
+        QTRY_VERIFY(activity.contains(
+            QStringLiteral("Reconnecting in 1 s (attempt 4) to 127.0.0.1:%1.").arg(working.port())));
         QCOMPARE(window.kiwiPort, int(working.port()));
         QCOMPARE(limited.requestedPaths().size(), 0);
     }

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "app/revision.h"
+#include "app/timings.h"
 #include "bridge/wsjtxmessage.h"
 #include "bridge/wsjtxsettings.h"
 #include "bridge/wsjtxudpoutput.h"
@@ -244,7 +245,7 @@ private Q_SLOTS:
 
     void init()
     {
-        WsjtxUdpTimings::current() = WsjtxUdpTimings();
+        Timings::current() = Timings();
         settingsStore().remove(QStringLiteral("udp"));
         writeProfileWithFreeBridgePort();
     }
@@ -504,9 +505,9 @@ private Q_SLOTS:
 
     void heartbeatRepeats()
     {
-        QCOMPARE(WsjtxUdpTimings().heartbeatMs, 15000);
+        QCOMPARE(Timings().wsjtx.heartbeatMs, 15000);
         const int intervalMs = 300;
-        WsjtxUdpTimings::current().heartbeatMs = intervalMs;
+        Timings::current().wsjtx.heartbeatMs = intervalMs;
         Listener listener;
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
         MainWindow window;

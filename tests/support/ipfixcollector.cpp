@@ -51,12 +51,12 @@ IpfixCollector::Template readTemplate(Reader &reader, bool options)
     if (options)
         result.scopeFields = int(reader.number(2));
     for (int i = 0; i < count; ++i) {
-        IpfixCollector::FieldSpec spec;
+        IpfixCollector::FieldLayout field;
         const quint16 id = quint16(reader.number(2));
-        spec.length = quint16(reader.number(2));
+        field.length = quint16(reader.number(2));
         const quint32 enterprise = (id & 0x8000) ? quint32(reader.number(4)) : 0;
-        spec.element = {enterprise, quint16(id & 0x7fff)};
-        result.fields << spec;
+        field.element = {enterprise, quint16(id & 0x7fff)};
+        result.fields << field;
     }
     return result;
 }
@@ -119,10 +119,22 @@ bool IpfixCollector::waitFor(int count, int timeoutMs)
     return QTest::qWaitFor([&] { return messages.size() >= count; }, timeoutMs);
 }
 
+bool IpfixCollector::waitForSentinel()
+{
+    sentinel = "sentinel " + QByteArray::number(++sentinels);
+    sentinelArrived = false;
+    sentinelSocket.writeDatagram(sentinel, QHostAddress(QHostAddress::LocalHost), port());
+    return QTest::qWaitFor([this] { return sentinelArrived; });
+}
+
 void IpfixCollector::receive()
 {
     while (socket.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket.receiveDatagram();
+        if (!sentinel.isEmpty() && datagram.data() == sentinel) {
+            sentinelArrived = true;
+            continue;
+        }
         Message message = read(datagram.data());
         message.senderPort = quint16(datagram.senderPort());
         messages << message;
@@ -169,8 +181,8 @@ IpfixCollector::Message IpfixCollector::read(const QByteArray &datagram)
                 Record record;
                 record.templateId = setId;
                 const int start = body.position();
-                for (const FieldSpec &spec : layout.fields)
-                    record.values.insert(spec.element, readValue(body, spec.length));
+                for (const FieldLayout &field : layout.fields)
+                    record.values.insert(field.element, readValue(body, field.length));
                 if (body.overrun) {
                     // What is left was padding, not a record; it must be zeros.
                     if (datagram.mid(start, setStart + setLength - start).count('\0')

@@ -17,7 +17,8 @@ public:
     // A field's element: its enterprise number (0 for IANA's) and ID.
     using Element = QPair<quint32, quint16>;
 
-    struct FieldSpec
+    // One field of a template: which element it holds and how long it is.
+    struct FieldLayout
     {
         Element element;
         // 0xffff for variable length.
@@ -28,7 +29,7 @@ public:
     {
         quint16 id = 0;
         int scopeFields = 0;
-        QList<FieldSpec> fields;
+        QList<FieldLayout> fields;
         bool options = false;
     };
 
@@ -74,9 +75,18 @@ public:
     QList<Message> messages;
     // Waits until there are at least this many.
     bool waitFor(int count, int timeoutMs = 5000);
+    // Sends itself a datagram from a socket of its own and waits for it.
+    // Loopback delivers datagrams in the order they were sent, so every
+    // datagram sent to the collector before the call is among the messages
+    // by then; the sentinel itself is not.
+    bool waitForSentinel();
 
 private:
     void receive();
     QUdpSocket socket;
+    QUdpSocket sentinelSocket;
+    QByteArray sentinel;
+    bool sentinelArrived = false;
+    int sentinels = 0;
     QMap<quint16, Template> known;
 };

@@ -47,7 +47,12 @@ quint16 freeLoopbackPort()
 
 bool runQueuedWork()
 {
+    return waitPastTimers(0);
+}
+
+bool waitPastTimers(int ms)
+{
     bool done = false;
-    QTimer::singleShot(0, [&done] { done = true; });
-    return QTest::qWaitFor([&done] { return done; });
+    QTimer::singleShot(ms > 0 ? ms + ms / 20 + 1 : 0, Qt::PreciseTimer, [&done] { done = true; });
+    return QTest::qWaitFor([&done] { return done; }, 2 * ms + 5000);
 }

@@ -31,6 +31,13 @@ quint16 freeLoopbackPort();
 // posted or scheduled with zero delay before it has run by then.
 bool runQueuedWork();
 
+// Runs the event loop until every timer of at most ms started before the
+// call has fired, for a time-out a test shortened through Timings. Qt fires
+// timers in the order they fall due and lets a coarse one (a QTimer's kind
+// unless told otherwise) fall due up to 5 % late, so a precise timer that
+// much longer, started now, comes after them all.
+bool waitPastTimers(int ms);
+
 #define FARLISTEN_TEST_MAIN_WITH(Application, TestObject)                                          \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \

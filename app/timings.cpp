@@ -1,0 +1,7 @@
+#include "app/timings.h"
+
+Timings &Timings::current()
+{
+    static Timings timings;
+    return timings;
+}
