@@ -61,6 +61,7 @@ set(FARLISTEN_CORE_SOURCES
     store/decodelog.cpp store/decodelog.h
     store/duration.cpp store/duration.h
     store/frequency.cpp store/frequency.h
+    store/jsonarrayreader.cpp store/jsonarrayreader.h
     store/profile.cpp store/profile.h
     store/repeatedfailure.h
     store/savefile.cpp store/savefile.h
