@@ -5,7 +5,6 @@
 #include "store/frequency.h"
 #include "store/settingsstore.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -93,13 +92,9 @@ void MainWindow::reconnectNow()
 
 bool MainWindow::moveToNextGoodReceiver()
 {
-    QFile file(goodReceiversPath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!goodReceivers.state(goodReceiversPath()).valid)
         return false;
-    const std::optional<QJsonArray> entries = parseGoodReceivers(file.readAll());
-    if (!entries)
-        return false;
-    const ReceiverAddress next = nextGoodReceiver(*entries, kiwiHost, kiwiPort, refusedReceivers);
+    const ReceiverAddress next = nextGoodReceiver(goodReceivers.entries(), kiwiHost, kiwiPort, refusedReceivers);
     if (next.host.isEmpty())
         return false;
     logActivity(QStringLiteral("Moving to the next good receiver: %1:%2 at %3 MHz.")
