@@ -3,7 +3,6 @@
 #include "app/decodehistory.h"
 #include "kiwi/framelog.h"
 #include "kiwi/linkstate.h"
-#include "kiwi/sndaudio.h"
 #include "kiwi/passwordstore.h"
 #include "kiwi/receiverstatus.h"
 #include "kiwi/reconnectpolicy.h"
@@ -217,7 +216,6 @@ public:
     void onBinaryFrame(QWebSocket *socket, const QByteArray &message);
     void onTextFrame(QWebSocket *socket, const QString &text);
     void feedCapture(const QByteArray &sndFrame);
-    void fillSequenceGap(const SndAudio::Gap &gap, qint64 nowMs);
     // A line about one frame, within the flood limit; also tells what the
     // limit held back, once a minute. An empty line only does the latter.
     void logReceiverFrame(const QString &line);

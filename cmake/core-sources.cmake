@@ -57,6 +57,7 @@ set(FARLISTEN_CORE_SOURCES
     kiwi/refusal.cpp kiwi/refusal.h
     kiwi/resampler.cpp kiwi/resampler.h
     kiwi/sndaudio.cpp kiwi/sndaudio.h
+    kiwi/sndintake.cpp kiwi/sndintake.h
     kiwi/statusanswer.cpp kiwi/statusanswer.h
     store/decodelog.cpp store/decodelog.h
     store/duration.cpp store/duration.h
