@@ -40,8 +40,10 @@ void readInPieces(const QByteArray &content, const std::optional<QJsonArray> &wh
     const std::optional<ArrayEnd> end = readJsonArrayInPieces(
         buffer,
         [&](const QJsonArray &elements) {
+            // Elements before a fault further on may come: only a whole
+            // that Qt reads must match.
             for (const QJsonValue &element : elements)
-                if (!whole || next >= whole->size() || whole->at(next++) != element)
+                if (whole && (next >= whole->size() || whole->at(next++) != element))
                     __builtin_trap();
             return true;
         },
