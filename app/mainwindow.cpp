@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/clock.h"
 #include "app/revision.h"
 #include "bridge/pskreporteroutput.h"
 #include "bridge/wsjtxudpoutput.h"
@@ -69,6 +70,9 @@ MainWindow::MainWindow(QWidget *parent)
     probeTimer = new QTimer(this);
     probeTimer->setSingleShot(true);
     connect(probeTimer, &QTimer::timeout, this, [this] { onProbeTimeout(); });
+    frameLogTimer = new QTimer(this);
+    frameLogTimer->setSingleShot(true);
+    connect(frameLogTimer, &QTimer::timeout, this, [this] { tellHeldFrames(Clock::nowMs()); });
     reconnectTimer = new QTimer(this);
     reconnectTimer->setSingleShot(true);
     connect(reconnectTimer, &QTimer::timeout, this, [this] { reconnectNow(); });

@@ -219,6 +219,9 @@ public:
     // A line about one frame, within the flood limit; also tells what the
     // limit held back, once a minute. An empty line only does the latter.
     void logReceiverFrame(const QString &line);
+    // Tells what the limit held back once its interval has passed, and
+    // keeps frameLogTimer set for the next time.
+    void tellHeldFrames(qint64 nowMs);
     void takeReceiverMessage(const QByteArray &message);
 
     // kiwi/statusfetch.cpp
@@ -343,7 +346,11 @@ public:
     qint64 lastKeepaliveMs = 0;
     std::optional<quint32> lastSndSequence;
     FrameLogLimit frameLogLimit;
+    // Tells what frameLogLimit held back when no frame comes to do it.
+    QTimer *frameLogTimer = nullptr;
     QString evidencePath;
+    RepeatedFailure evidenceWrites;
+    RepeatedFailure evidenceCommits;
     // Where the link reaches the receiver: kiwiHost and kiwiPort, or where
     // their status request was redirected to.
     QString linkHost;

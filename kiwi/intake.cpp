@@ -92,9 +92,19 @@ void MainWindow::logReceiverFrame(const QString &line)
     const qint64 now = Clock::nowMs();
     if (!line.isEmpty() && frameLogLimit.admit(now))
         logActivity(line);
-    const QString heldBack = frameLogLimit.summaryDue(now);
+    tellHeldFrames(now);
+}
+
+// With the frames that come after, or on its own once they stop: a flood
+// that ends leaves no count untold.
+void MainWindow::tellHeldFrames(qint64 nowMs)
+{
+    const QString heldBack = frameLogLimit.summaryDue(nowMs);
     if (!heldBack.isEmpty())
         logActivity(heldBack);
+    const qint64 waitMs = frameLogLimit.msUntilSummary(nowMs);
+    if (waitMs >= 0 && !frameLogTimer->isActive())
+        frameLogTimer->start(int(qMax<qint64>(1, waitMs)));
 }
 
 void MainWindow::takeReceiverMessage(const QByteArray &message)
