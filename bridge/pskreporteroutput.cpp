@@ -99,7 +99,8 @@ void PskReporterOutput::addSlot(qint64 slotStartMs, const QList<Ft8Decode> &deco
 {
     if (!running)
         return;
-    pending << repeats.fresh(spotsOf(slotStartMs, decodes, dialMhz));
+    for (const Spot &spot : repeats.fresh(spotsOf(slotStartMs, decodes, dialMhz)))
+        pending << fitted(spot);
     dropExpired();
     send(Sending::FullDatagrams);
 }
@@ -228,5 +229,5 @@ void PskReporterOutput::dropExpired()
 
 Receiver PskReporterOutput::receiver() const
 {
-    return Receiver{config.call.toUpper(), normalLocator(config.grid), software, config.antenna};
+    return fitted(Receiver{config.call.toUpper(), normalLocator(config.grid), software, config.antenna});
 }
