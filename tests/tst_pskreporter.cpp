@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSettings>
 
 using namespace PskReporter;
@@ -425,6 +426,49 @@ private Q_SLOTS:
         QCOMPARE(settings.port(), quint16(4739));
         settings.test = true;
         QCOMPARE(settings.port(), quint16(14739));
+    }
+
+    // Every five minutes and up to 30 s more, drawn at random, unless the
+    // timing set says otherwise.
+    void sendSchedule_data()
+    {
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<int>("jitterMs");
+        QTest::addColumn<quint32>("draw");
+        QTest::addColumn<int>("delayMs");
+        const Timings::PskReporter usual;
+        QTest::newRow("default, lowest draw") << usual.sendIntervalMs << usual.sendJitterMs << 0u << 300000;
+        QTest::newRow("default, a quarter") << usual.sendIntervalMs << usual.sendJitterMs << 0x40000000u << 307500;
+        QTest::newRow("default, middle draw") << usual.sendIntervalMs << usual.sendJitterMs << 0x80000000u << 315000;
+        QTest::newRow("default, highest draw") << usual.sendIntervalMs << usual.sendJitterMs << 0xffffffffu << 330000;
+        QTest::newRow("no jitter") << 50 << 0 << 0xffffffffu << 50;
+        QTest::newRow("a second of jitter") << 1000 << 1000 << 0xffffffffu << 2000;
+    }
+
+    void sendSchedule()
+    {
+        QFETCH(int, intervalMs);
+        QFETCH(int, jitterMs);
+        QFETCH(quint32, draw);
+        QFETCH(int, delayMs);
+        Timings::PskReporter timings;
+        timings.sendIntervalMs = intervalMs;
+        timings.sendJitterMs = jitterMs;
+        QCOMPARE(nextSendDelayMs(timings, draw), delayMs);
+    }
+
+    // Drawn from a random source, the delays cover the whole 30 s evenly.
+    void sendScheduleSpread()
+    {
+        QRandomGenerator random(16);
+        QVector<int> perThreeSeconds(10);
+        for (int i = 0; i < 10000; ++i) {
+            const int delayMs = nextSendDelayMs(Timings::PskReporter(), random.generate());
+            QVERIFY(delayMs >= 300000 && delayMs <= 330000);
+            ++perThreeSeconds[qMin(9, (delayMs - 300000) / 3000)];
+        }
+        for (const int count : perThreeSeconds)
+            QVERIFY2(count > 850 && count < 1150, qPrintable(QString::number(count)));
     }
 
     // The first three datagrams carry the templates, the fourth not; every
