@@ -90,8 +90,10 @@ void GoodReceiverCache::read(const QString &path, const Stamp &stamp)
             addAll(elements);
             return true;
         });
-        if (end)
-            return finishIndex();
+        if (end) {
+            finishIndex();
+            return;
+        }
     }
     // Missing, or no array as Qt reads one: Qt's reading of the whole file
     // tells why.

@@ -53,9 +53,9 @@ public:
     GoodReceiverEntry entry(int index) const;
     QVector<GoodReceiverEntry> entries() const;
 
-    // Puts record at the end of the file at path as state() last found it:
-    // a missing file is made, the text of a valid one is copied with the
-    // record in front of its closing bracket.
+    // Puts record at the end of the file at path as state() last found it,
+    // missing or valid: a missing file is made, the text of a valid one is
+    // copied with the record in front of its closing bracket.
     FileSave append(const QString &path, const QJsonObject &record);
 
     // The entries were just written to path as content.
