@@ -25,6 +25,7 @@
 
 #include "app/clock.h"
 #include "app/mainwindow.h"
+#include "app/timings.h"
 #include "decode/capture.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
@@ -172,8 +173,12 @@ void recordAgainstLongList(int entries)
         std::printf("listed receiver: %s\n", memory.text().constData());
         recordNewReceiver(window, QStringLiteral("new1.example.org"), "the list already read");
     }
-    MainWindow window;
-    recordNewReceiver(window, QStringLiteral("new2.example.org"), "in a new window");
+    {
+        MainWindow window;
+        recordNewReceiver(window, QStringLiteral("new2.example.org"), "in a new window");
+    }
+    // The later cases' windows would each read it once more.
+    QFile::remove(MainWindow::goodReceiversPath());
 }
 
 void floodFromTheReceiver(int frames)
@@ -309,18 +314,21 @@ void textFloodFromTheReceiver(const QString &self, int floodSeconds, int perSeco
     const Moment flooded = now();
     QTest::qWait(floodSeconds * 1000);
     const Moment floodEnd = now();
-    // One more slot is cut and decoded after the flood.
-    QTest::qWait(20000);
+    // One more slot is cut and decoded after the flood, and what the flood
+    // held back is told, a minute after the first line held back.
+    const qint64 toldMs = flooded.utcMs + Timings::current().link.frameLogSummaryMs + 2000;
+    QTest::qWait(int(qMax<qint64>(20000, toldMs - Clock::nowMs())));
     const QStringList lines = activity.lines().mid(flooded.lines, floodEnd.lines - flooded.lines);
+    const QStringList summaries = activity.lines().mid(flooded.lines).filter(QStringLiteral("Receiver frames not logged"));
     std::printf("text flood: %lld text frames in %.1f s, %.0f a second; the program used %.1f %% of a core "
                 "(%.1f %% before the flood)\n",
                 floodEnd.textFrames, (floodEnd.utcMs - flooded.utcMs) / 1000.0,
                 floodEnd.textFrames * 1000.0 / qMax<qint64>(1, floodEnd.utcMs - flooded.utcMs),
                 coreShare(flooded, floodEnd), coreShare(quiet, flooded));
-    std::printf("text flood: %d activity lines during the flood, %d of them text frames, %d summaries: %s\n",
+    std::printf("text flood: %d activity lines during the flood, %d of them text frames; held back, told during "
+                "it and after it: %s\n",
                 int(lines.size()), int(lines.filter(QStringLiteral("RX text frame ")).size()),
-                int(lines.filter(QStringLiteral("Receiver frames not logged")).size()),
-                qPrintable(lines.filter(QStringLiteral("Receiver frames not logged")).join(QLatin1String(" | "))));
+                qPrintable(summaries.join(QLatin1String(" | "))));
     std::printf("text flood: decodes of each slot before the flood: %s; during it: %s\n",
                 decodesBetween(slots, quiet, flooded).constData(), decodesBetween(slots, flooded, floodEnd).constData());
     std::printf("text flood: %s\n", memory.text().constData());
