@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/clock.h"
 #include "app/commandline.h"
 #include "app/revision.h"
 #include "bridge/pskreporteroutput.h"
@@ -76,6 +77,9 @@ MainWindow::MainWindow(const StartOptions &options, QWidget *parent)
     probeTimer = new QTimer(this);
     probeTimer->setSingleShot(true);
     connect(probeTimer, &QTimer::timeout, this, [this] { onProbeTimeout(); });
+    frameLogTimer = new QTimer(this);
+    frameLogTimer->setSingleShot(true);
+    connect(frameLogTimer, &QTimer::timeout, this, [this] { tellHeldFrames(Clock::nowMs()); });
     reconnectTimer = new QTimer(this);
     reconnectTimer->setSingleShot(true);
     // A coarse timer may fire up to 5 % early, which on a wait of minutes

@@ -3,7 +3,6 @@
 #include "app/decodehistory.h"
 #include "kiwi/framelog.h"
 #include "kiwi/linkstate.h"
-#include "kiwi/sndaudio.h"
 #include "kiwi/passwordstore.h"
 #include "kiwi/receiverstatus.h"
 #include "kiwi/reconnectpolicy.h"
@@ -240,10 +239,12 @@ public:
     void onBinaryFrame(QWebSocket *socket, const QByteArray &message);
     void onTextFrame(QWebSocket *socket, const QString &text);
     void feedCapture(const QByteArray &sndFrame);
-    void fillSequenceGap(const SndAudio::Gap &gap, qint64 nowMs);
     // A line about one frame, within the flood limit; also tells what the
     // limit held back, once a minute. An empty line only does the latter.
     void logReceiverFrame(const QString &line);
+    // Tells what the limit held back once its interval has passed, and
+    // keeps frameLogTimer set for the next time.
+    void tellHeldFrames(qint64 nowMs);
     void takeReceiverMessage(const QByteArray &message);
 
     // kiwi/statusfetch.cpp
@@ -368,7 +369,11 @@ public:
     qint64 lastKeepaliveMs = 0;
     std::optional<quint32> lastSndSequence;
     FrameLogLimit frameLogLimit;
+    // Tells what frameLogLimit held back when no frame comes to do it.
+    QTimer *frameLogTimer = nullptr;
     QString evidencePath;
+    RepeatedFailure evidenceWrites;
+    RepeatedFailure evidenceCommits;
     // Where the link reaches the receiver: kiwiHost and kiwiPort, or where
     // their status request was redirected to.
     QString linkHost;

@@ -33,6 +33,8 @@ QString safePeerText(const QString &text)
         if (character.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             safe += character;
             safe += text.at(++i);
+        } else if (character == QLatin1Char('\\')) {
+            safe += QStringLiteral("\\\\");
         } else if (character.isSurrogate() || isUnsafe(character)) {
             safe += QStringLiteral("\\u")
                     + QStringLiteral("%1").arg(character.unicode(), 4, 16, QLatin1Char('0')).toUpper();

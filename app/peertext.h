@@ -7,5 +7,6 @@
 // file. Every control character, line or paragraph separator, direction
 // override and unpaired surrogate becomes "\u" and four hex digits, so that
 // the text can neither begin a line of its own nor reach a terminal as an
-// escape sequence; all other characters stay as they are.
+// escape sequence, and a backslash becomes two, so that no text can pass
+// for such an escape; all other characters stay as they are.
 QString safePeerText(const QString &text);

@@ -18,6 +18,9 @@ struct Timings
         // Multiplies every wait before an automatic reconnection, which is
         // minutes long for some causes.
         double reconnectWaitScale = 1.0;
+        // How often the receiver frames that a flood kept out of the
+        // activity log are told as a count.
+        int frameLogSummaryMs = 60000;
     };
 
     // How long a jt9 run may take to start, to finish, and to die after a

@@ -1,19 +1,35 @@
-// What a hostile bridge client and a long good receivers list cost the
-// program. Figures, not a test: run it by hand, optionally with the megabytes
-// the client sends (512 by default) and the entries of the list (1000000).
+// What hostile peers and a long good receivers list cost the program.
+// Figures, not a test: run it by hand, optionally with the megabytes the
+// client sends (512 by default), the entries of the list (1000000), the SND
+// frames of 1 MiB (500), the seconds of the text flood (60) and its frames
+// a second (100000).
+//
+// Resident memory is given as the program holds it and at its peak (VmHWM,
+// started afresh for each case); the program never gives free memory back
+// to the system by itself, so the figure after trimming the allocator comes
+// last, for comparison only.
 //
 // 1. A bridge client sends without end while a second one listens: resident
 //    memory before and after, and whether the listener still gets decodes.
 // 2. One slot's recordings (four slices and one table update) against a long
-//    list: the first reads the file, the next slot's only look at it.
+//    list: the first reads the file, the next slot's only look at it. Then a
+//    receiver not yet in the list, in that window and in a new one that has
+//    not read the list: the time of the recording and the memory it takes.
 // 3. A receiver sends the largest SND frames it may (1 MiB, 2M samples each)
 //    as fast as the program takes them, then one byte more: resident memory
-//    before, at most and after, the slots left waiting, and the drop. The
-//    third argument is the number of frames (500).
+//    before, at most and after, the slots left waiting, and the drop.
+// 4. A receiver (a child process) streams a busy band and, after a quiet
+//    stretch, floods the link with text frames: the frames taken a second,
+//    the program's share of one core, the activity lines written, the
+//    decodes of each slot with the real jt9, and resident memory.
 
+#include "app/clock.h"
 #include "app/mainwindow.h"
+#include "app/timings.h"
 #include "decode/capture.h"
 #include "kiwisim/simulatedkiwi.h"
+#include "support/activitycapture.h"
+#include "support/ft8audio.h"
 #include "support/residentmemory.h"
 #include "support/testenv.h"
 #include "support/windowdecodes.h"
@@ -26,10 +42,47 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
+
+// What one case costs in memory, from its start on.
+class MemoryWatch
+{
+public:
+    MemoryWatch()
+    {
+        resetResidentPeak();
+        before = residentMemory().kib;
+    }
+
+    // "resident B KiB before, N KiB after, peak P KiB; T KiB once trimmed".
+    QByteArray text() const
+    {
+        const ResidentMemory now = residentMemory();
+        return QStringLiteral("resident %1 KiB before, %2 KiB after, peak %3 KiB; %4 KiB once trimmed")
+            .arg(before)
+            .arg(now.kib)
+            .arg(now.peakKib)
+            .arg(residentKib())
+            .toUtf8();
+    }
+
+private:
+    qint64 before = -1;
+};
+
+// The CPU time this process has used, in ms.
+qint64 cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &time) { return qint64(time.tv_sec) * 1000 + time.tv_usec / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 // The flooding client, run as a child so that its own buffers do not count.
 int flood(quint16 port, qint64 megabytes)
@@ -59,23 +112,23 @@ void floodTheBridge(const QString &self, qint64 megabytes)
         return;
     }
     listener.readAll();
-    const qint64 before = residentKib();
+    const MemoryWatch memory;
     QProcess client;
     client.setProcessChannelMode(QProcess::ForwardedChannels);
     client.start(self, {QStringLiteral("--flood"), QString::number(window.bridgePort), QString::number(megabytes)});
     const bool clientDone = QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, 600000);
     handleSlice(window, QStringLiteral("12:00:15"), {jt9Line(-5, QStringLiteral("0.1"), 600, QStringLiteral("CQ A1AA AA11"))});
     const bool received = QTest::qWaitFor([&] { return listener.canReadLine(); }, 5000);
-    std::printf("bridge flood: resident %lld KiB before, %lld KiB after; client ended: %s; listener got the decode: %s\n",
-                before, residentKib(), clientDone ? "yes" : "no", received ? "yes" : "no");
+    std::printf("bridge flood: %s; client ended: %s; listener got the decode: %s\n", memory.text().constData(),
+                clientDone ? "yes" : "no", received ? "yes" : "no");
 }
 
-void recordAgainstLongList(int entries)
+qint64 writeLongList(int entries)
 {
     QDir().mkpath(MainWindow::dataFolder());
     QFile file(MainWindow::goodReceiversPath());
     if (!file.open(QIODevice::WriteOnly))
-        return;
+        return -1;
     file.write("[\n");
     for (int i = 0; i < entries; ++i)
         file.write(QStringLiteral("    {\n        \"FrequencyMhz\": 14.074,\n        \"Host\": \"rx%1.example.org\",\n"
@@ -85,21 +138,47 @@ void recordAgainstLongList(int entries)
                        .arg(i + 1 < entries ? QStringLiteral(",") : QString())
                        .toUtf8());
     file.write("]\n");
-    const qint64 size = file.size();
-    file.close();
+    return file.size();
+}
 
-    MainWindow window;
-    window.kiwiHost = QStringLiteral("rx7.example.org");
-    std::printf("good receivers list of %d entries (%lld MB), resident %lld KiB before the first recording\n",
-                entries, size / 1000000, residentKib());
-    for (int slot = 1; slot <= 3; ++slot) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int call = 0; call < 5; ++call)
-            window.recordGoodReceiver(12);
-        std::printf("slot %d's five recordings take %lld ms, resident %lld KiB after\n", slot, timer.elapsed(),
-                    residentKib());
+// One recording of a receiver that the list does not hold yet.
+void recordNewReceiver(MainWindow &window, const QString &host, const char *what)
+{
+    window.kiwiHost = host;
+    const MemoryWatch memory;
+    QElapsedTimer timer;
+    timer.start();
+    window.recordGoodReceiver(12);
+    std::printf("a receiver not yet in the list, %s: the recording takes %lld ms; %s\n", what, timer.elapsed(),
+                memory.text().constData());
+}
+
+void recordAgainstLongList(int entries)
+{
+    const qint64 size = writeLongList(entries);
+    {
+        MainWindow window;
+        window.kiwiHost = QStringLiteral("rx7.example.org");
+        const MemoryWatch memory;
+        std::printf("good receivers list of %d entries (%lld MB)\n", entries, size / 1000000);
+        for (int slot = 1; slot <= 3; ++slot) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int call = 0; call < 5; ++call)
+                window.recordGoodReceiver(12);
+            const ResidentMemory now = residentMemory();
+            std::printf("slot %d's five recordings of a listed receiver take %lld ms, resident %s after\n", slot,
+                        timer.elapsed(), qPrintable(now.text()));
+        }
+        std::printf("listed receiver: %s\n", memory.text().constData());
+        recordNewReceiver(window, QStringLiteral("new1.example.org"), "the list already read");
     }
+    {
+        MainWindow window;
+        recordNewReceiver(window, QStringLiteral("new2.example.org"), "in a new window");
+    }
+    // The later cases' windows would each read it once more.
+    QFile::remove(MainWindow::goodReceiversPath());
 }
 
 void floodFromTheReceiver(int frames)
@@ -120,8 +199,7 @@ void floodFromTheReceiver(int frames)
     // never read as a gap.
     kiwi.stopAudio(QByteArray());
     const QByteArray frame = QByteArray("SND\x10\0\0\0\0\0\0", 10) + QByteArray((1 << 20) - 10, '\x77');
-    const qint64 before = residentKib();
-    qint64 most = before;
+    const MemoryWatch memory;
     int mostWaiting = 0;
     QElapsedTimer timer;
     timer.start();
@@ -131,17 +209,136 @@ void floodFromTheReceiver(int frames)
         if (!QTest::qWaitFor([&] { return window.sndFrames > taken; }, 10000))
             break;
         mostWaiting = qMax(mostWaiting, int(window.capture->pendingSlots.size()));
-        if (i % 25 == 0)
-            most = qMax(most, residentKib());
     }
-    std::printf("receiver flood: %lld of %d frames of 1 MiB taken in %lld ms; resident %lld KiB before, "
-                "%lld KiB at most, %lld KiB after; at most %d slots waiting for jt9\n",
-                window.sndFrames, frames, timer.elapsed(), before, most, residentKib(), mostWaiting);
+    std::printf("receiver flood: %lld of %d frames of 1 MiB taken in %lld ms; %s; at most %d slots waiting for jt9\n",
+                window.sndFrames, frames, timer.elapsed(), memory.text().constData(), mostWaiting);
     kiwi.sendBinary(frame + 'x');
     const bool dropped = QTest::qWaitFor([&] { return !window.kiwiSocket; }, 10000);
     const bool decoded = QTest::qWaitFor([&] { return !window.capture->decoding(); }, 120000);
-    std::printf("receiver flood: one byte more dropped the receiver: %s; resident %lld KiB once %s\n",
-                dropped ? "yes" : "no", residentKib(), decoded ? "decoded" : "still decoding");
+    std::printf("receiver flood: one byte more dropped the receiver: %s; %s once %s\n", dropped ? "yes" : "no",
+                qPrintable(residentMemory().text()), decoded ? "decoded" : "still decoding");
+}
+
+// Seconds of a busy band before the text flood begins: long enough for at
+// least one whole slot.
+constexpr int quietSeconds = 40;
+
+// The flooding receiver, run as a child so that its work does not count:
+// it streams twelve FT8 signals a slot in real time, and floods every client
+// with text frames from quietSeconds after the first one came for
+// floodSeconds. It prints its port, then runs until it is ended.
+int textFloodingReceiver(int floodSeconds, int perSecond)
+{
+    SimulatedKiwi kiwi;
+    const QByteArray band = ft8SlotAudio(busyBand(12));
+    if (band.isEmpty() || !kiwi.listen())
+        return 1;
+    kiwi.audio().addRecording(
+        QVector<qint16>(reinterpret_cast<const qint16 *>(band.constData()),
+                        reinterpret_cast<const qint16 *>(band.constData()) + band.size() / 2));
+    std::printf("%d\n", kiwi.port());
+    std::fflush(stdout);
+    constexpr int tickMs = 10;
+    QElapsedTimer sinceClient;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (!sinceClient.isValid() && kiwi.openClients() > 0)
+            sinceClient.start();
+        const qint64 floodMs = sinceClient.isValid() ? sinceClient.elapsed() - quietSeconds * 1000 : -1;
+        if (floodMs >= 0 && floodMs < floodSeconds * 1000)
+            for (int i = 0; i < perSecond * tickMs / 1000; ++i)
+                kiwi.sendText(QStringLiteral("flood"));
+    });
+    ticks.start(tickMs);
+    return QCoreApplication::exec();
+}
+
+struct Moment
+{
+    qint64 utcMs = 0;
+    qint64 cpuMs = 0;
+    qint64 textFrames = 0;
+    int lines = 0;
+};
+
+// The decodes of each slot that lies whole between from and to.
+QByteArray decodesBetween(const QList<QPair<qint64, int>> &slots, const Moment &from, const Moment &to)
+{
+    QStringList counts;
+    for (const auto &slot : slots)
+        if (slot.first >= from.utcMs && slot.first + 15000 <= to.utcMs)
+            counts << QString::number(slot.second);
+    return counts.join(QLatin1Char(' ')).toUtf8();
+}
+
+double coreShare(const Moment &from, const Moment &to)
+{
+    return 100.0 * double(to.cpuMs - from.cpuMs) / double(qMax<qint64>(1, to.utcMs - from.utcMs));
+}
+
+void textFloodFromTheReceiver(const QString &self, int floodSeconds, int perSecond)
+{
+    qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
+    QProcess receiver;
+    receiver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    receiver.start(self, {QStringLiteral("--text-flood"), QString::number(floodSeconds), QString::number(perSecond)});
+    if (!receiver.waitForReadyRead(60000)) {
+        std::printf("text flood: the receiver did not start\n");
+        return;
+    }
+    MainWindow window;
+    window.kiwiHost = QStringLiteral("127.0.0.1");
+    window.kiwiPort = int(receiver.readLine().trimmed().toUInt());
+    QList<QPair<qint64, int>> slots;
+    QObject::connect(window.capture, &KiwiAudioCapture::slotDecoded,
+                     [&slots](qint64 slotStart, const QList<Ft8Decode> &decodes) {
+                         slots.append({slotStart, int(decodes.size())});
+                     });
+    const ActivityCapture activity;
+    window.connectReceiver();
+    if (!QTest::qWaitFor([&] { return window.sndVerified; }, 10000)) {
+        std::printf("text flood: no stream\n");
+        return;
+    }
+    const MemoryWatch memory;
+    const auto now = [&] {
+        // Text frames are the frames that are neither SND audio nor binary messages.
+        return Moment{Clock::nowMs(), cpuMs(), window.rxFrames - window.sndFrames - window.otherFrames,
+                      int(activity.lines().size())};
+    };
+    const Moment quiet = now();
+    if (!QTest::qWaitFor([&] { return now().textFrames > 0; }, (quietSeconds + 10) * 1000)) {
+        std::printf("text flood: no text frame came\n");
+        return;
+    }
+    const Moment flooded = now();
+    QTest::qWait(floodSeconds * 1000);
+    const Moment floodEnd = now();
+    // One more slot is cut and decoded after the flood, and what the flood
+    // held back is told, a minute after the first line held back.
+    const qint64 toldMs = flooded.utcMs + Timings::current().link.frameLogSummaryMs + 2000;
+    QTest::qWait(int(qMax<qint64>(20000, toldMs - Clock::nowMs())));
+    const QStringList lines = activity.lines().mid(flooded.lines, floodEnd.lines - flooded.lines);
+    const QStringList summaries = activity.lines().mid(flooded.lines).filter(QStringLiteral("Receiver frames not logged"));
+    std::printf("text flood: %lld text frames in %.1f s, %.0f a second; the program used %.1f %% of a core "
+                "(%.1f %% before the flood)\n",
+                floodEnd.textFrames, (floodEnd.utcMs - flooded.utcMs) / 1000.0,
+                floodEnd.textFrames * 1000.0 / qMax<qint64>(1, floodEnd.utcMs - flooded.utcMs),
+                coreShare(flooded, floodEnd), coreShare(quiet, flooded));
+    std::printf("text flood: %d activity lines during the flood, %d of them text frames; held back, told during "
+                "it and after it: %s\n",
+                int(lines.size()), int(lines.filter(QStringLiteral("RX text frame ")).size()),
+                qPrintable(summaries.join(QLatin1String(" | "))));
+    std::printf("text flood: decodes of each slot before the flood: %s; during it: %s\n",
+                decodesBetween(slots, quiet, flooded).constData(), decodesBetween(slots, flooded, floodEnd).constData());
+    std::printf("text flood: %s\n", memory.text().constData());
+    receiver.terminate();
+    receiver.waitForFinished(5000);
+}
+
+int argument(int argc, char *argv[], int index, int fallback)
+{
+    return argc > index ? QByteArray(argv[index]).toInt() : fallback;
 }
 
 } // namespace
@@ -152,15 +349,19 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return flood(quint16(QByteArray(argv[2]).toUInt()), QByteArray(argv[3]).toLongLong());
     }
+    if (argc == 4 && qstrcmp(argv[1], "--text-flood") == 0) {
+        QCoreApplication app(argc, argv);
+        return textFloodingReceiver(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TestEnvironment environment;
     QApplication app(argc, argv);
     TestEnvironment::configureApplication();
     writeProfileWithFreeBridgePort();
-    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 512;
-    const int entries = argc > 2 ? QByteArray(argv[2]).toInt() : 1000000;
-    floodTheBridge(QCoreApplication::applicationFilePath(), megabytes);
-    recordAgainstLongList(entries);
-    floodFromTheReceiver(argc > 3 ? QByteArray(argv[3]).toInt() : 500);
+    const QString self = QCoreApplication::applicationFilePath();
+    floodTheBridge(self, argument(argc, argv, 1, 512));
+    recordAgainstLongList(argument(argc, argv, 2, 1000000));
+    floodFromTheReceiver(argument(argc, argv, 3, 500));
+    textFloodFromTheReceiver(self, argument(argc, argv, 4, 60), argument(argc, argv, 5, 100000));
     return 0;
 }

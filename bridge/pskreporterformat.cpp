@@ -45,10 +45,15 @@ QByteArray enterpriseField(quint16 element, quint16 length)
 // for 255 bytes and more.
 QByteArray variable(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8().left(0xffff);
+    const QByteArray bytes = utf8Within(text, 0xffff);
     const QByteArray length =
         bytes.size() < 255 ? bigEndian(quint64(bytes.size()), 1) : "\xff" + bigEndian(quint64(bytes.size()), 2);
     return length + bytes;
+}
+
+QString textWithin(const QString &text, int maxBytes)
+{
+    return QString::fromUtf8(utf8Within(text, maxBytes));
 }
 
 int padding(int size)
@@ -78,6 +83,33 @@ int recordsSize(const QList<QByteArray> &records)
 }
 
 } // namespace
+
+QByteArray utf8Within(const QString &text, int maxBytes)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= maxBytes)
+        return bytes;
+    // Back over the continuation bytes (10xxxxxx) of a character cut short.
+    int end = maxBytes;
+    while (end > 0 && (uchar(bytes.at(end)) & 0xc0) == 0x80)
+        --end;
+    bytes.truncate(end);
+    return bytes;
+}
+
+Receiver fitted(const Receiver &receiver)
+{
+    return Receiver{textWithin(receiver.call, longestCallBytes), textWithin(receiver.locator, longestLocatorBytes),
+                    textWithin(receiver.software, longestSoftwareBytes),
+                    textWithin(receiver.antenna, longestAntennaBytes)};
+}
+
+Spot fitted(Spot spot)
+{
+    spot.call = textWithin(spot.call, longestCallBytes);
+    spot.locator = textWithin(spot.locator, longestLocatorBytes);
+    return spot;
+}
 
 QByteArray templateSets()
 {

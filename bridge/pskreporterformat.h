@@ -37,6 +37,21 @@ struct Receiver
     QString antenna;
 };
 
+// The longest text of each variable-length field, in UTF-8 bytes: each fits
+// one length byte, and a datagram with the templates, the receiver and one
+// spot at these lengths stays far within 1400 bytes.
+constexpr int longestCallBytes = 32;
+constexpr int longestLocatorBytes = 8;
+constexpr int longestSoftwareBytes = 64;
+constexpr int longestAntennaBytes = 254;
+
+// The text cut to at most maxBytes of UTF-8, at a character's boundary.
+QByteArray utf8Within(const QString &text, int maxBytes);
+
+// The receiver and the spot with every text within its longest.
+Receiver fitted(const Receiver &receiver);
+Spot fitted(Spot spot);
+
 // The spot template set (set ID 2) and the receiver options template set
 // (set ID 3), each padded to a multiple of 4 bytes.
 QByteArray templateSets();

@@ -21,6 +21,11 @@ QString normalLocator(const QString &grid)
 
 } // namespace
 
+int PskReporter::nextSendDelayMs(const Timings::PskReporter &timings, quint32 draw)
+{
+    return timings.sendIntervalMs + int((quint64(draw) * quint64(timings.sendJitterMs + 1)) >> 32);
+}
+
 PskReporterOutput::PskReporterOutput(const QString &software, LogFunction log, QObject *parent)
     : QObject(parent),
       software(software),
@@ -99,7 +104,8 @@ void PskReporterOutput::addSlot(qint64 slotStartMs, const QList<Ft8Decode> &deco
 {
     if (!running)
         return;
-    pending << repeats.fresh(spotsOf(slotStartMs, decodes, dialMhz));
+    for (const Spot &spot : repeats.fresh(spotsOf(slotStartMs, decodes, dialMhz)))
+        pending << fitted(spot);
     dropExpired();
     send(Sending::FullDatagrams);
 }
@@ -126,8 +132,7 @@ quint16 PskReporterOutput::sourcePort() const
 
 void PskReporterOutput::scheduleSend()
 {
-    const Timings::PskReporter &timings = Timings::current().pskReporter;
-    sendTimer.start(timings.sendIntervalMs + int(QRandomGenerator::global()->bounded(timings.sendJitterMs + 1)));
+    sendTimer.start(nextSendDelayMs(Timings::current().pskReporter, QRandomGenerator::global()->generate()));
 }
 
 void PskReporterOutput::send(Sending what)
@@ -228,5 +233,5 @@ void PskReporterOutput::dropExpired()
 
 Receiver PskReporterOutput::receiver() const
 {
-    return Receiver{config.call.toUpper(), normalLocator(config.grid), software, config.antenna};
+    return fitted(Receiver{config.call.toUpper(), normalLocator(config.grid), software, config.antenna});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/timings.h"
 #include "bridge/pskreporterformat.h"
 #include "bridge/psksettings.h"
 #include "bridge/pskspots.h"
@@ -11,6 +12,14 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <functional>
+
+namespace PskReporter {
+
+// The wait before the next send: the interval and up to the jitter on top,
+// as far into the jitter as draw, a uniformly random 32-bit number, says.
+int nextSendDelayMs(const Timings::PskReporter &timings, quint32 draw);
+
+} // namespace PskReporter
 
 // Sends reception reports to PSK Reporter from one UDP socket, whose source
 // port stays the same for the object's life, since PSK Reporter tells

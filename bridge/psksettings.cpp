@@ -1,5 +1,7 @@
 #include "bridge/psksettings.h"
 
+#include "bridge/pskreporterformat.h"
+
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
@@ -32,10 +34,18 @@ bool PskReporterSettings::operator==(const PskReporterSettings &other) const
 
 QString PskReporterSettings::problem() const
 {
+    if (call.size() > longestReceiverCall)
+        return QStringLiteral("The receiver callsign is too long: at most %1 characters.").arg(longestReceiverCall);
     if (!isReceiverCall(call))
         return QStringLiteral("The receiver callsign must be given, in letters, digits and \"/\".");
     if (!isLocator(grid))
         return QStringLiteral("The receiver locator must be 4 or 6 Maidenhead characters, such as FN42 or FN42hn.");
+    const int antennaBytes = antenna.toUtf8().size();
+    if (antennaBytes > PskReporter::longestAntennaBytes)
+        return QStringLiteral("The antenna text is too long: PSK Reporter takes at most %1 bytes of UTF-8 "
+                              "(%1 plain letters, fewer in other scripts); this one has %2.")
+            .arg(PskReporter::longestAntennaBytes)
+            .arg(antennaBytes);
     if (host().isEmpty())
         return QStringLiteral("The server \"%1\" is not host:port.").arg(server);
     return {};
@@ -92,7 +102,8 @@ PskReporterSettings withReceiverDefaults(PskReporterSettings settings, const QSt
 
 bool isReceiverCall(const QString &call)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(?=.*[0-9])(?=.*[A-Za-z])[A-Za-z0-9/]{3,15}$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?=.*[0-9])(?=.*[A-Za-z])[A-Za-z0-9/]{3,%1}$").arg(longestReceiverCall));
     return pattern.match(call).hasMatch();
 }
 

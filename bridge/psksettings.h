@@ -39,7 +39,11 @@ struct PskReporterSettings
 PskReporterSettings withReceiverDefaults(PskReporterSettings settings, const QString &statusGrid,
                                          const QString &statusName, const QString &statusAntenna);
 
-// Letters, digits and "/", with at least one digit and one letter.
+// The longest receiver callsign, which portable and special calls reach.
+constexpr int longestReceiverCall = 15;
+
+// Letters, digits and "/", with at least one digit and one letter, 3 to
+// longestReceiverCall characters.
 bool isReceiverCall(const QString &call);
 
 // A 4- or 6-character Maidenhead locator ("FN42", "FN42hn").

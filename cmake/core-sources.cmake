@@ -58,10 +58,12 @@ set(FARLISTEN_CORE_SOURCES
     kiwi/refusal.cpp kiwi/refusal.h
     kiwi/resampler.cpp kiwi/resampler.h
     kiwi/sndaudio.cpp kiwi/sndaudio.h
+    kiwi/sndintake.cpp kiwi/sndintake.h
     kiwi/statusanswer.cpp kiwi/statusanswer.h
     store/decodelog.cpp store/decodelog.h
     store/duration.cpp store/duration.h
     store/frequency.cpp store/frequency.h
+    store/jsonarrayreader.cpp store/jsonarrayreader.h
     store/profile.cpp store/profile.h
     store/repeatedfailure.h
     store/savefile.cpp store/savefile.h

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/peertext.h"
+
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,4 +20,10 @@ inline QByteArray fuzzBytes(const uint8_t *data, size_t size)
 inline QList<QByteArray> fuzzMessages(const QByteArray &input)
 {
     return input.split('\x1e');
+}
+
+// Text already made safe: made safe again, only its backslashes double.
+inline bool isSafePeerText(const QString &text)
+{
+    return safePeerText(text) == QString(text).replace(QLatin1Char('\\'), QLatin1String("\\\\"));
 }

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray frame = fuzzBytes(data, size);
     const QMap<QString, QString> pairs = parseReceiverMessage(frame);
     for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
-        if (safePeerText(it.key()) != it.key() || safePeerText(it.value()) != it.value())
+        if (!isSafePeerText(it.key()) || !isSafePeerText(it.value()))
             __builtin_trap();
     }
     for (const bool admitted : {false, true}) {
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!(rate.samplesPerSecond() >= 4000.0 && rate.samplesPerSecond() <= 96000.0))
         __builtin_trap();
     const QString preview = FrameRules::asciiPreview(frame);
-    if (safePeerText(preview) != preview)
+    if (!isSafePeerText(preview))
         __builtin_trap();
     safePeerText(QString::fromUtf8(frame));
     return 0;

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString location = QString::fromUtf8(input.left(lineEnd < 0 ? 0 : lineEnd));
     const ReceiverStatus status = parseReceiverStatus(input.mid(lineEnd + 1));
     for (const QString &line : receiverFactsText(status).split(QLatin1Char('\n')))
-        if (safePeerText(line) != line)
+        if (!isSafePeerText(line))
             __builtin_trap();
     receiverStatusLines(status.name, status.grid);
     statusStopText(status);

@@ -1,12 +1,14 @@
-// A receiver's frames, one after the other, through the intake's rules and
-// the slot capture: SND audio with its sequence gaps and MSG frames that set
-// the rate. Frames are separated by the byte 0x1e.
+// A receiver's frames, one after the other, as the intake takes them: SND
+// audio through the intake's own function, with its sequence gaps filled or
+// its slots skipped, and the other frames as messages that set the rate.
+// Frames are separated by the byte 0x1e.
 #include "app/clock.h"
 #include "decode/capture.h"
 #include "fuzzinput.h"
 #include "kiwi/framerules.h"
 #include "kiwi/receivermessage.h"
 #include "kiwi/sndaudio.h"
+#include "kiwi/sndintake.h"
 
 #include <optional>
 
@@ -29,15 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             capture.slotTiming.takeMessage(parseReceiverMessage(frame));
             continue;
         }
-        if (!capture.armed && !capture.arm())
+        if (!takeSndAudio(capture, lastSequence, frame, now).armError.isEmpty())
             return 0;
-        const quint32 sequence = *SndAudio::sequenceNumber(frame);
-        const SndAudio::Gap gap = SndAudio::gapBefore(lastSequence, sequence,
-                                                      capture.slotTiming.rate().samplesPerSecond());
-        lastSequence = sequence;
-        if (gap.silenceSamples > 0)
-            capture.feedFrame(now, QVector<qint16>(int(gap.silenceSamples)));
-        capture.feedFrame(now, SndAudio::decode(frame, capture.adpcmStepIndex, capture.adpcmPredictor));
     }
     return 0;
 }

@@ -303,7 +303,8 @@ void MainWindow::resetLinkCounters()
     lastFrameSize = 0;
     lastKeepaliveMs = 0;
     lastSndSequence.reset();
-    frameLogLimit.reset();
+    frameLogLimit.reset(Timings::current().link.frameLogSummaryMs);
+    frameLogTimer->stop();
     currentEndpointPath.clear();
     receiverAdmitted = false;
     receiverRefusalText.clear();

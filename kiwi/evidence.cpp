@@ -14,11 +14,23 @@ void MainWindow::writeSndEvidence()
                               frequencyMhz, rxFrames,  sndFrames,     otherFrames,
                               rxBytes,      lastFrameSize, executable, fileDigestText(executable)};
 
+    // The report is written every few seconds: a folder that takes none is
+    // told once for each kind of failure, and again after a write worked.
     const FileSave save = saveWholeFile(evidencePath, evidenceReportText(facts).toUtf8(), QIODevice::Text);
-    if (save.stage == FileSave::Stage::Open || save.stage == FileSave::Stage::Write)
-        logActivity(QStringLiteral("Could not write live SND evidence: %1").arg(save.failure()));
-    else if (save.stage == FileSave::Stage::Commit)
-        logActivity(QStringLiteral("Could not commit live SND evidence: %1").arg(save.failure()));
-    else
+    switch (save.stage) {
+    case FileSave::Stage::Open:
+    case FileSave::Stage::Write:
+        if (evidenceWrites.begins())
+            logActivity(QStringLiteral("Could not write live SND evidence: %1").arg(save.failure()));
+        return;
+    case FileSave::Stage::Commit:
+        if (evidenceCommits.begins())
+            logActivity(QStringLiteral("Could not commit live SND evidence: %1").arg(save.failure()));
+        return;
+    case FileSave::Stage::Saved:
+        evidenceWrites.ended();
+        evidenceCommits.ended();
         logActivity(QStringLiteral("Live SND evidence updated: %1").arg(evidencePath));
+        return;
+    }
 }

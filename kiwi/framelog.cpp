@@ -28,3 +28,8 @@ QString FrameLogLimit::summaryDue(qint64 nowMs)
     held = 0;
     return text;
 }
+
+qint64 FrameLogLimit::msUntilSummary(qint64 nowMs) const
+{
+    return held == 0 ? -1 : qMax<qint64>(0, heldSinceMs + summaryIntervalMs - nowMs);
+}

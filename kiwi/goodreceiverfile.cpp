@@ -52,6 +52,13 @@ QByteArray goodReceiversJson(const QJsonArray &entries)
     return QJsonDocument(entries).toJson(QJsonDocument::Indented);
 }
 
+QByteArray appendedElement(const QJsonObject &record, bool emptyArray)
+{
+    // The record's own array is "[\n", the element, "\n]\n".
+    const QByteArray alone = goodReceiversJson(QJsonArray{record});
+    return (emptyArray ? "\n" : ",\n") + alone.mid(2, alone.size() - 5) + '\n';
+}
+
 QJsonObject goodReceiverRecord(const QString &host, int port, double frequencyMhz,
                                int decodeCount, const QDateTime &utc)
 {

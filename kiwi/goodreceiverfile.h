@@ -37,6 +37,11 @@ std::optional<QJsonArray> parseGoodReceivers(const QByteArray &content, QString 
 // The file's text for the entries.
 QByteArray goodReceiversJson(const QJsonArray &entries);
 
+// What replaces the text between lastElementEnd and closingBracket to add
+// the record as the array's last element, laid out as goodReceiversJson
+// lays it out.
+QByteArray appendedElement(const QJsonObject &record, bool emptyArray);
+
 // The entry a recording writes; utc is the time of the recording.
 QJsonObject goodReceiverRecord(const QString &host, int port, double frequencyMhz,
                                int decodeCount, const QDateTime &utc);

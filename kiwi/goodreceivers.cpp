@@ -5,7 +5,6 @@
 #include "store/settingsstore.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
@@ -23,9 +22,10 @@ QStringList removedReceiverKeys()
 
 FileSave MainWindow::writeGoodReceivers(const QJsonArray &entries)
 {
-    const FileSave save = saveWholeFile(goodReceiversPath(), goodReceiversJson(entries));
+    const QByteArray content = goodReceiversJson(entries);
+    const FileSave save = saveWholeFile(goodReceiversPath(), content);
     if (save.saved())
-        goodReceivers.wrote(goodReceiversPath(), entries);
+        goodReceivers.wrote(goodReceiversPath(), entries, content);
     return save;
 }
 
@@ -51,13 +51,8 @@ void MainWindow::recordGoodReceiver(int decodeCount)
     if (goodReceivers.lists(host, kiwiPort))
         return;
 
-    // Read whole once more, only for a receiver that is new to the list.
-    const GoodReceiversRead read = readGoodReceivers(goodReceiversPath());
-    if (read.opened && !read.entries)
-        return;
-    QJsonArray entries = read.entries.value_or(QJsonArray());
-    entries.append(goodReceiverRecord(host, kiwiPort, frequencyMhz, decodeCount, Clock::now()));
-    const FileSave save = writeGoodReceivers(entries);
+    const FileSave save = goodReceivers.append(
+        goodReceiversPath(), goodReceiverRecord(host, kiwiPort, frequencyMhz, decodeCount, Clock::now()));
     switch (save.stage) {
     case FileSave::Stage::Open:
     case FileSave::Stage::Write:
@@ -76,13 +71,10 @@ void MainWindow::fillGoodReceiverList(QComboBox *list)
 {
     list->clear();
     list->addItem(QStringLiteral("Select a saved good receiver"));
-    const GoodReceiversRead read = readGoodReceivers(goodReceiversPath());
-    if (!read.entries)
+    if (!goodReceivers.state(goodReceiversPath()).valid)
         return;
-    for (const QJsonValue &element : *read.entries) {
-        if (!element.isObject())
-            continue;
-        const GoodReceiverEntry entry = GoodReceiverEntry::fromJson(element.toObject());
+    for (int i = 0; i < goodReceivers.size(); ++i) {
+        const GoodReceiverEntry entry = goodReceivers.entry(i);
         if (!entry.host.trimmed().isEmpty())
             list->addItem(entry.itemText(), entry.itemData());
     }

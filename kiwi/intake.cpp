@@ -8,6 +8,7 @@
 #include "kiwi/receivermessage.h"
 #include "kiwi/receivercommands.h"
 #include "kiwi/sndaudio.h"
+#include "kiwi/sndintake.h"
 #include "kiwi/refusal.h"
 
 #include <QTimer>
@@ -71,48 +72,19 @@ void MainWindow::onTextFrame(QWebSocket *socket, const QString &text)
 
 void MainWindow::feedCapture(const QByteArray &sndFrame)
 {
-    const std::optional<quint32> sequence = SndAudio::sequenceNumber(sndFrame);
-    const SndAudio::Gap gap =
-        SndAudio::gapBefore(lastSndSequence, *sequence, capture->slotTiming.rate().samplesPerSecond());
-    lastSndSequence = sequence;
-    const qint64 now = Clock::nowMs();
-    if (capture->armed) {
-        fillSequenceGap(gap, now);
-    } else {
-        QString error;
-        if (!capture->arm(&error)) {
-            const QString failedTitle = QStringLiteral("TORV Farlisten (ADPCM WAV Failed)");
-            if (windowTitle() != failedTitle) {
-                setWindowTitle(failedTitle);
-                logActivity(QStringLiteral("Slot capture could not start: %1").arg(error));
-            }
-            return;
+    const SndAudioTaken taken = takeSndAudio(*capture, lastSndSequence, sndFrame, Clock::nowMs());
+    if (!taken.armError.isEmpty()) {
+        const QString failedTitle = QStringLiteral("TORV Farlisten (ADPCM WAV Failed)");
+        if (windowTitle() != failedTitle) {
+            setWindowTitle(failedTitle);
+            logActivity(QStringLiteral("Slot capture could not start: %1").arg(taken.armError));
         }
-    }
-    const QVector<qint16> samples = SndAudio::decode(sndFrame, capture->adpcmStepIndex, capture->adpcmPredictor);
-    for (const QString &text : capture->feedFrame(now, samples))
-        logActivity(text);
-}
-
-// Lost frames would pull every later sample forward on the clock and put
-// the slots off their quarter minutes, so silence of their length stands in
-// for them. Past half a slot nothing can save the slot: it is dropped, and
-// the next one starts on its quarter minute as after arming.
-void MainWindow::fillSequenceGap(const SndAudio::Gap &gap, qint64 nowMs)
-{
-    if (gap.missingFrames == 0)
-        return;
-    if (gap.tooLong) {
-        capture->skipSlot();
-        logReceiverFrame(QStringLiteral("Kiwi SND frames lost: %1, more than half a slot; the slot is skipped.")
-                             .arg(gap.missingFrames));
         return;
     }
-    for (const QString &text : capture->feedFrame(nowMs, QVector<qint16>(int(gap.silenceSamples))))
+    if (!taken.lostFrames.isEmpty())
+        logReceiverFrame(taken.lostFrames);
+    for (const QString &text : taken.corrections)
         logActivity(text);
-    logReceiverFrame(QStringLiteral("Kiwi SND frames lost: %1, filled with %2 s of silence.")
-                         .arg(gap.missingFrames)
-                         .arg(double(gap.silenceSamples) / capture->slotTiming.rate().samplesPerSecond(), 0, 'f', 2));
 }
 
 void MainWindow::logReceiverFrame(const QString &line)
@@ -120,9 +92,19 @@ void MainWindow::logReceiverFrame(const QString &line)
     const qint64 now = Clock::nowMs();
     if (!line.isEmpty() && frameLogLimit.admit(now))
         logActivity(line);
-    const QString heldBack = frameLogLimit.summaryDue(now);
+    tellHeldFrames(now);
+}
+
+// With the frames that come after, or on its own once they stop: a flood
+// that ends leaves no count untold.
+void MainWindow::tellHeldFrames(qint64 nowMs)
+{
+    const QString heldBack = frameLogLimit.summaryDue(nowMs);
     if (!heldBack.isEmpty())
         logActivity(heldBack);
+    const qint64 waitMs = frameLogLimit.msUntilSummary(nowMs);
+    if (waitMs >= 0 && !frameLogTimer->isActive())
+        frameLogTimer->start(int(qMax<qint64>(1, waitMs)));
 }
 
 void MainWindow::takeReceiverMessage(const QByteArray &message)

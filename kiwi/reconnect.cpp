@@ -6,7 +6,6 @@
 #include "store/frequency.h"
 #include "store/settingsstore.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -113,13 +112,9 @@ void MainWindow::reconnectNow()
 
 bool MainWindow::moveToNextGoodReceiver()
 {
-    QFile file(goodReceiversPath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!goodReceivers.state(goodReceiversPath()).valid)
         return false;
-    const std::optional<QJsonArray> entries = parseGoodReceivers(file.readAll());
-    if (!entries)
-        return false;
-    const ReceiverAddress next = nextGoodReceiver(*entries, kiwiHost, kiwiPort,
+    const ReceiverAddress next = nextGoodReceiver(goodReceivers.entries(), kiwiHost, kiwiPort,
                                                   refusedReceivers + heldReceivers(storedStops(), nowUtc()));
     if (next.host.isEmpty())
         return false;

@@ -2,8 +2,6 @@
 
 #include "kiwi/goodreceiverfile.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 
 #include <cmath>
 
@@ -119,14 +117,11 @@ QString reconnectingText(qint64 waitMs, int attempt)
     return QStringLiteral("Reconnecting in %1 s (attempt %2)").arg(seconds).arg(attempt);
 }
 
-ReceiverAddress nextGoodReceiver(const QJsonArray &entries, const QString &host, int port,
+ReceiverAddress nextGoodReceiver(const QVector<GoodReceiverEntry> &entries, const QString &host, int port,
                                  const QStringList &excludedKeys)
 {
     QList<ReceiverAddress> listed;
-    for (const QJsonValue &element : entries) {
-        if (!element.isObject())
-            continue;
-        const GoodReceiverEntry entry = GoodReceiverEntry::fromJson(element.toObject());
+    for (const GoodReceiverEntry &entry : entries) {
         if (!entry.host.trimmed().isEmpty())
             listed << ReceiverAddress{entry.host.trimmed(), entry.port};
     }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <functional>
 
 // How a link ended when the receiver gave no reason.
@@ -72,12 +73,12 @@ bool movesToNextReceiver(const ReconnectDecision &decision, int attemptsSoFar);
 // "Reconnecting in N s (attempt K)", N the wait rounded up to whole seconds.
 QString reconnectingText(qint64 waitMs, int attempt);
 
-class QJsonArray;
+struct GoodReceiverEntry;
 
 // The entry of the good receivers list after the current receiver (from
 // the start when the current one is not listed), going round once; entries
 // with a blank host, the current receiver and those whose key is in
 // excludedKeys (receivers that refused for good in this run) are passed
 // over. Empty host when there is none.
-ReceiverAddress nextGoodReceiver(const QJsonArray &entries, const QString &host, int port,
+ReceiverAddress nextGoodReceiver(const QVector<GoodReceiverEntry> &entries, const QString &host, int port,
                                  const QStringList &excludedKeys);

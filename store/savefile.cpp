@@ -10,10 +10,10 @@ QString FileSave::failure() const
 
 namespace {
 
-// Writes the content into the open file and puts it in place.
-FileSave writeAndCommit(QSaveFile &file, const QString &path, const QByteArray &content)
+// Has write put the content into the open file, then puts the file in place.
+FileSave writeAndCommit(QSaveFile &file, const QString &path, const std::function<bool(QIODevice &)> &write)
 {
-    if (file.write(content) != content.size() || !file.flush()) {
+    if (!write(file) || !file.flush()) {
         const QString reason = file.errorString().isEmpty() ? QStringLiteral("the data could not be written")
                                                             : file.errorString();
         file.cancelWriting();
@@ -26,12 +26,23 @@ FileSave writeAndCommit(QSaveFile &file, const QString &path, const QByteArray &
 
 } // namespace
 
+bool writeAll(QIODevice &file, const QByteArray &content)
+{
+    return file.write(content) == content.size();
+}
+
 FileSave saveWholeFile(const QString &path, const QByteArray &content, QIODevice::OpenMode extraMode)
+{
+    return saveWholeFile(path, [&content](QIODevice &file) { return writeAll(file, content); }, extraMode);
+}
+
+FileSave saveWholeFile(const QString &path, const std::function<bool(QIODevice &)> &write,
+                       QIODevice::OpenMode extraMode)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | extraMode))
         return {FileSave::Stage::Open, path, file.errorString()};
-    return writeAndCommit(file, path, content);
+    return writeAndCommit(file, path, write);
 }
 
 FileSave savePrivateFile(const QString &path, const QByteArray &content)
@@ -39,7 +50,7 @@ FileSave savePrivateFile(const QString &path, const QByteArray &content)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return {FileSave::Stage::Open, path, file.errorString()};
-    return writeAndCommit(file, path, content);
+    return writeAndCommit(file, path, [&content](QIODevice &out) { return writeAll(out, content); });
 }
 
 QString damagedCopyPath(const QString &path, const QDateTime &utc)

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QString>
+#include <functional>
 
 // The outcome of writing one whole file through QSaveFile.
 struct FileSave
@@ -27,6 +28,14 @@ struct FileSave
 // extraMode adds to WriteOnly (Text for the platform's line ends).
 FileSave saveWholeFile(const QString &path, const QByteArray &content,
                        QIODevice::OpenMode extraMode = QIODevice::NotOpen);
+
+// saveWholeFile for content too large to hold at once: write puts it into
+// the file piece by piece, and returns false when a piece did not go in.
+FileSave saveWholeFile(const QString &path, const std::function<bool(QIODevice &file)> &write,
+                       QIODevice::OpenMode extraMode = QIODevice::NotOpen);
+
+// Writes all of content to file; false when it did not all go in.
+bool writeAll(QIODevice &file, const QByteArray &content);
 
 // saveWholeFile for a file only the user may read and write: the temporary
 // file is made so before any of the content is written to it.

@@ -1,12 +1,14 @@
 #include "app/clock.h"
 #include "app/mainwindow.h"
 #include "kiwi/goodreceiverfile.h"
+#include "store/jsonarrayreader.h"
 #include "store/settingsstore.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonDocument>
@@ -140,6 +142,130 @@ private Q_SLOTS:
         window.kiwiPort = 8075;
         window.recordGoodReceiver(40);
         QCOMPARE(goodReceiversArray().size(), 2);
+    }
+
+    // A long list is read a piece at a time: the elements, and whether the
+    // file is a list at all, are what Qt finds in the whole text, however
+    // often the text is cut between elements.
+    void piecesReadAsTheWhole_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("entries") << QByteArray(R"([{"Host": "a", "Port": 1}, {"Host": "b"}, 5, "x"])") << true;
+        QTest::newRow("empty") << QByteArray(" [ ] ") << true;
+        QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf [1, 2]") << true;
+        QTest::newRow("brackets and commas in strings")
+            << QByteArray("[{\"Host\": \"a],[b\"}, \"\\\"]\", \"\\\\\", \"{,}\", [1, [2, {\"k\": [3]}]]]") << true;
+        QTest::newRow("white space everywhere") << QByteArray("\r\n\t[\n1\t,\r\n2 ]\n\n") << true;
+        QTest::newRow("trailing comma") << QByteArray("[1, 2,]") << false;
+        QTest::newRow("two commas") << QByteArray("[1,, 2]") << false;
+        QTest::newRow("leading comma") << QByteArray("[, 1]") << false;
+        QTest::newRow("brace closes the list") << QByteArray("[1, 2}") << false;
+        QTest::newRow("unbalanced element") << QByteArray(R"([{"a": [1}], 2])") << false;
+        QTest::newRow("text after") << QByteArray("[1] x") << false;
+        QTest::newRow("second list") << QByteArray("[1] [2]") << false;
+        QTest::newRow("not closed") << QByteArray("[1, 2") << false;
+        QTest::newRow("string not closed") << QByteArray("[1, \"2]") << false;
+        QTest::newRow("object") << QByteArray(R"({"Host": "a"})") << false;
+        QTest::newRow("nothing") << QByteArray() << false;
+    }
+
+    void piecesReadAsTheWhole()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, valid);
+        const std::optional<QJsonArray> whole = parseGoodReceivers(content);
+        QCOMPARE(whole.has_value(), valid);
+        for (const int batchBytes : {1, 16, 1 << 20}) {
+            QBuffer buffer(&content);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            QJsonArray read;
+            const std::optional<ArrayEnd> end = readJsonArrayInPieces(
+                buffer,
+                [&read](const QJsonArray &elements) {
+                    for (const QJsonValue &element : elements)
+                        read.append(element);
+                    return true;
+                },
+                batchBytes);
+            QCOMPARE(end.has_value(), valid);
+            if (!valid)
+                continue;
+            QCOMPARE(read, *whole);
+            const std::optional<ArrayEnd> fromTheBack = arrayEnd(content);
+            QCOMPARE(end->lastElementEnd, fromTheBack->lastElementEnd);
+            QCOMPARE(end->closingBracket, fromTheBack->closingBracket);
+            QCOMPARE(end->empty, whole->isEmpty());
+        }
+    }
+
+    // A new receiver goes in front of the closing bracket and the rest of
+    // the text stays as it was, however it is laid out; in the program's
+    // own layout the file is what writing the whole list would give.
+    void newReceiverKeepsTheText_data()
+    {
+        const QByteArray record = "    {\n"
+                                  "        \"FrequencyMhz\": 14.074,\n"
+                                  "        \"Host\": \"new.example.org\",\n"
+                                  "        \"LastDecodeCount\": 6,\n"
+                                  "        \"LastDecodeUtc\": \"2026-01-05T14:03:30Z\",\n"
+                                  "        \"Port\": 8073\n"
+                                  "    }";
+        const QJsonArray listed{QJsonObject{{"Host", "a.example.org"}, {"Port", 8074}, {"Extra", true}}, 5};
+        const QByteArray own = goodReceiversJson(listed);
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("expected");
+        QJsonArray withRecord = listed;
+        withRecord.append(goodReceiverRecord(QStringLiteral("new.example.org"), 8073, 14.074, 6,
+                                             QDateTime::fromMSecsSinceEpoch(recordingMs)));
+        QTest::newRow("own layout") << own << goodReceiversJson(withRecord);
+        QTest::newRow("one line") << QByteArray(R"([{"Host": "a.example.org"},"text"])")
+                                  << QByteArray(R"([{"Host": "a.example.org"},"text")") + ",\n" + record + "\n]";
+        QTest::newRow("empty") << QByteArray("[]") << "[\n" + record + "\n]";
+        QTest::newRow("empty, own layout") << QByteArray("[\n]\n") << "[\n" + record + "\n]\n";
+        QTest::newRow("white space around")
+            << QByteArray(" \r\n[ 1 ,\t2 \n\n ]  \n\t") << " \r\n[ 1 ,\t2,\n" + record + "\n]  \n\t";
+    }
+
+    void newReceiverKeepsTheText()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, expected);
+        writeFile(MainWindow::goodReceiversPath(), content);
+        MainWindow window;
+        window.kiwiHost = QStringLiteral("new.example.org");
+        ActivityCapture activity;
+        window.recordGoodReceiver(6);
+        QCOMPARE(readFile(MainWindow::goodReceiversPath()), expected);
+        QCOMPARE(activity.lines(), QStringList{"Good receiver recorded: new.example.org:8073"});
+        // Known from the recording on, without the file being read.
+        window.recordGoodReceiver(7);
+        QCOMPARE(readFile(MainWindow::goodReceiversPath()), expected);
+        window.kiwiHost = QStringLiteral("second.example.org");
+        window.recordGoodReceiver(8);
+        const QJsonArray entries = goodReceiversArray();
+        QCOMPARE(entries.at(entries.size() - 2).toObject().value("Host").toString(), QStringLiteral("new.example.org"));
+        QCOMPARE(entries.last().toObject().value("Host").toString(), QStringLiteral("second.example.org"));
+    }
+
+    // The dialog lists a receiver as soon as it is recorded.
+    void recordedReceiverIsListed()
+    {
+        writeFile(MainWindow::goodReceiversPath(), R"([{"Host": "a.example.org", "Port": 8074, "FrequencyMhz": 7.074}])");
+        MainWindow window;
+        QComboBox list;
+        window.fillGoodReceiverList(&list);
+        QCOMPARE(list.count(), 2);
+        window.kiwiHost = QStringLiteral("Rx.Example.org");
+        window.kiwiPort = 8075;
+        window.frequencyMhz = 10.136;
+        window.recordGoodReceiver(12);
+        window.fillGoodReceiverList(&list);
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(list.itemText(1), QStringLiteral("a.example.org:8074 \u2014 7.074000 MHz \u2014 0 decode(s)"));
+        QCOMPARE(list.itemText(2), QStringLiteral("Rx.Example.org:8075 \u2014 10.136000 MHz \u2014 12 decode(s)"));
+        QCOMPARE(list.itemData(2).toMap().value("Host").toString(), QStringLiteral("Rx.Example.org"));
+        QCOMPARE(list.itemData(2).toMap().value("Port").toInt(), 8075);
     }
 
     void missingPortMatchesDefaultPort()

@@ -484,6 +484,52 @@ private Q_SLOTS:
         QVERIFY(window.sndVerified);
     }
 
+    // The report is written every 20 frames: a folder that takes none is
+    // told once, not at every write, and again when it fails after a write
+    // worked.
+    void evidenceFailureIsToldOnce()
+    {
+        const QString reports = folder.filePath(QStringLiteral("reports"));
+        qputenv("TORV_KIWI_STAGE_CAPTURE_DIR", reports.toLocal8Bit());
+        SimulatedKiwi kiwi;
+        MainWindow window;
+        openSilent(window, kiwi);
+        ActivityCapture activity;
+        const auto sendFrames = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                fakeNow += 171;
+                window.onBinaryFrame(window.kiwiSocket, sndHeader(0x10) + QByteArray(512, '\x11'));
+            }
+        };
+        const QString failed = QStringLiteral("Could not write live SND evidence: ");
+        sendFrames(40);
+        QCOMPARE(activity.lines().filter(failed).size(), 1);
+        QVERIFY(QDir().mkpath(reports));
+        sendFrames(20);
+        QCOMPARE(activity.lines().filter(QStringLiteral("Live SND evidence updated: ")).size(), 1);
+        QVERIFY(QDir(reports).removeRecursively());
+        sendFrames(40);
+        QCOMPARE(activity.lines().filter(failed).size(), 2);
+        QCOMPARE(window.sndFrames, qint64(100));
+    }
+
+    // What a flood held back is told when its interval has passed, also
+    // when no frame comes after it.
+    void heldLinesAreToldWhenTheReceiverFallsSilent()
+    {
+        Timings::current().link.frameLogSummaryMs = 200;
+        SimulatedKiwi kiwi;
+        MainWindow window;
+        openSilent(window, kiwi);
+        ActivityCapture activity;
+        for (int i = 0; i < 30; ++i)
+            window.onTextFrame(window.kiwiSocket, QStringLiteral("flood"));
+        QCOMPARE(activity.lines().size(), FrameLogLimit::burstLines);
+        fakeNow += 200;
+        QTRY_COMPARE(activity.lines().size(), FrameLogLimit::burstLines + 1);
+        QCOMPARE(activity.lines().last(), QStringLiteral("Receiver frames not logged in the last minute: 20."));
+    }
+
     // The whole road: the simulated receiver plays two ft8sim recordings in
     // turn, each starting on its quarter minute, and the window's slots
     // decode with the real jt9 in their own slots.

@@ -341,6 +341,38 @@ private Q_SLOTS:
         QVERIFY(limit.admit(start));
     }
 
+    // When the count of what was held back is due, for the timer that tells
+    // it when no frame comes: the interval after the first line held.
+    void summaryWait_data()
+    {
+        QTest::addColumn<qint64>("intervalMs");
+        QTest::addColumn<int>("frames"); // at the start, all at once
+        QTest::addColumn<qint64>("nowMs");
+        QTest::addColumn<qint64>("waitMs");
+        QTest::newRow("nothing held") << qint64(60000) << 10 << qint64(0) << qint64(-1);
+        QTest::newRow("first held") << qint64(60000) << 11 << qint64(0) << qint64(60000);
+        QTest::newRow("a second before") << qint64(60000) << 30 << qint64(59000) << qint64(1000);
+        QTest::newRow("overdue") << qint64(60000) << 30 << qint64(61000) << qint64(0);
+        QTest::newRow("shortened interval") << qint64(200) << 11 << qint64(50) << qint64(150);
+    }
+
+    void summaryWait()
+    {
+        QFETCH(qint64, intervalMs);
+        QFETCH(int, frames);
+        QFETCH(qint64, nowMs);
+        QFETCH(qint64, waitMs);
+        const qint64 start = 1797588900000;
+        FrameLogLimit limit(intervalMs);
+        for (int i = 0; i < frames; ++i)
+            limit.admit(start);
+        QCOMPARE(limit.msUntilSummary(start + nowMs), waitMs);
+        // Once told, nothing is held back.
+        if (!limit.summaryDue(start + intervalMs).isEmpty())
+            QCOMPARE(limit.msUntilSummary(start + intervalMs), qint64(-1));
+        QCOMPARE(FrameLogLimit().msUntilSummary(start), qint64(-1));
+    }
+
     void adpcmVectors()
     {
         int index = 0;

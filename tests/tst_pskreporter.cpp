@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSettings>
 
 using namespace PskReporter;
@@ -86,6 +87,18 @@ QList<IpfixCollector::Record> spotRecords(const QList<IpfixCollector::Message> &
     for (const IpfixCollector::Message &message : messages)
         records << message.recordsOf(spotTemplateId);
     return records;
+}
+
+// A busy slot's jt9 lines: count CQ calls of different stations.
+QStringList busySlot(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("123015 -12  0.3 %1 ~  CQ K%2A%3 FN42")
+                     .arg(200 + i * 30)
+                     .arg(i % 10)
+                     .arg(QChar('A' + i / 10));
+    return lines;
 }
 
 // Looks the name up and waits for the answer, found or not.
@@ -236,16 +249,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("grid");
         QTest::addColumn<QString>("server");
         QTest::addColumn<bool>("usable");
-        QTest::newRow("plain") << "N0CALL" << "FN42" << "report.pskreporter.info:4739" << true;
-        QTest::newRow("six characters, portable") << "n0call/p" << "fn42hn" << "127.0.0.1:9000" << true;
-        QTest::newRow("no call") << "" << "FN42" << "report.pskreporter.info:4739" << false;
-        QTest::newRow("call with a space") << "N0 CALL" << "FN42" << "report.pskreporter.info:4739" << false;
-        QTest::newRow("call of letters") << "NOCALL" << "FN42" << "report.pskreporter.info:4739" << false;
-        QTest::newRow("no grid") << "N0CALL" << "" << "report.pskreporter.info:4739" << false;
-        QTest::newRow("field past R") << "N0CALL" << "SN42" << "report.pskreporter.info:4739" << false;
-        QTest::newRow("five characters") << "N0CALL" << "FN42h" << "report.pskreporter.info:4739" << false;
-        QTest::newRow("subsquare past X") << "N0CALL" << "FN42hz" << "report.pskreporter.info:4739" << false;
-        QTest::newRow("server without port") << "N0CALL" << "FN42" << "report.pskreporter.info" << false;
+        QTest::addColumn<QString>("antenna");
+        QTest::addColumn<QString>("reason"); // part of the problem told; empty: not looked at
+        QTest::newRow("plain") << "N0CALL" << "FN42" << "report.pskreporter.info:4739" << true << "" << "";
+        QTest::newRow("six characters, portable") << "n0call/p" << "fn42hn" << "127.0.0.1:9000" << true << "" << "";
+        QTest::newRow("no call") << "" << "FN42" << "report.pskreporter.info:4739" << false << "" << "";
+        QTest::newRow("call with a space") << "N0 CALL" << "FN42" << "report.pskreporter.info:4739" << false << "" << "";
+        QTest::newRow("call of letters") << "NOCALL" << "FN42" << "report.pskreporter.info:4739" << false << "" << "";
+        QTest::newRow("no grid") << "N0CALL" << "" << "report.pskreporter.info:4739" << false << "" << "";
+        QTest::newRow("field past R") << "N0CALL" << "SN42" << "report.pskreporter.info:4739" << false << "" << "";
+        QTest::newRow("five characters") << "N0CALL" << "FN42h" << "report.pskreporter.info:4739" << false << "" << "";
+        QTest::newRow("subsquare past X") << "N0CALL" << "FN42hz" << "report.pskreporter.info:4739" << false << "" << "";
+        QTest::newRow("server without port") << "N0CALL" << "FN42" << "report.pskreporter.info" << false << "" << "";
+        // The texts are sent with a one-byte length, and the antenna's limit
+        // is in UTF-8 bytes.
+        QTest::newRow("call of 15 characters") << "VP2E/N0CALL/QRP" << "FN42" << "127.0.0.1:9000" << true << "" << "";
+        QTest::newRow("call of 16 characters")
+            << "VP2EX/N0CALL/QRP" << "FN42" << "127.0.0.1:9000" << false << "" << "callsign is too long: at most 15";
+        QTest::newRow("antenna of 254 letters")
+            << "N0CALL" << "FN42" << "127.0.0.1:9000" << true << QString(254, QLatin1Char('a')) << "";
+        QTest::newRow("antenna of 255 letters") << "N0CALL" << "FN42" << "127.0.0.1:9000" << false
+                                                << QString(255, QLatin1Char('a'))
+                                                << "antenna text is too long: PSK Reporter takes at most 254 bytes";
+        QTest::newRow("antenna of 127 two-byte letters")
+            << "N0CALL" << "FN42" << "127.0.0.1:9000" << true << QString(127, QChar(0xe9)) << "";
+        QTest::newRow("antenna of 85 three-byte characters")
+            << "N0CALL" << "FN42" << "127.0.0.1:9000" << false << QString(85, QChar(0x6771)) << "this one has 255";
     }
 
     void settingsChecked()
@@ -254,11 +283,104 @@ private Q_SLOTS:
         QFETCH(QString, grid);
         QFETCH(QString, server);
         QFETCH(bool, usable);
+        QFETCH(QString, antenna);
+        QFETCH(QString, reason);
         PskReporterSettings settings;
         settings.call = call;
         settings.grid = grid;
         settings.server = server;
+        settings.antenna = antenna;
         QVERIFY2(settings.problem().isEmpty() == usable, qPrintable(settings.problem()));
+        QVERIFY2(settings.problem().contains(reason), qPrintable(settings.problem()));
+    }
+
+    // A text is cut to its longest in UTF-8 bytes, never inside a character.
+    void textsCutOnCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("fits") << "Dipole" << 6 << "Dipole";
+        QTest::newRow("plain letters") << "Dipole" << 3 << "Dip";
+        QTest::newRow("two-byte letter across the end") << QStringLiteral("Bäume") << 2 << "B";
+        QTest::newRow("two-byte letter at the end") << QStringLiteral("Bäume") << 3 << QStringLiteral("Bä");
+        QTest::newRow("three-byte characters") << QStringLiteral("東京") << 5 << QStringLiteral("東");
+        QTest::newRow("four-byte character") << QStringLiteral("😀x") << 3 << "";
+        QTest::newRow("four-byte character whole") << QStringLiteral("😀x") << 4 << QStringLiteral("😀");
+        QTest::newRow("nothing") << "" << 0 << "";
+    }
+
+    void textsCutOnCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxBytes);
+        QFETCH(QString, cut);
+        QCOMPARE(utf8Within(text, maxBytes), cut.toUtf8());
+    }
+
+    // Whatever the texts, every one keeps a one-byte length and a datagram
+    // with the templates, the receiver and a spot stays within 1400 bytes.
+    void longTextsAreFitted_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain letters") << QString(2000, QLatin1Char('x'));
+        QTest::newRow("two-byte letters") << QString(1000, QChar(0xe9));
+        QTest::newRow("three-byte characters") << QString(1000, QChar(0x6771));
+        QTest::newRow("four-byte characters") << QStringLiteral("😀").repeated(500);
+    }
+
+    void longTextsAreFitted()
+    {
+        QFETCH(QString, text);
+        const Receiver receiver = fitted(Receiver{text, text, text, text});
+        Spot spot = sampleSpot();
+        spot.call = text;
+        spot.locator = text;
+        const QByteArray bytes = datagram(Datagram{1, 2, 3, true}, receiver, {spotRecord(fitted(spot))});
+        QVERIFY2(bytes.size() <= PskReporterOutput::maxDatagramSize, qPrintable(QString::number(bytes.size())));
+        IpfixCollector collector;
+        const IpfixCollector::Message message = collector.read(bytes);
+        QVERIFY2(message.valid, qPrintable(message.error));
+        const IpfixCollector::Record received = message.recordsOf(receiverTemplateId).at(0);
+        const IpfixCollector::Record heard = message.recordsOf(spotTemplateId).at(0);
+        const QList<QPair<QString, int>> fields{
+            {received.text(receiverCallsign), longestCallBytes}, {received.text(receiverLocator), longestLocatorBytes},
+            {received.text(decodingSoftware), longestSoftwareBytes},
+            {received.text(antennaInformation), longestAntennaBytes}, {heard.text(senderCallsign), longestCallBytes},
+            {heard.text(senderLocator), longestLocatorBytes}};
+        for (const auto &[sent, longest] : fields) {
+            QVERIFY(text.startsWith(sent));
+            QVERIFY2(sent.toUtf8().size() <= longest && sent.toUtf8().size() > longest - 4, qPrintable(sent));
+        }
+    }
+
+    // A receiver record of the longest texts leaves room for spots: each
+    // datagram of a busy slot carries many.
+    void longestReceiverLeavesRoomForSpots()
+    {
+        ManualClock clock(datedSlotMs + 15000);
+        IpfixCollector collector;
+        QVERIFY(collector.listen());
+        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
+        PskReporterSettings settings = collectorSettings(collector.port());
+        settings.call = QStringLiteral("VP2E/N0CALL/QRP");
+        settings.antenna = QString(longestAntennaBytes, QLatin1Char('a'));
+        QVERIFY(output.start(settings));
+        output.addSlot(datedSlotMs, parseDecodeLines(busySlot(80)), 14.074);
+        output.stop();
+        QVERIFY(collector.waitFor(2));
+        QVERIFY(collector.waitForSentinel());
+        int spots = 0;
+        for (const IpfixCollector::Message &message : collector.messages) {
+            QVERIFY2(message.valid, qPrintable(message.error));
+            QVERIFY(message.length <= PskReporterOutput::maxDatagramSize);
+            QCOMPARE(message.recordsOf(receiverTemplateId).at(0).text(antennaInformation), settings.antenna);
+            spots += message.recordsOf(spotTemplateId).size();
+        }
+        QCOMPARE(spots, 80);
+        // All but the last are full.
+        QVERIFY(collector.messages.size() <= 3);
+        QVERIFY(collector.messages.first().recordsOf(spotTemplateId).size() >= 30);
     }
 
     void receiverDefaults_data()
@@ -301,6 +423,49 @@ private Q_SLOTS:
         QCOMPARE(settings.port(), quint16(4739));
         settings.test = true;
         QCOMPARE(settings.port(), quint16(14739));
+    }
+
+    // Every five minutes and up to 30 s more, drawn at random, unless the
+    // timing set says otherwise.
+    void sendSchedule_data()
+    {
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<int>("jitterMs");
+        QTest::addColumn<quint32>("draw");
+        QTest::addColumn<int>("delayMs");
+        const Timings::PskReporter usual;
+        QTest::newRow("default, lowest draw") << usual.sendIntervalMs << usual.sendJitterMs << 0u << 300000;
+        QTest::newRow("default, a quarter") << usual.sendIntervalMs << usual.sendJitterMs << 0x40000000u << 307500;
+        QTest::newRow("default, middle draw") << usual.sendIntervalMs << usual.sendJitterMs << 0x80000000u << 315000;
+        QTest::newRow("default, highest draw") << usual.sendIntervalMs << usual.sendJitterMs << 0xffffffffu << 330000;
+        QTest::newRow("no jitter") << 50 << 0 << 0xffffffffu << 50;
+        QTest::newRow("a second of jitter") << 1000 << 1000 << 0xffffffffu << 2000;
+    }
+
+    void sendSchedule()
+    {
+        QFETCH(int, intervalMs);
+        QFETCH(int, jitterMs);
+        QFETCH(quint32, draw);
+        QFETCH(int, delayMs);
+        Timings::PskReporter timings;
+        timings.sendIntervalMs = intervalMs;
+        timings.sendJitterMs = jitterMs;
+        QCOMPARE(nextSendDelayMs(timings, draw), delayMs);
+    }
+
+    // Drawn from a random source, the delays cover the whole 30 s evenly.
+    void sendScheduleSpread()
+    {
+        QRandomGenerator random(16);
+        QVector<int> perThreeSeconds(10);
+        for (int i = 0; i < 10000; ++i) {
+            const int delayMs = nextSendDelayMs(Timings::PskReporter(), random.generate());
+            QVERIFY(delayMs >= 300000 && delayMs <= 330000);
+            ++perThreeSeconds[qMin(9, (delayMs - 300000) / 3000)];
+        }
+        for (const int count : perThreeSeconds)
+            QVERIFY2(count > 850 && count < 1150, qPrintable(QString::number(count)));
     }
 
     // The first three datagrams carry the templates, the fourth not; every
@@ -388,13 +553,7 @@ private Q_SLOTS:
         QVERIFY(collector.listen());
         PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
         QVERIFY(output.start(collectorSettings(collector.port())));
-        QStringList lines;
-        for (int i = 0; i < 80; ++i)
-            lines << QStringLiteral("123015 -12  0.3 %1 ~  CQ K%2A%3 FN42")
-                         .arg(200 + i * 30)
-                         .arg(i % 10)
-                         .arg(QChar('A' + i / 10));
-        output.addSlot(datedSlotMs, parseDecodeLines(lines), 14.074);
+        output.addSlot(datedSlotMs, parseDecodeLines(busySlot(80)), 14.074);
         QVERIFY(collector.waitFor(1));
         QVERIFY(collector.waitForSentinel());
         int spots = 0;

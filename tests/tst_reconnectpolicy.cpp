@@ -1,9 +1,10 @@
+#include "kiwi/goodreceivercache.h"
 #include "kiwi/receiverstop.h"
 #include "kiwi/reconnectpolicy.h"
 #include "support/testenv.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QFile>
+#include <QTemporaryDir>
 #include <climits>
 #include <random>
 
@@ -337,14 +338,22 @@ private Q_SLOTS:
         QFETCH(QString, current);
         QFETCH(QStringList, excluded);
         QFETCH(QString, next);
-        const QJsonArray entries = QJsonDocument::fromJson(R"([
+        // The entries as the program reads them from the file.
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("good-kiwi-receivers.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"([
             {"Host": "a.example", "Port": 8073},
             "not an entry",
             {"Host": "  ", "Port": 8073},
             {"Host": "b.example"},
             {"Host": "c.example", "Port": 8074}
-        ])").array();
-        const ReceiverAddress found = ::nextGoodReceiver(entries, current.section(':', 0, 0),
+        ])");
+        file.close();
+        GoodReceiverCache cache;
+        QVERIFY(cache.state(path).valid);
+        const ReceiverAddress found = ::nextGoodReceiver(cache.entries(), current.section(':', 0, 0),
                                                          current.section(':', 1).toInt(), excluded);
         QCOMPARE(found.host.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(found.host).arg(found.port), next);
     }

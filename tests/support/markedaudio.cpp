@@ -19,21 +19,24 @@ qint16 burstSample(double sinceMarkMs)
 
 } // namespace
 
-MarkedReceiver::MarkedReceiver(double trueRate, qint64 firstSampleUtcMs, qint64 networkDelayMs)
+MarkedReceiver::MarkedReceiver(double trueRate, qint64 firstSampleUtcMs, qint64 networkDelayMs, qint64 lateAudioMs)
     : rate(trueRate)
     , originMs(firstSampleUtcMs)
     , delayMs(networkDelayMs)
+    , lateMs(lateAudioMs)
 {
 }
 
 QVector<qint16> MarkedReceiver::nextFrame()
 {
     QVector<qint16> samples(frameSamples, 0);
-    const auto utcMs = [this](qint64 sample) { return originMs + sample * 1000.0 / rate; };
+    // The time of the sound a sample holds, by which the marks are placed.
+    const qint64 soundOriginMs = originMs - lateMs;
+    const auto utcMs = [this, soundOriginMs](qint64 sample) { return soundOriginMs + sample * 1000.0 / rate; };
     // The marks that reach into this frame: at most the one before it and one in it.
     const qint64 firstMark = qint64(std::floor((utcMs(sent) - burstMs) / quarterMs)) * quarterMs;
     for (qint64 mark = firstMark; mark <= utcMs(sent + frameSamples); mark += quarterMs) {
-        const qint64 from = std::max<qint64>(sent, qint64(std::ceil((mark - originMs) * rate / 1000.0)));
+        const qint64 from = std::max<qint64>(sent, qint64(std::ceil((mark - soundOriginMs) * rate / 1000.0)));
         for (qint64 i = from; i < sent + frameSamples; ++i) {
             const double sinceMark = utcMs(i) - mark;
             if (sinceMark >= burstMs)

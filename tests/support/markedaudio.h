@@ -16,7 +16,10 @@ public:
     static constexpr qint64 burstMs = 50;
     static constexpr double burstHz = 1000;
 
-    MarkedReceiver(double trueRate, qint64 firstSampleUtcMs, qint64 networkDelayMs = 0);
+    // lateAudioMs: the receiver's audio runs this much behind its clock
+    // (a buffer in its own path), so every mark comes that much late in the
+    // stream, which the frames' arrival does not show.
+    MarkedReceiver(double trueRate, qint64 firstSampleUtcMs, qint64 networkDelayMs = 0, qint64 lateAudioMs = 0);
 
     // The next frame's samples and when it arrives.
     QVector<qint16> nextFrame();
@@ -26,6 +29,7 @@ private:
     double rate;
     qint64 originMs;
     qint64 delayMs;
+    qint64 lateMs;
     qint64 sent = 0;
     qint64 lastArrivalMs = 0;
     quint32 noise = 12345;
