@@ -1,6 +1,6 @@
-#include "app/appfont.h"
-#include "app/commandline.h"
-#include "app/programrun.h"
+#include "gui/appfont.h"
+#include "core/engine/commandline.h"
+#include "gui/programrun.h"
 
 #include <QApplication>
 #include <QFontDatabase>

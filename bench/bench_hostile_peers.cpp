@@ -23,10 +23,10 @@
 //    the program's share of one core, the activity lines written, the
 //    decodes of each slot with the real jt9, and resident memory.
 
-#include "app/clock.h"
-#include "app/mainwindow.h"
-#include "app/timings.h"
-#include "decode/capture.h"
+#include "core/base/clock.h"
+#include "gui/mainwindow.h"
+#include "core/base/timings.h"
+#include "core/decode/capture.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/ft8audio.h"

@@ -8,7 +8,7 @@
 // the program, so aliasing shows no lower than their rounding (about
 // -96 dB). Figures, not a test: run it by hand.
 
-#include "kiwi/resampler.h"
+#include "core/decode/resampler.h"
 #include "support/tonefit.h"
 
 #include <QCoreApplication>

@@ -5,10 +5,10 @@
 //
 //   bench_slot_decode [signals=30] [rounds=3]
 
-#include "decode/capture.h"
-#include "decode/decodejob.h"
-#include "decode/decodelines.h"
-#include "decode/slot.h"
+#include "core/decode/capture.h"
+#include "core/decode/decodejob.h"
+#include "core/decode/decodelines.h"
+#include "core/decode/slot.h"
 #include "support/ft8audio.h"
 #include "support/testenv.h"
 

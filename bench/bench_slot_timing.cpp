@@ -11,7 +11,7 @@
 // which every slot is cut on time (counted from the first slot decoded),
 // each change of the correction, and the worst slot once settled.
 
-#include "decode/capture.h"
+#include "core/decode/capture.h"
 #include "support/manualclock.h"
 #include "support/markedaudio.h"
 

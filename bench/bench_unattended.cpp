@@ -12,11 +12,11 @@
 // it by hand, with the number of simulated hours as its argument (24 by
 // default).
 
-#include "app/clock.h"
-#include "app/mainwindow.h"
-#include "app/timings.h"
-#include "decode/capture.h"
-#include "kiwi/reconnectpolicy.h"
+#include "core/base/clock.h"
+#include "gui/mainwindow.h"
+#include "core/base/timings.h"
+#include "core/decode/capture.h"
+#include "core/link/reconnectpolicy.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/simulatedstream.h"
 #include "support/receiverlink.h"

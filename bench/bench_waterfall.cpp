@@ -6,9 +6,9 @@
 // planned then), the cost of each per frame and the share of one core they
 // take together. Figures, not a test: run it by hand.
 
-#include "app/bandactivityview.h"
-#include "decode/slot.h"
-#include "decode/slotalignment.h"
+#include "gui/bandactivityview.h"
+#include "core/decode/slot.h"
+#include "core/decode/slotalignment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

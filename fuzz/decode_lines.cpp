@@ -1,9 +1,9 @@
 // jt9's output lines: parsed one by one, merged as a slot, and formed into
 // the bridge's lines and the WSJT-X decodes.
-#include "bridge/decodefields.h"
-#include "bridge/remoteline.h"
-#include "bridge/wsjtxmessage.h"
-#include "decode/decodelines.h"
+#include "core/outputs/decodefields.h"
+#include "core/outputs/remoteline.h"
+#include "core/outputs/wsjtxmessage.h"
+#include "core/decode/decodelines.h"
 #include "fuzzinput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -1,6 +1,6 @@
 // The frequency file's text.
 #include "fuzzinput.h"
-#include "store/frequency.h"
+#include "core/base/frequency.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

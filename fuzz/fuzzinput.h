@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/peertext.h"
+#include "core/base/peertext.h"
 
 #include <QByteArray>
 #include <QList>

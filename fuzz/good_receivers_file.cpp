@@ -3,9 +3,9 @@
 // it must give what Qt finds in the whole text, and a receiver added must
 // leave every other element as it was.
 #include "fuzzinput.h"
-#include "kiwi/goodreceivercache.h"
-#include "kiwi/goodreceiverfile.h"
-#include "store/jsonarrayreader.h"
+#include "core/store/goodreceivercache.h"
+#include "core/store/goodreceiverfile.h"
+#include "core/base/jsonarrayreader.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,11 +1,11 @@
 // One MSG frame of a receiver: its pairs, the rate they may set, the
 // refusal they may carry, and the log preview.
-#include "app/peertext.h"
+#include "core/base/peertext.h"
 #include "fuzzinput.h"
-#include "kiwi/framerules.h"
-#include "kiwi/receivermessage.h"
-#include "kiwi/refusal.h"
-#include "kiwi/statusanswer.h"
+#include "core/link/framerules.h"
+#include "core/link/receivermessage.h"
+#include "core/link/refusal.h"
+#include "core/link/statusanswer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

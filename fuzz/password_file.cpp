@@ -1,7 +1,7 @@
 // The receiver passwords file (kept where no keyring answers), read for a
 // receiver and rewritten with a new entry.
 #include "fuzzinput.h"
-#include "kiwi/passwordstore.h"
+#include "core/store/passwordstore.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // A profile file as the program reads it, and written back.
 #include "fuzzinput.h"
-#include "store/profile.h"
+#include "core/store/profile.h"
 
 #include <QJsonDocument>
 

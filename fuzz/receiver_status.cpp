@@ -1,9 +1,9 @@
 // A receiver's answer to "GET /status", and the redirect it may answer with
 // instead: the first line of the input is the Location, the rest the page.
-#include "app/peertext.h"
+#include "core/base/peertext.h"
 #include "fuzzinput.h"
-#include "kiwi/receiverstatus.h"
-#include "kiwi/statusanswer.h"
+#include "core/link/receiverstatus.h"
+#include "core/link/statusanswer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -2,13 +2,13 @@
 // audio through the intake's own function, with its sequence gaps filled or
 // its slots skipped, and the other frames as messages that set the rate.
 // Frames are separated by the byte 0x1e.
-#include "app/clock.h"
-#include "decode/capture.h"
+#include "core/base/clock.h"
+#include "core/decode/capture.h"
 #include "fuzzinput.h"
-#include "kiwi/framerules.h"
-#include "kiwi/receivermessage.h"
-#include "kiwi/sndaudio.h"
-#include "kiwi/sndintake.h"
+#include "core/link/framerules.h"
+#include "core/link/receivermessage.h"
+#include "core/link/sndaudio.h"
+#include "core/decode/sndintake.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 // The receiver status log as the window shows it and as a session is added
 // to it.
 #include "fuzzinput.h"
-#include "store/sessionrecord.h"
+#include "core/store/sessionrecord.h"
 
 #include <QJsonDocument>
 

@@ -1,5 +1,5 @@
 // A datagram that reaches the WSJT-X UDP socket.
-#include "bridge/wsjtxmessage.h"
+#include "core/outputs/wsjtxmessage.h"
 #include "fuzzinput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

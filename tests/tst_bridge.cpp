@@ -1,5 +1,5 @@
-#include "app/mainwindow.h"
-#include "decode/capture.h"
+#include "gui/mainwindow.h"
+#include "core/decode/capture.h"
 #include "support/activitycapture.h"
 #include "support/bridgeclient.h"
 #include "support/filecontent.h"

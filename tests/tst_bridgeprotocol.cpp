@@ -1,8 +1,8 @@
-#include "bridge/decodefields.h"
-#include "bridge/listenport.h"
-#include "bridge/remoteline.h"
-#include "bridge/sentdecodes.h"
-#include "bridge/statustext.h"
+#include "core/outputs/decodefields.h"
+#include "core/outputs/listenport.h"
+#include "core/outputs/remoteline.h"
+#include "core/outputs/sentdecodes.h"
+#include "core/outputs/statustext.h"
 #include "support/testenv.h"
 
 Q_DECLARE_METATYPE(RemoteDecode)

@@ -1,5 +1,5 @@
-#include "app/mainwindow.h"
-#include "app/timings.h"
+#include "gui/mainwindow.h"
+#include "core/base/timings.h"
 #include "support/bridgeclient.h"
 #include "support/manualclock.h"
 #include "support/modalwatcher.h"

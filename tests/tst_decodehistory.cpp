@@ -1,4 +1,4 @@
-#include "app/decodehistory.h"
+#include "core/decode/decodehistory.h"
 #include "support/jt9lines.h"
 #include "support/testenv.h"
 

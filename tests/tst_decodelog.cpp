@@ -1,5 +1,5 @@
-#include "app/mainwindow.h"
-#include "store/decodelog.h"
+#include "gui/mainwindow.h"
+#include "core/outputs/decodelog.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
 #include "support/menucommand.h"

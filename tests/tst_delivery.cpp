@@ -1,6 +1,6 @@
-#include "decode/capture.h"
-#include "decode/decodejob.h"
-#include "decode/decodelines.h"
+#include "core/decode/capture.h"
+#include "core/decode/decodejob.h"
+#include "core/decode/decodelines.h"
 #include "support/jt9lines.h"
 #include "support/testenv.h"
 

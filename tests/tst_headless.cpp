@@ -6,7 +6,7 @@
 // it with exit code 0, the session recorded and the WSJT-X UDP output
 // closed; the operator's daily limit holds it back after a restart.
 
-#include "bridge/wsjtxmessage.h"
+#include "core/outputs/wsjtxmessage.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/bridgeclient.h"
 #include "support/filecontent.h"

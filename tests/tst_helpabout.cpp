@@ -1,5 +1,5 @@
-#include "app/helptext.h"
-#include "app/mainwindow.h"
+#include "gui/helptext.h"
+#include "gui/mainwindow.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
 #include "support/windowprofile.h"

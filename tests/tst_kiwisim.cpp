@@ -1,5 +1,5 @@
-#include "app/clock.h"
-#include "kiwi/adpcmstep.h"
+#include "core/base/clock.h"
+#include "core/link/adpcmstep.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/filecontent.h"
 #include "support/manualclock.h"

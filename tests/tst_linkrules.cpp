@@ -1,10 +1,11 @@
-#include "kiwi/adpcmstep.h"
-#include "kiwi/evidencereport.h"
-#include "kiwi/framerules.h"
-#include "kiwi/linkstate.h"
-#include "kiwi/framelog.h"
-#include "kiwi/receivercommands.h"
-#include "kiwi/sndaudio.h"
+#include "core/decode/slot.h"
+#include "core/link/adpcmstep.h"
+#include "core/link/evidencereport.h"
+#include "core/link/framerules.h"
+#include "core/link/linkstate.h"
+#include "core/link/framelog.h"
+#include "core/link/receivercommands.h"
+#include "core/link/sndaudio.h"
 #include "support/filecontent.h"
 #include "support/manualclock.h"
 #include "support/testenv.h"
@@ -305,7 +306,7 @@ private Q_SLOTS:
         QFETCH(bool, tooLong);
         const std::optional<quint32> before =
             previous == -1 ? std::nullopt : std::optional<quint32>(quint32(previous));
-        const SndAudio::Gap gap = SndAudio::gapBefore(before, current, rate);
+        const SndAudio::Gap gap = SndAudio::gapBefore(before, current, rate, Slot::lengthMs);
         QCOMPARE(gap.missingFrames, missing);
         QCOMPARE(gap.silenceSamples, silence);
         QCOMPARE(gap.tooLong, tooLong);

@@ -1,6 +1,6 @@
-#include "app/mainwindow.h"
-#include "app/timings.h"
-#include "kiwi/passwordstore.h"
+#include "gui/mainwindow.h"
+#include "core/base/timings.h"
+#include "core/store/passwordstore.h"
 #include "support/filecontent.h"
 #include "support/testenv.h"
 

@@ -1,4 +1,4 @@
-#include "app/peertext.h"
+#include "core/base/peertext.h"
 #include "support/testenv.h"
 
 class PeerTextTest : public QObject

@@ -1,6 +1,6 @@
-#include "kiwi/audiolag.h"
-#include "kiwi/receivermessage.h"
-#include "kiwi/resampler.h"
+#include "core/decode/audiolag.h"
+#include "core/link/receivermessage.h"
+#include "core/decode/resampler.h"
 #include "support/testenv.h"
 #include "support/tonefit.h"
 

@@ -1,8 +1,8 @@
-#include "kiwi/receivercommands.h"
-#include "kiwi/receivermessage.h"
-#include "kiwi/receiverstatus.h"
-#include "kiwi/refusal.h"
-#include "kiwi/statusanswer.h"
+#include "core/link/receivercommands.h"
+#include "core/link/receivermessage.h"
+#include "core/link/receiverstatus.h"
+#include "core/link/refusal.h"
+#include "core/link/statusanswer.h"
 #include "support/testenv.h"
 
 Q_DECLARE_METATYPE(Refusal)

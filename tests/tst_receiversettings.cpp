@@ -1,4 +1,4 @@
-#include "kiwi/receiversettings.h"
+#include "core/link/receiversettings.h"
 #include "support/testenv.h"
 
 class ReceiverSettingsTest : public QObject

@@ -3,13 +3,13 @@
 // after its planned wait and streams again; Disconnect and a new request
 // cancel a planned attempt; fail-over moves on to the next good receiver.
 
-#include "app/mainwindow.h"
-#include "app/timings.h"
-#include "kiwi/goodreceiverfile.h"
-#include "kiwi/linkstate.h"
-#include "kiwi/receiverstop.h"
+#include "gui/mainwindow.h"
+#include "core/base/timings.h"
+#include "core/store/goodreceiverfile.h"
+#include "core/link/linkstate.h"
+#include "core/link/receiverstop.h"
 #include "kiwisim/simulatedkiwi.h"
-#include "store/settingsstore.h"
+#include "core/base/settingsstore.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
 #include "support/menucommand.h"
@@ -18,7 +18,7 @@
 #include "support/testenv.h"
 #include "support/windowprofile.h"
 
-#include "app/clock.h"
+#include "core/base/clock.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "kiwi/goodreceivercache.h"
-#include "kiwi/receiverstop.h"
-#include "kiwi/reconnectpolicy.h"
+#include "core/store/goodreceivercache.h"
+#include "core/link/receiverstop.h"
+#include "core/link/reconnectpolicy.h"
 #include "support/testenv.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "decode/sender.h"
+#include "core/decode/sender.h"
 #include "support/testenv.h"
 
 class SenderTest : public QObject

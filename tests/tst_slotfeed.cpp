@@ -1,5 +1,5 @@
-#include "decode/capture.h"
-#include "decode/slot.h"
+#include "core/decode/capture.h"
+#include "core/decode/slot.h"
 #include "support/manualclock.h"
 #include "support/markedaudio.h"
 #include "support/testenv.h"

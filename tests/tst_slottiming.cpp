@@ -1,5 +1,5 @@
-#include "decode/delaycorrection.h"
-#include "decode/slotalignment.h"
+#include "core/decode/delaycorrection.h"
+#include "core/decode/slotalignment.h"
 #include "support/testenv.h"
 
 #include <QRandomGenerator>

@@ -1,5 +1,5 @@
-#include "app/appfont.h"
-#include "app/mainwindow.h"
+#include "gui/appfont.h"
+#include "gui/mainwindow.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
 #include "support/manualclock.h"

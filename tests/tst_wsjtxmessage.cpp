@@ -1,5 +1,5 @@
-#include "bridge/wsjtxmessage.h"
-#include "bridge/wsjtxsettings.h"
+#include "core/outputs/wsjtxmessage.h"
+#include "core/outputs/wsjtxsettings.h"
 #include "support/jt9lines.h"
 #include "support/testenv.h"
 

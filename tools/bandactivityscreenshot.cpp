@@ -2,10 +2,10 @@
 // band went from a simulated receiver through the real frame path, the
 // capture and jt9, for the README's picture.
 
-#include "app/clock.h"
-#include "app/mainwindow.h"
-#include "decode/capture.h"
-#include "decode/slot.h"
+#include "core/base/clock.h"
+#include "gui/mainwindow.h"
+#include "core/decode/capture.h"
+#include "core/decode/slot.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/sampleband.h"
 #include "support/simulatedstream.h"

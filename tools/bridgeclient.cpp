@@ -4,7 +4,7 @@
 //
 //   farlisten-bridge-client [port]     (port defaults to 27777)
 
-#include "bridge/remoteline.h"
+#include "core/outputs/remoteline.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

@@ -1,8 +1,8 @@
 // Grabs the main window after three FT8 periods of simulated band activity
 // went through the real capture and jt9, for the README's picture.
 
-#include "app/mainwindow.h"
-#include "decode/capture.h"
+#include "gui/mainwindow.h"
+#include "core/decode/capture.h"
 #include "support/sampleband.h"
 #include "screenshotapplication.h"
 

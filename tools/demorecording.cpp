@@ -2,8 +2,8 @@
 // with ft8sim, as 15-second 12 kHz WAV files that the simulated receiver
 // plays one per quarter minute.
 
-#include "decode/slot.h"
-#include "store/savefile.h"
+#include "core/decode/slot.h"
+#include "core/base/savefile.h"
 #include "support/sampleband.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "screenshotapplication.h"
 
-#include "app/appfont.h"
-#include "store/settingsstore.h"
+#include "gui/appfont.h"
+#include "core/base/settingsstore.h"
 #include "support/windowprofile.h"
 
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridge/remoteline.h"
+#include "core/outputs/remoteline.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decode/decodelines.h"
+#include "core/decode/decodelines.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "manualclock.h"
 
-#include "app/clock.h"
+#include "core/base/clock.h"
 
 ManualClock::ManualClock(qint64 startMs)
     : currentMs(startMs)

@@ -1,6 +1,6 @@
 #include "markedaudio.h"
 
-#include "decode/slot.h"
+#include "core/decode/slot.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "menucommand.h"
 
-#include "app/mainwindow.h"
+#include "gui/mainwindow.h"
 
 #include <QAction>
 #include <QMenuBar>

@@ -1,6 +1,6 @@
 #include "receiverdialogview.h"
 
-#include "app/mainwindow.h"
+#include "gui/mainwindow.h"
 #include "modalwatcher.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "receiverlink.h"
 
-#include "app/mainwindow.h"
+#include "gui/mainwindow.h"
 #include "filecontent.h"
-#include "kiwi/goodreceiverfile.h"
-#include "kiwi/passwordstore.h"
+#include "core/store/goodreceiverfile.h"
+#include "core/store/passwordstore.h"
 #include "testenv.h"
 
 #include <QJsonArray>

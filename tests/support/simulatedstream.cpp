@@ -1,9 +1,9 @@
 #include "simulatedstream.h"
 
-#include "app/mainwindow.h"
+#include "gui/mainwindow.h"
 #include "kiwisim/simulatedkiwi.h"
 
-#include "decode/capture.h"
+#include "core/decode/capture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

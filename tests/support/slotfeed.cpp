@@ -1,9 +1,9 @@
 #include "slotfeed.h"
 
-#include "app/mainwindow.h"
-#include "decode/capture.h"
-#include "decode/slot.h"
-#include "kiwi/framerules.h"
+#include "gui/mainwindow.h"
+#include "core/decode/capture.h"
+#include "core/decode/slot.h"
+#include "core/link/framerules.h"
 #include "manualclock.h"
 
 #include <QCoreApplication>

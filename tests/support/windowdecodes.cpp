@@ -1,7 +1,7 @@
 #include "windowdecodes.h"
 
-#include "app/mainwindow.h"
-#include "decode/capture.h"
+#include "gui/mainwindow.h"
+#include "core/decode/capture.h"
 
 #include <QCoreApplication>
 

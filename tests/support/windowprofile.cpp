@@ -1,6 +1,6 @@
 #include "windowprofile.h"
 
-#include "app/mainwindow.h"
+#include "gui/mainwindow.h"
 #include "filecontent.h"
 #include "testenv.h"
 

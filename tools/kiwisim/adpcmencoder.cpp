@@ -1,6 +1,6 @@
 #include "kiwisim/adpcmencoder.h"
 
-#include "kiwi/adpcmstep.h"
+#include "core/link/adpcmstep.h"
 
 int ImaAdpcmEncoder::encode(qint16 sample)
 {

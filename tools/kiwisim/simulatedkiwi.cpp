@@ -1,6 +1,6 @@
 #include "kiwisim/simulatedkiwi.h"
 
-#include "app/clock.h"
+#include "core/base/clock.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

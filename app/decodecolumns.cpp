@@ -1,7 +1,0 @@
-#include "app/decodecolumns.h"
-
-QStringList decodeHeaderLabels(const QString &messageHeader)
-{
-    return {QStringLiteral("Time"), QStringLiteral("SNR"), QStringLiteral("DT"),
-            QStringLiteral("DF"), messageHeader};
-}

@@ -1,7 +1,0 @@
-#include "app/timings.h"
-
-Timings &Timings::current()
-{
-    static Timings timings;
-    return timings;
-}

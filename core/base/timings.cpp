@@ -1,0 +1,7 @@
+#include "core/base/timings.h"
+
+Timings &Timings::current()
+{
+    static Timings timings;
+    return timings;
+}

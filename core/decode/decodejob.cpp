@@ -1,0 +1,198 @@
+#include "core/decode/decodejob.h"
+
+#include "core/base/platform.h"
+#include "core/decode/capture.h"
+#include "core/decode/jt9rules.h"
+#include "core/base/savefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+
+namespace {
+
+const QLatin1String wisdomFileName("jt9_wisdom.dat");
+
+QByteArray readWholeFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Gives a new work folder the cached plans; returns what it was given.
+QByteArray seedWisdom(const QString &cachePath, const QString &workDir)
+{
+    const QByteArray plans = cachePath.isEmpty() ? QByteArray() : readWholeFile(cachePath);
+    QFile seeded(QDir(workDir).filePath(wisdomFileName));
+    if (!plans.isEmpty() && seeded.open(QIODevice::WriteOnly))
+        seeded.write(plans);
+    return plans;
+}
+
+// The plans of a wisdom file, one a line; jt9 writes them in no fixed order.
+QSet<QByteArray> wisdomEntries(const QByteArray &plans)
+{
+    QSet<QByteArray> entries;
+    for (const QByteArray &line : plans.split('\n')) {
+        if (!line.trimmed().isEmpty())
+            entries.insert(line.trimmed());
+    }
+    return entries;
+}
+
+// jt9 exports every plan it holds, so a file whose plans differ from the
+// seed's has learned something: plans that a first slot on a quiet band never needed
+// (it subtracts no signal), or a whole new set after the cached one no
+// longer fitted the installed decoder. QSaveFile renames a finished file into
+// place, so a job that seeds at the same moment reads the old or the new file
+// whole.
+// Returns the failure of the cache's save, or nothing.
+QString keepWisdom(const QString &cachePath, const QString &workDir, const QByteArray &seeded)
+{
+    if (cachePath.isEmpty())
+        return QString();
+    const QByteArray plans = readWholeFile(QDir(workDir).filePath(wisdomFileName));
+    if (plans.isEmpty() || wisdomEntries(plans) == wisdomEntries(seeded))
+        return QString();
+    QDir().mkpath(QFileInfo(cachePath).absolutePath());
+    const FileSave save = saveWholeFile(cachePath, plans);
+    return save.saved() ? QString() : save.failure();
+}
+
+// Returns the failure, or nothing. The file is short-lived and jt9's own, so
+// it is written in place; a full disk shows in the write or the flush.
+QString writeSlotWav(const QString &wavPath, const QByteArray &audio)
+{
+    QFile file(wavPath);
+    const QByteArray contents = wavHeader(quint32(audio.size())) + audio;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size()
+        && file.flush())
+        return QString();
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(wavPath), file.errorString());
+}
+
+} // namespace
+
+Jt9Setup Jt9Setup::fromProcess()
+{
+    Jt9Setup setup;
+    setup.program = QDir::cleanPath(qEnvironmentVariable("TORV_JT9_PATH"));
+    setup.environment = QProcessEnvironment::systemEnvironment();
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!cache.isEmpty())
+        setup.wisdomCachePath = QDir(cache).filePath(wisdomFileName);
+    setup.limits = Timings::current().jt9;
+    return setup;
+}
+
+void DecodeJob::operator()() const
+{
+    SliceWriteFailures failures;
+    const QStringList lines =
+        decodeSlice(decoder, slotStart, slice, sliceRange(slice), depth, captureDir, audio, &failures);
+    KiwiAudioCapture *target = capture.data();
+    if (!target)
+        return;
+    QMetaObject::invokeMethod(
+        target,
+        [weak = capture, start = slotStart, lines, failures] {
+            if (weak)
+                weak->tellSliceWrites(failures);
+            KiwiAudioCapture::sliceFinished(weak, start, lines);
+        },
+        Qt::QueuedConnection);
+}
+
+QStringList decodeSlice(const Jt9Setup &decoder, qint64 slotStart, int slice, SliceRange range,
+                        int depth, const QString &captureDir, const QByteArray &audio,
+                        SliceWriteFailures *failures)
+{
+    SliceWriteFailures unused;
+    SliceWriteFailures &failed = failures ? *failures : unused;
+    if (audio.size() != Slot::byteCount)
+        return {};
+    const QString workDir = QDir(captureDir).filePath(workFolderName(slotStart, slice));
+    QDir stale(workDir);
+    if (stale.exists())
+        stale.removeRecursively();
+    if (!QDir().mkpath(workDir)) {
+        failed.slotAudio = QStringLiteral("%1: the folder cannot be made").arg(QDir::toNativeSeparators(workDir));
+        return {};
+    }
+    const QString wavPath = QDir(workDir).filePath(QStringLiteral("torv_ft8_slot.wav"));
+    QStringList lines;
+    failed.slotAudio = writeSlotWav(wavPath, audio);
+    if (failed.slotAudio.isEmpty()) {
+        const QByteArray seeded = seedWisdom(decoder.wisdomCachePath, workDir);
+        bool cleanExit = false;
+        lines = runJt9(decoder, wavPath, workDir, range.low, range.high, depth, &cleanExit);
+        // A run that was killed or crashed may have left its plans half written.
+        if (cleanExit)
+            failed.plans = keepWisdom(decoder.wisdomCachePath, workDir, seeded);
+    }
+    QDir(workDir).removeRecursively();
+    return lines;
+}
+
+QStringList runJt9(const Jt9Setup &decoder, const QString &wavPath, const QString &workDir, int low,
+                   int high, int depth, bool *cleanExit)
+{
+    if (cleanExit)
+        *cleanExit = false;
+    const Jt9Platform &platform = currentJt9Platform();
+    const QFileInfo program(decoder.program);
+    if (decoder.program.isEmpty() || !program.isFile() || !hasInstallMarker(program, platform))
+        return {};
+
+    QProcess process;
+    process.setWorkingDirectory(workDir);
+    process.setProcessEnvironment(jt9Environment(decoder.environment, program.absolutePath(), workDir,
+                                                 platform.pathListSeparator));
+    process.setProgram(program.absoluteFilePath());
+    process.setArguments({QStringLiteral("--ft8"), QStringLiteral("-d"), QString::number(depth),
+                          QStringLiteral("-L"), QString::number(low), QStringLiteral("-H"),
+                          QString::number(high), QFileInfo(wavPath).absoluteFilePath()});
+    process.start(QIODevice::ReadWrite);
+    if (!process.waitForStarted(decoder.limits.startMs))
+        return {};
+    if (!process.waitForFinished(decoder.limits.finishMs)) {
+        process.kill();
+        process.waitForFinished(decoder.limits.killWaitMs);
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    if (cleanExit)
+        *cleanExit = true;
+    return decodeOutputLines(process.readAllStandardOutput());
+}
+
+QProcessEnvironment jt9Environment(QProcessEnvironment environment, const QString &decoderFolder,
+                                   const QString &workDir, QChar pathListSeparator)
+{
+    const QString folder = QDir::fromNativeSeparators(QDir(decoderFolder).absolutePath());
+    environment.insert(QStringLiteral("PATH"),
+                       folder + pathListSeparator + environment.value(QStringLiteral("PATH")));
+    for (const QString &name : {QStringLiteral("HOME"), QStringLiteral("LOCALAPPDATA"), QStringLiteral("APPDATA")})
+        environment.insert(name, workDir);
+    return environment;
+}
+
+QStringList decodeOutputLines(const QByteArray &output)
+{
+    const int length = int(qstrnlen(output.constData(), uint(output.size())));
+    const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
+    QStringList lines;
+    const QStringList parts = QString::fromLocal8Bit(output.constData(), length).split(lineBreaks, Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        const QString line = part.trimmed();
+        if (line.contains(QLatin1Char('~')))
+            lines << line;
+    }
+    return lines;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/base/timings.h"
+#include "core/decode/slot.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+class KiwiAudioCapture;
+
+// Everything a run of jt9 needs from the process, read on the GUI thread when
+// a slot is queued: the pool threads never read the process environment or
+// the timings, which the GUI thread may be changing at the same moment.
+struct Jt9Setup
+{
+    // TORV_JT9_PATH, cleaned.
+    QString program;
+    QProcessEnvironment environment;
+    // Where the FFT plans jt9 works out on its first run are kept, so that
+    // later runs in fresh work folders do not plan them again.
+    QString wisdomCachePath;
+    Timings::Jt9Limits limits;
+
+    static Jt9Setup fromProcess();
+};
+
+// What a decode slice could not write, each as "file: reason"; empty when
+// the write worked or was not needed.
+struct SliceWriteFailures
+{
+    QString slotAudio;
+    QString plans;
+};
+
+// One decode slice of one slot. Copies share the texts and the audio.
+struct DecodeJob
+{
+    QPointer<KiwiAudioCapture> capture;
+    qint64 slotStart = 0;
+    QString captureDir;
+    int depth = 2;
+    QByteArray audio;
+    int slice = 0;
+    Jt9Setup decoder;
+
+    // Decodes on the calling pool thread and posts the lines to the capture.
+    void operator()() const;
+};
+
+// Writes the slot as a WAV file in its own work folder, runs jt9 over the
+// range and removes the folder again. Every failure gives an empty list;
+// writes that failed are told in failures when it is given.
+QStringList decodeSlice(const Jt9Setup &decoder, qint64 slotStart, int slice, SliceRange range,
+                        int depth, const QString &captureDir, const QByteArray &audio,
+                        SliceWriteFailures *failures = nullptr);
+
+// One jt9 run on the WAV file; the decode lines it printed, or nothing when it
+// could not run, timed out, crashed or failed.
+// cleanExit, when given, tells whether jt9 ended normally with code 0.
+QStringList runJt9(const Jt9Setup &decoder, const QString &wavPath, const QString &workDir, int low,
+                   int high, int depth, bool *cleanExit = nullptr);
+
+// jt9's environment: the given one with the decoder's folder first on PATH
+// and the home and application data folders inside the work folder.
+QProcessEnvironment jt9Environment(QProcessEnvironment environment, const QString &decoderFolder,
+                                   const QString &workDir, QChar pathListSeparator);
+
+// The trimmed lines of jt9's output that carry a decode marker "~".
+QStringList decodeOutputLines(const QByteArray &output);

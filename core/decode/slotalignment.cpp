@@ -1,0 +1,33 @@
+#include "core/decode/slotalignment.h"
+
+#include "core/decode/slot.h"
+
+#include <cmath>
+
+qint64 SlotAlignment::sampleAt(double audioOriginMs, qint64 utcMs)
+{
+    return std::llround((double(utcMs) - audioOriginMs) * Slot::sampleRate / 1000.0);
+}
+
+double SlotAlignment::timeOf(double audioOriginMs, qint64 index)
+{
+    return audioOriginMs + double(index) * 1000.0 / Slot::sampleRate;
+}
+
+SlotAlignment::Boundary SlotAlignment::nextBoundary(double audioOriginMs, qint64 lastSlotStartMs,
+                                                    qint64 nextSampleIndex)
+{
+    Boundary boundary;
+    boundary.slotStartMs = lastSlotStartMs + Slot::lengthMs;
+    qint64 early = sampleAt(audioOriginMs, boundary.slotStartMs) - nextSampleIndex;
+    while (early < -Slot::sampleCount / 2) {
+        boundary.slotStartMs += Slot::lengthMs;
+        early += Slot::sampleCount;
+    }
+    boundary.offsetMs = -double(early) * 1000.0 / Slot::sampleRate;
+    if (early > toleranceSamples)
+        boundary.dropSamples = early;
+    else if (early < -toleranceSamples)
+        boundary.repeatSamples = -early;
+    return boundary;
+}

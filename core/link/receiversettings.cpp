@@ -1,0 +1,76 @@
+#include "core/link/receiversettings.h"
+#include "core/base/frequency.h"
+
+#include <cmath>
+
+QString BandPreset::text() const
+{
+    return QStringLiteral("%1 m FT8 \u2014 %2").arg(band, formatFrequencyMhz(mhz));
+}
+
+const QVector<BandPreset> &bandPresets()
+{
+    static const QVector<BandPreset> presets{
+        {QStringLiteral("160"), 1.840}, {QStringLiteral("80"), 3.573},
+        {QStringLiteral("60"), 5.357},  {QStringLiteral("40"), 7.074},
+        {QStringLiteral("30"), 10.136}, {QStringLiteral("20"), 14.074},
+        {QStringLiteral("17"), 18.100}, {QStringLiteral("15"), 21.074},
+        {QStringLiteral("12"), 24.915}, {QStringLiteral("10"), 28.074},
+        {QStringLiteral("6"), 50.313},  {QStringLiteral("2"), 144.174},
+    };
+    return presets;
+}
+
+QString customFrequencyText()
+{
+    return QStringLiteral("Custom frequency");
+}
+
+bool frequenciesMatch(double a, double b)
+{
+    return std::fabs(a - b) < 0.0000005;
+}
+
+int bandListIndex(double mhz)
+{
+    const QVector<BandPreset> &presets = bandPresets();
+    for (int i = 0; i < presets.size(); ++i) {
+        if (frequenciesMatch(presets.at(i).mhz, mhz))
+            return i;
+    }
+    return presets.size();
+}
+
+ReceiverSettingsCheck checkReceiverSettings(const QString &host, const QString &port,
+                                            const QString &mhz)
+{
+    ReceiverSettingsCheck check;
+    check.settings.host = host.trimmed();
+    if (check.settings.host.isEmpty()) {
+        check.message = QStringLiteral("Receiver host is required.");
+        return check;
+    }
+    bool portOk = false;
+    check.settings.port = port.trimmed().toInt(&portOk, 10);
+    if (!portOk || check.settings.port < 1 || check.settings.port > 65535) {
+        check.message = QStringLiteral("Port must be 1 through 65535.");
+        return check;
+    }
+    const auto frequency = parseFrequencyMhz(mhz);
+    if (!frequency) {
+        check.message = QStringLiteral("Enter a valid frequency in MHz.");
+        return check;
+    }
+    check.settings.frequencyMhz = *frequency;
+    return check;
+}
+
+QStringList withoutReceiverKey(const QStringList &keys, const QString &key)
+{
+    QStringList kept;
+    for (const QString &entry : keys) {
+        if (entry.compare(key, Qt::CaseInsensitive) != 0)
+            kept << entry;
+    }
+    return kept;
+}

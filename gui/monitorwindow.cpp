@@ -1,0 +1,36 @@
+#include "gui/monitorwindow.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QTimer>
+
+QDialog *newMonitorWindow(QWidget *parent, const QString &title)
+{
+    auto *window = new QDialog(parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(title);
+    return window;
+}
+
+void bringToFront(QDialog *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void addCloseButton(QDialog *window, QBoxLayout *layout)
+{
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+    layout->addWidget(buttons);
+}
+
+QTimer *newRefreshTimer(QDialog *window, int intervalMs, const std::function<void()> &refresh)
+{
+    auto *timer = new QTimer(window);
+    timer->setInterval(intervalMs);
+    QObject::connect(timer, &QTimer::timeout, window, refresh);
+    return timer;
+}
