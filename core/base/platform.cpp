@@ -1,6 +1,11 @@
 #include "core/base/platform.h"
 
 #include <QDir>
+#include <QThread>
+
+#if __has_include(<sched.h>)
+#include <sched.h>
+#endif
 
 const Jt9Platform &windowsJt9Platform()
 {
@@ -67,4 +72,14 @@ QStringList resolvePlacedPaths(const QList<PlacedPath> &places,
             paths << QDir(base).filePath(place.path);
     }
     return paths;
+}
+
+int usableProcessorCount()
+{
+#if defined(CPU_COUNT)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+        return qMax(1, CPU_COUNT(&allowed));
+#endif
+    return qMax(1, QThread::idealThreadCount());
 }

@@ -49,3 +49,7 @@ const Jt9Platform &currentJt9Platform();
 // those whose variable is empty are left out.
 QStringList resolvePlacedPaths(const QList<PlacedPath> &places,
                                const std::function<QString(const QString &)> &variable);
+
+// The processors this process may run on: those its affinity mask allows
+// where the system says, else all of them.
+int usableProcessorCount();

@@ -1,14 +1,12 @@
 #include "core/decode/decodejob.h"
 
 #include "core/base/platform.h"
-#include "core/decode/capture.h"
 #include "core/decode/jt9rules.h"
 #include "core/base/savefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -90,33 +88,15 @@ Jt9Setup Jt9Setup::fromProcess()
     return setup;
 }
 
-void DecodeJob::operator()() const
-{
-    SliceWriteFailures failures;
-    const QStringList lines =
-        decodeSlice(decoder, slotStart, slice, sliceRange(slice), depth, captureDir, audio, &failures);
-    KiwiAudioCapture *target = capture.data();
-    if (!target)
-        return;
-    QMetaObject::invokeMethod(
-        target,
-        [weak = capture, start = slotStart, lines, failures] {
-            if (weak)
-                weak->tellSliceWrites(failures);
-            KiwiAudioCapture::sliceFinished(weak, start, lines);
-        },
-        Qt::QueuedConnection);
-}
-
-QStringList decodeSlice(const Jt9Setup &decoder, qint64 slotStart, int slice, SliceRange range,
-                        int depth, const QString &captureDir, const QByteArray &audio,
-                        SliceWriteFailures *failures)
+QStringList decodeSlice(const Jt9Setup &decoder, const SliceJob &job, SliceWriteFailures *failures)
 {
     SliceWriteFailures unused;
     SliceWriteFailures &failed = failures ? *failures : unused;
-    if (audio.size() != Slot::byteCount)
+    if (job.audio.isEmpty() || job.audio.size() % 2 != 0 || job.audio.size() > Slot::byteCount)
         return {};
-    const QString workDir = QDir(captureDir).filePath(workFolderName(slotStart, slice));
+    // An early decode of a slot may still run when its whole slot comes.
+    const QString folderName = workFolderName(job.slotStartMs, job.slice) + (job.early ? QStringLiteral("_early") : QString());
+    const QString workDir = QDir(job.captureDir).filePath(folderName);
     QDir stale(workDir);
     if (stale.exists())
         stale.removeRecursively();
@@ -126,11 +106,12 @@ QStringList decodeSlice(const Jt9Setup &decoder, qint64 slotStart, int slice, Sl
     }
     const QString wavPath = QDir(workDir).filePath(QStringLiteral("torv_ft8_slot.wav"));
     QStringList lines;
-    failed.slotAudio = writeSlotWav(wavPath, audio);
+    failed.slotAudio = writeSlotWav(wavPath, job.audio);
     if (failed.slotAudio.isEmpty()) {
         const QByteArray seeded = seedWisdom(decoder.wisdomCachePath, workDir);
         bool cleanExit = false;
-        lines = runJt9(decoder, wavPath, workDir, range.low, range.high, depth, &cleanExit);
+        const SliceRange range = sliceRange(job.slice);
+        lines = runJt9(decoder, wavPath, workDir, range.low, range.high, job.depth, &cleanExit);
         // A run that was killed or crashed may have left its plans half written.
         if (cleanExit)
             failed.plans = keepWisdom(decoder.wisdomCachePath, workDir, seeded);

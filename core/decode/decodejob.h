@@ -4,12 +4,9 @@
 #include "core/decode/slot.h"
 
 #include <QByteArray>
-#include <QPointer>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-
-class KiwiAudioCapture;
 
 // Everything a run of jt9 needs from the process, read on the GUI thread when
 // a slot is queued: the pool threads never read the process environment or
@@ -35,27 +32,24 @@ struct SliceWriteFailures
     QString plans;
 };
 
-// One decode slice of one slot. Copies share the texts and the audio.
-struct DecodeJob
+// One jt9 run over one slice of one slot's audio (the whole slot, or for an
+// early decode its first part).
+struct SliceJob
 {
-    QPointer<KiwiAudioCapture> capture;
-    qint64 slotStart = 0;
-    QString captureDir;
-    int depth = 2;
-    QByteArray audio;
+    qint64 slotStartMs = 0;
     int slice = 0;
-    Jt9Setup decoder;
-
-    // Decodes on the calling pool thread and posts the lines to the capture.
-    void operator()() const;
+    int depth = 2;
+    bool early = false;
+    // Where the slice's work folder is made.
+    QString captureDir;
+    // 16-bit little-endian samples at 12000 samples/s.
+    QByteArray audio;
 };
 
-// Writes the slot as a WAV file in its own work folder, runs jt9 over the
-// range and removes the folder again. Every failure gives an empty list;
-// writes that failed are told in failures when it is given.
-QStringList decodeSlice(const Jt9Setup &decoder, qint64 slotStart, int slice, SliceRange range,
-                        int depth, const QString &captureDir, const QByteArray &audio,
-                        SliceWriteFailures *failures = nullptr);
+// Writes the audio as a WAV file in the job's own work folder, runs jt9 over
+// the slice's range and removes the folder again. Every failure gives an
+// empty list; writes that failed are told in failures when it is given.
+QStringList decodeSlice(const Jt9Setup &decoder, const SliceJob &job, SliceWriteFailures *failures = nullptr);
 
 // One jt9 run on the WAV file; the decode lines it printed, or nothing when it
 // could not run, timed out, crashed or failed.

@@ -4,17 +4,17 @@
 #include <QDateTime>
 #include <QIODevice>
 
-qint64 slotStartOf(qint64 timeMs)
+qint64 slotStartOf(qint64 timeMs, qint64 slotLengthMs)
 {
-    const qint64 into = ((timeMs % Slot::lengthMs) + Slot::lengthMs) % Slot::lengthMs;
+    const qint64 into = ((timeMs % slotLengthMs) + slotLengthMs) % slotLengthMs;
     return timeMs - into;
 }
 
-qint64 firstSlotStart(qint64 nowMs)
+qint64 firstSlotStart(qint64 nowMs, qint64 slotLengthMs)
 {
-    qint64 start = slotStartOf(nowMs) + Slot::lengthMs;
+    qint64 start = slotStartOf(nowMs, slotLengthMs) + slotLengthMs;
     if (start - nowMs < Slot::firstSlotLeadMs)
-        start += Slot::lengthMs;
+        start += slotLengthMs;
     return start;
 }
 

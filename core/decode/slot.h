@@ -19,12 +19,13 @@ constexpr int sliceCount = 4;
 constexpr int mostWaitingSlots = 4;
 } // namespace Slot
 
-// The start of the slot a time lies in: the quarter minute at or before it.
-qint64 slotStartOf(qint64 timeMs);
+// The start of the slot a time lies in: the multiple of the slot length
+// (for FT8 the quarter minute) at or before it.
+qint64 slotStartOf(qint64 timeMs, qint64 slotLengthMs = Slot::lengthMs);
 
-// The start of the first slot for a capture armed at nowMs: the next quarter
-// minute at least the lead ahead (a time exactly on a boundary skips it).
-qint64 firstSlotStart(qint64 nowMs);
+// The start of the first slot for a capture armed at nowMs: the next slot
+// start at least the lead ahead (a time exactly on a boundary skips it).
+qint64 firstSlotStart(qint64 nowMs, qint64 slotLengthMs = Slot::lengthMs);
 
 // The slot start as UTC time of day, "HH:mm:ss".
 QString slotLabel(qint64 slotStartMs);

@@ -15,14 +15,15 @@ double SlotAlignment::timeOf(double audioOriginMs, qint64 index)
 }
 
 SlotAlignment::Boundary SlotAlignment::nextBoundary(double audioOriginMs, qint64 lastSlotStartMs,
-                                                    qint64 nextSampleIndex)
+                                                    qint64 nextSampleIndex, qint64 slotLengthMs)
 {
+    const qint64 slotSamples = slotLengthMs * Slot::sampleRate / 1000;
     Boundary boundary;
-    boundary.slotStartMs = lastSlotStartMs + Slot::lengthMs;
+    boundary.slotStartMs = lastSlotStartMs + slotLengthMs;
     qint64 early = sampleAt(audioOriginMs, boundary.slotStartMs) - nextSampleIndex;
-    while (early < -Slot::sampleCount / 2) {
-        boundary.slotStartMs += Slot::lengthMs;
-        early += Slot::sampleCount;
+    while (early < -slotSamples / 2) {
+        boundary.slotStartMs += slotLengthMs;
+        early += slotSamples;
     }
     boundary.offsetMs = -double(early) * 1000.0 / Slot::sampleRate;
     if (early > toleranceSamples)

@@ -26,11 +26,13 @@ struct Boundary
     double offsetMs = 0; // how far the start was off; positive = late
 };
 
-// The next slot normally starts 15 s after the last one. A start more than
+// The next slot normally starts one slot length (15 s for FT8) after the
+// last one. A start more than
 // 10 ms early drops the samples before it; one more than 10 ms late begins
 // the slot with the samples it missed, repeated from the end of the last
 // slot. When the stream has lost more than half a slot, the slot is skipped
-// instead, so that no more than 7.5 s are ever repeated.
-Boundary nextBoundary(double audioOriginMs, qint64 lastSlotStartMs, qint64 nextSampleIndex);
+// instead, so that no more than half a slot is ever repeated.
+Boundary nextBoundary(double audioOriginMs, qint64 lastSlotStartMs, qint64 nextSampleIndex,
+                      qint64 slotLengthMs = 15000);
 
 } // namespace SlotAlignment

@@ -64,9 +64,10 @@ double SlotTiming::timeOfSample(qint64 index) const
     return SlotAlignment::timeOf(audioOriginMs(), index);
 }
 
-SlotAlignment::Boundary SlotTiming::nextBoundary(qint64 lastSlotStartMs, qint64 nextIndex) const
+SlotAlignment::Boundary SlotTiming::nextBoundary(qint64 lastSlotStartMs, qint64 nextIndex,
+                                                 qint64 slotLengthMs) const
 {
-    return SlotAlignment::nextBoundary(audioOriginMs(), lastSlotStartMs, nextIndex);
+    return SlotAlignment::nextBoundary(audioOriginMs(), lastSlotStartMs, nextIndex, slotLengthMs);
 }
 
 void SlotTiming::keep(qint16 sample)

@@ -40,7 +40,7 @@ public:
 
     // At a boundary, with the sample of index nextIndex coming next: first
     // settles the delay correction for the next slot, then where it starts.
-    SlotAlignment::Boundary nextBoundary(qint64 lastSlotStartMs, qint64 nextIndex) const;
+    SlotAlignment::Boundary nextBoundary(qint64 lastSlotStartMs, qint64 nextIndex, qint64 slotLengthMs) const;
 
     // How far the newest audio trails the clock, in ms.
     double lagMs(qint64 nowMs) const { return lag.lagMs(nowMs, streamSeconds); }

@@ -1,0 +1,74 @@
+#include "core/decode/slotdecodes.h"
+
+#include <algorithm>
+
+void SlotDecodes::expect(qint64 slotStartMs, bool early)
+{
+    order.append({slotStartMs, early, 0, {}});
+}
+
+QList<FinishedPass> SlotDecodes::drop(qint64 slotStartMs, bool early)
+{
+    order.erase(std::remove_if(order.begin(), order.end(),
+                               [&](const Pending &pass) {
+                                   return pass.slotStartMs == slotStartMs && pass.early == early;
+                               }),
+                order.end());
+    return deliverReady();
+}
+
+SlotDecodes::SliceResult SlotDecodes::addSlice(qint64 slotStartMs, bool early, const QList<Ft8Decode> &decodes)
+{
+    const auto pass = std::find_if(order.begin(), order.end(), [&](const Pending &pending) {
+        return pending.slotStartMs == slotStartMs && pending.early == early && !pending.done();
+    });
+    if (pass == order.end())
+        return {};
+    SliceResult result;
+    result.fresh = fresh(slotStartMs, decodes);
+    pass->decodes += decodes;
+    ++pass->reportedSlices;
+    result.finished = deliverReady();
+    return result;
+}
+
+void SlotDecodes::clear()
+{
+    order.clear();
+    delivered.clear();
+}
+
+QList<Ft8Decode> SlotDecodes::fresh(qint64 slotStartMs, const QList<Ft8Decode> &decodes) const
+{
+    const auto seen = delivered.constFind(slotStartMs);
+    if (seen == delivered.constEnd())
+        return decodes;
+    QList<Ft8Decode> kept;
+    for (const Ft8Decode &decode : decodes)
+        if (!decode.valid || !seen->contains(decode.messageKey))
+            kept.append(decode);
+    return kept;
+}
+
+QList<FinishedPass> SlotDecodes::deliverReady()
+{
+    QList<FinishedPass> ready;
+    while (!order.isEmpty() && order.first().done()) {
+        const Pending pass = order.takeFirst();
+        const QList<Ft8Decode> merged = fresh(pass.slotStartMs, mergeSlotDecodes(pass.decodes));
+        QSet<QString> &keys = delivered[pass.slotStartMs];
+        for (const Ft8Decode &decode : merged)
+            if (decode.valid)
+                keys.insert(decode.messageKey);
+        ready.append({pass.slotStartMs, pass.early, merged});
+    }
+    // A slot's keys are needed while one of its passes is still to come.
+    for (auto it = delivered.begin(); it != delivered.end();) {
+        const qint64 slot = it.key();
+        if (std::none_of(order.cbegin(), order.cend(), [slot](const Pending &pass) { return pass.slotStartMs == slot; }))
+            it = delivered.erase(it);
+        else
+            ++it;
+    }
+    return ready;
+}
