@@ -1,23 +1,36 @@
-#include "gui/appfont.h"
 #include "core/engine/commandline.h"
-#include "gui/programrun.h"
+#include "core/engine/headlessrun.h"
+#include "gui/appfont.h"
+#include "gui/windowedrun.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+
+namespace {
+
+void nameApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("TORV"));
+    QCoreApplication::setApplicationName(QStringLiteral("Farlisten"));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     const CommandLine line = readCommandLine(argc, argv);
     if (!line.run)
         return answerCommandLine(line);
-    if (line.options.headless)
-        chooseHeadlessPlatform();
-
+    if (line.options.headless) {
+        // No GUI platform at all: a service runs where there is no display.
+        QCoreApplication app(argc, argv);
+        nameApplication();
+        return runHeadless(line.options);
+    }
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
     QApplication::setFont(chooseApplicationFont(QApplication::font(), QFontDatabase().families()));
-    QApplication::setOrganizationName(QStringLiteral("TORV"));
-    QApplication::setApplicationName(QStringLiteral("Farlisten"));
-    return runProgram(line.options);
+    nameApplication();
+    return runWindowed(line.options);
 }

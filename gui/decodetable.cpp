@@ -1,6 +1,9 @@
-#include "gui/decodecolumns.h"
-#include "core/decode/decoderows.h"
 #include "gui/mainwindow.h"
+
+#include "core/decode/decodehistory.h"
+#include "core/engine/engine.h"
+#include "gui/decodecolumns.h"
+#include "gui/highlightrules.h"
 
 #include <QHeaderView>
 #include <QMenuBar>
@@ -10,10 +13,14 @@
 
 namespace {
 
+// With more than one channel the table tells the bands apart in a column
+// after the message; with one it looks as it always has.
+constexpr int BandColumn = DecodeColumnCount;
+
 void setMessageHeader(QTableWidget *table, int newestPeriodRows)
 {
-    table->setHorizontalHeaderItem(
-        MessageColumn, new QTableWidgetItem(QStringLiteral("Message (%1)").arg(newestPeriodRows)));
+    table->setHorizontalHeaderItem(MessageColumn,
+                                   new QTableWidgetItem(QStringLiteral("Message (%1)").arg(newestPeriodRows)));
 }
 
 int tableWidth(const QTableWidget *table)
@@ -22,6 +29,16 @@ int tableWidth(const QTableWidget *table)
     for (int column = 0; column < table->columnCount(); ++column)
         width += table->columnWidth(column);
     return width;
+}
+
+// The newest period's rows over every shown channel.
+int newestPeriodRows(const QList<BandRow> &rows)
+{
+    if (rows.isEmpty())
+        return 0;
+    const qint64 newest = rows.last().row.slotStartMs;
+    return int(std::count_if(rows.cbegin(), rows.cend(),
+                             [newest](const BandRow &row) { return row.row.slotStartMs == newest; }));
 }
 
 } // namespace
@@ -46,33 +63,43 @@ void MainWindow::buildClearButton()
     auto *clear = new QPushButton(QStringLiteral("Clear"), menuBar());
     clear->setToolTip(QStringLiteral("Clear the displayed decode list"));
     clear->setFocusPolicy(Qt::NoFocus);
-    clear->setMinimumWidth(52);
     clear->setFixedHeight(qMax(20, menuBar()->sizeHint().height() - 2));
     menuBar()->setCornerWidget(clear, Qt::TopRightCorner);
-    connect(clear, &QPushButton::clicked, this, [this] { clearDecodeTable(); });
+    connect(clear, &QPushButton::clicked, this, [this] { runEngine.clearDecodes(); });
 }
 
-void MainWindow::showDecodeBatch(qint64 slotStartMs, const QList<Ft8Decode> &decodes)
+void MainWindow::showBands(const QStringList &bands)
 {
-    if (!decodeTable) {
-        recordGoodReceiver(0);
-        refreshStationDisplay();
-        updateStatusLine();
-        return;
-    }
+    shownBandList = bands;
+    showDecodeRows();
+}
+
+void MainWindow::showDecodeRows()
+{
+    const QList<ReceiverChannel *> channels = runEngine.channels();
+    QList<BandRows> bands;
+    for (const ReceiverChannel *channel : channels)
+        bands.append({channel->label(), channel->history().rows()});
+    rows = mergeBandRows(bands, shownBandList);
+    const bool bandColumn = channels.size() > 1;
+
     decodeTable->setUpdatesEnabled(false);
     decodeTable->setSortingEnabled(false);
-    decodeTable->setColumnCount(DecodeColumnCount);
-    decodeTable->setHorizontalHeaderLabels(decodeHeaderLabels());
-
-    const int addedRows = decodeHistory.addSlot(slotStartMs, decodes);
-    showHistoryRows();
-
-    const int newestPeriodRows = decodeHistory.latest().decodes;
-    setMessageHeader(decodeTable, newestPeriodRows);
-    // Only what this batch added counts: a batch that adds no row must not
-    // count the newest period's rows a second time.
-    addSessionDecodes(qMin(addedRows, newestPeriodRows));
+    decodeTable->setColumnCount(DecodeColumnCount + (bandColumn ? 1 : 0));
+    QStringList headers = decodeHeaderLabels();
+    if (bandColumn)
+        headers << QStringLiteral("Band");
+    decodeTable->setHorizontalHeaderLabels(headers);
+    decodeTable->setRowCount(rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        const QStringList texts = rows.at(row).row.cells();
+        for (int column = 0; column < DecodeColumnCount; ++column)
+            decodeTable->setItem(row, column, new QTableWidgetItem(texts.at(column)));
+        if (bandColumn)
+            decodeTable->setItem(row, BandColumn, new QTableWidgetItem(rows.at(row).band));
+        highlightRow(row);
+    }
+    setMessageHeader(decodeTable, newestPeriodRows(rows));
 
     // The window follows the table's width, narrowing it again after the user widened it.
     decodeTable->resizeColumnsToContents();
@@ -85,42 +112,46 @@ void MainWindow::showDecodeBatch(qint64 slotStartMs, const QList<Ft8Decode> &dec
     decodeTable->setUpdatesEnabled(true);
     decodeTable->viewport()->update();
 
-    if (const int rows = decodeTable->rowCount()) {
+    if (const int shown = decodeTable->rowCount()) {
         decodeTable->scrollToBottom();
         // A highlighted newest row stays unselected so its colour shows.
-        if (messageHasHighlightedCall(decodeHistory.rows().last().message))
+        if (messageHasHighlightedCall(rows.last().row.message))
             decodeTable->clearSelection();
         else
-            decodeTable->selectRow(rows - 1);
+            decodeTable->selectRow(shown - 1);
+    } else {
+        decodeTable->clearSelection();
     }
-
-    recordGoodReceiver(decodeHistory.rows().size());
-    refreshStationDisplay();
     updateStatusLine();
 }
 
-void MainWindow::showHistoryRows()
+void MainWindow::highlightRow(int row)
 {
-    const QList<DecodeRow> &rows = decodeHistory.rows();
-    decodeTable->setRowCount(rows.size());
-    for (int row = 0; row < rows.size(); ++row) {
-        const QStringList texts = rows.at(row).cells();
-        for (int column = 0; column < DecodeColumnCount; ++column)
-            decodeTable->setItem(row, column, new QTableWidgetItem(texts.at(column)));
-        highlightRow(row);
+    if (row < 0 || row >= decodeTable->rowCount())
+        return;
+    const bool highlighted = messageHasHighlightedCall(rows.value(row).row.message);
+    for (int column = 0; column < decodeTable->columnCount(); ++column) {
+        QTableWidgetItem *item = decodeTable->item(row, column);
+        if (!item)
+            continue;
+        if (highlighted) {
+            item->setBackground(QBrush(highlightBackgroundColour()));
+            item->setForeground(QBrush(highlightTextColour()));
+        } else {
+            item->setData(Qt::BackgroundRole, QVariant());
+            item->setData(Qt::ForegroundRole, QVariant());
+        }
     }
 }
 
-void MainWindow::clearDecodeTable()
+void MainWindow::rehighlightAllRows()
 {
-    decodeHistory.clear();
-    if (!decodeTable)
-        return;
     decodeTable->setUpdatesEnabled(false);
-    decodeTable->setRowCount(0);
-    setMessageHeader(decodeTable, 0);
-    decodeTable->clearSelection();
+    for (int row = 0; row < decodeTable->rowCount(); ++row)
+        highlightRow(row);
+    const int current = decodeTable->currentRow();
+    if (current >= 0 && messageHasHighlightedCall(rows.value(current).row.message))
+        decodeTable->clearSelection();
     decodeTable->setUpdatesEnabled(true);
     decodeTable->viewport()->update();
-    sendWsjtxClear();
 }

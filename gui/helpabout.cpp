@@ -1,5 +1,4 @@
 #include "gui/helptext.h"
-#include "gui/mainwindow.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -7,9 +6,9 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-void MainWindow::showHelpAbout()
+void showHelpAbout(QWidget *parent)
 {
-    QDialog dialog(this);
+    QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Help / About TORV Farlisten"));
     dialog.resize(660, 560);
     auto *layout = new QVBoxLayout(&dialog);

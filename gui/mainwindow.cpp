@@ -1,120 +1,164 @@
 #include "gui/mainwindow.h"
 
-#include "core/base/clock.h"
-#include "core/engine/commandline.h"
-#include "core/base/revision.h"
-#include "core/outputs/pskreporteroutput.h"
-#include "core/outputs/wsjtxudpoutput.h"
-#include "core/decode/capture.h"
-#include "core/decode/slot.h"
-#include "core/outputs/decodelog.h"
 #include "core/base/settingsstore.h"
+#include "core/base/settingswriter.h"
+#include "core/base/statusline.h"
+#include "core/engine/engine.h"
+#include "gui/activitywindow.h"
+#include "gui/appfont.h"
+#include "gui/bandactivitywindow.h"
+#include "gui/bridgestatuswindow.h"
+#include "gui/highlightrules.h"
+#include "gui/receiverdialog.h"
+#include "gui/stationdisplay.h"
+#include "gui/statuslogwindow.h"
 
-#include <QCoreApplication>
-#include <QDialog>
-#include <QDir>
-#include <QTimer>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QStatusBar>
 
-MainWindow::MainWindow(QWidget *parent)
-    : MainWindow(StartOptions(), parent)
+namespace {
+
+const QString geometryKey = QStringLiteral("window/geometry");
+
+} // namespace
+
+MainWindow::MainWindow(Engine &engine, QWidget *parent) : QMainWindow(parent), runEngine(engine)
 {
-}
-
-MainWindow::MainWindow(const StartOptions &options, QWidget *parent)
-    : QMainWindow(parent)
-{
-    headless = options.headless;
     setWindowTitle(QStringLiteral("TORV Farlisten"));
     resize(345, 245);
     setMinimumSize(345, 175);
-
-    loadHighlightCalls();
+    calls = loadedHighlightCalls(readSetting(QStringLiteral("highlight/calls")).toStringList());
     buildMenus();
     buildDecodeTable();
     buildClearButton();
-
     buildStatusBar();
+    restoreGeometry(readSetting(geometryKey).toByteArray());
+
+    connect(&engine, &Engine::statusLineChanged, this, &MainWindow::updateStatusLine);
+    connect(&engine, &Engine::channelAdded, this, &MainWindow::watchChannel);
+    connect(&engine, &Engine::channelsChanged, this, [this] {
+        buildBandMenu();
+        showDecodeRows();
+    });
+    for (ReceiverChannel *channel : engine.channels())
+        watchChannel(channel);
+    buildBandMenu();
     updateStatusLine();
-
-    capture = new KiwiAudioCapture(this);
-    capture->captureDir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../capture"));
-    capture->decodeDepth = decodeDepthFromSetting(readSetting(QStringLiteral("decoder/depth"), 2));
-    capture->slotTiming.delay.setEnabled(delayCorrectionEnabled());
-    wsjtxOutput = new WsjtxUdpOutput(
-        buildRevision(), [this](const QString &text) { logActivity(text); },
-        [this] { return Wsjtx::dialFrequencyHz(frequencyMhz); }, this);
-    wsjtxOutput->onReplay = [this] { answerWsjtxReplay(); };
-    decodeLog = new DecodeLog(decodeLogPath(), [this](const QString &text) { logActivity(text); }, this);
-    decodeLog->setEnabled(decodeLogSetting());
-    createPskReporter();
-
-    // Every consumer of the decodes subscribes here, and a new output is one
-    // more line. Each connection is queued: its handler runs in a later turn
-    // of the event loop, after the capture has finished its bookkeeping for
-    // the slot, and the handlers run in the order the capture reported, so a
-    // slice's records come before its slot's, and a slot's Decodes before
-    // the Status that ends its decode. A subscriber that is gone gets
-    // nothing.
-    connect(capture, &KiwiAudioCapture::sliceDecoded, this, &MainWindow::handleSliceDecoded,
-            Qt::QueuedConnection);
-    connect(capture, &KiwiAudioCapture::slotDecoded, this, &MainWindow::showDecodeBatch,
-            Qt::QueuedConnection);
-    connect(capture, &KiwiAudioCapture::slotDecoded, wsjtxOutput, &WsjtxUdpOutput::sendSlotDecodes,
-            Qt::QueuedConnection);
-    connect(capture, &KiwiAudioCapture::decodingChanged, wsjtxOutput, &WsjtxUdpOutput::sendStatus,
-            Qt::QueuedConnection);
-    connect(capture, &KiwiAudioCapture::slotDecoded, decodeLog,
-            [this](qint64 slotMs, const QList<Ft8Decode> &decodes) { decodeLog->write(slotMs, decodes, frequencyMhz); },
-            Qt::QueuedConnection);
-    connect(capture, &KiwiAudioCapture::slotDecoded, pskReporter,
-            [this](qint64 slotMs, const QList<Ft8Decode> &decodes) { pskReporter->addSlot(slotMs, decodes, frequencyMhz); },
-            Qt::QueuedConnection);
-    connect(capture, &KiwiAudioCapture::slotDecoded, this, &MainWindow::showBandActivityDecodes,
-            Qt::QueuedConnection);
-    // The audio is no decode: it is drawn as it comes.
-    connect(capture, &KiwiAudioCapture::audioConverted, this, &MainWindow::showBandActivityAudio);
-
-    probeTimer = new QTimer(this);
-    probeTimer->setSingleShot(true);
-    connect(probeTimer, &QTimer::timeout, this, [this] { onProbeTimeout(); });
-    frameLogTimer = new QTimer(this);
-    frameLogTimer->setSingleShot(true);
-    connect(frameLogTimer, &QTimer::timeout, this, [this] { tellHeldFrames(Clock::nowMs()); });
-    reconnectTimer = new QTimer(this);
-    reconnectTimer->setSingleShot(true);
-    // A coarse timer may fire up to 5 % early, which on a wait of minutes
-    // is seconds before the planned attempt.
-    reconnectTimer->setTimerType(Qt::PreciseTimer);
-    connect(reconnectTimer, &QTimer::timeout, this, [this] { reconnectNow(); });
-    loadReconnectSettings();
-    sndEndpointPaths = QStringList{QStringLiteral("/kiwi/0/SND"), QStringLiteral("/kiwi/1/SND"),
-                                   QStringLiteral("/kiwi/2/SND"), QStringLiteral("/kiwi/3/SND")};
-
-    loadStartupProfile();
-    readFrequencyFile();
-    // A run whose profile cannot be loaded ends at once and starts nothing.
-    if (!openStartProfile(options.profilePath))
-        return;
-
-    QTimer::singleShot(0, this, [this] { findJt9(); });
-
-    startBridge();
-    startWsjtxOutput();
-    if (options.connect)
-        connectOnceTheLoopRuns();
 }
 
 MainWindow::~MainWindow()
 {
-    stopBridge();
-    disconnectReceiver(false);
-    stopWsjtxOutput();
-    stopPskReporter();
-    // Close the monitoring windows while the window is still whole: their
-    // destruction handlers clear its pointers to them.
-    saveBandActivitySettings();
-    delete bandActivityDialog;
-    delete stationDialog;
-    delete statusLogDialog;
-    delete bridgeStatusDialog;
+    delete bandActivityWindow;
+    delete stationDisplay;
+    delete statusLogWindow;
+    delete bridgeStatusWindow;
+    delete activityWindow;
+}
+
+void MainWindow::watchChannel(ReceiverChannel *channel)
+{
+    // Queued, as every subscriber of the decodes: the channel has finished
+    // its bookkeeping for the slot when the table shows it.
+    connect(channel, &ReceiverChannel::historyChanged, this, &MainWindow::showDecodeRows, Qt::QueuedConnection);
+    connect(channel, &ReceiverChannel::captureFailed, this,
+            [this] { setWindowTitle(QStringLiteral("TORV Farlisten (ADPCM WAV Failed)")); });
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    keepGeometry();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::keepGeometry()
+{
+    runEngine.settings()->store(geometryKey, saveGeometry());
+}
+
+void MainWindow::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->clearMessage();
+    bar->setSizeGripEnabled(false);
+    bar->setContentsMargins(2, 0, 2, 0);
+    bar->setStyleSheet(QStringLiteral("QStatusBar::item { border: 0px; }"));
+
+    statusLabel = new QLabel(bar);
+    statusLabel->setAlignment(Qt::AlignCenter);
+    statusLabel->setContentsMargins(0, 0, 0, 0);
+    statusLabel->setMinimumWidth(0);
+    statusLabel->setWordWrap(false);
+    statusLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    QFont font = statusLabel->font();
+    font.setWeight(QFont::Normal);
+    const int availableWidth = qMax(250, minimumWidth() - 10);
+    font.setPointSizeF(fittedPointSize(font, statusReferenceText(), availableWidth));
+    statusLabel->setFont(font);
+
+    bar->setFixedHeight(qMax(18, QFontMetrics(font).height() + 6));
+    bar->addWidget(statusLabel, 1);
+    bar->show();
+}
+
+void MainWindow::updateStatusLine()
+{
+    const QList<ReceiverChannel *> channels = runEngine.channels();
+    const QString text = channels.size() > 1
+                             ? channelsStatusLineText(runEngine.connectedChannels(), int(channels.size()),
+                                                      runEngine.bridgeClientCount(), runEngine.sessionDecodes())
+                             : statusLineText(runEngine.connectedChannels() > 0, runEngine.bridgeClientCount(),
+                                              runEngine.sessionDecodes());
+    if (statusLabel->text() != text)
+        statusLabel->setText(text);
+}
+
+void MainWindow::showReceiverDialog()
+{
+    ReceiverDialog dialog(runEngine, this);
+    dialog.exec();
+}
+
+template <typename Window>
+static Window *openMonitor(QPointer<Window> &window, MainWindow *main)
+{
+    if (!window)
+        window = new Window(main->engine(), main);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void MainWindow::showStatusLog()
+{
+    openMonitor(statusLogWindow, this);
+}
+
+void MainWindow::showStationDisplay()
+{
+    openMonitor(stationDisplay, this);
+}
+
+void MainWindow::showBridgeStatus()
+{
+    openMonitor(bridgeStatusWindow, this);
+}
+
+void MainWindow::showBandActivity()
+{
+    openMonitor(bandActivityWindow, this)->setHighlight([this](const QString &text) {
+        return messageHasHighlightedCall(text);
+    });
+}
+
+void MainWindow::showActivity()
+{
+    openMonitor(activityWindow, this);
+}
+
+bool MainWindow::messageHasHighlightedCall(const QString &text) const
+{
+    return messageHasCall(text, calls);
 }

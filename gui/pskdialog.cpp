@@ -1,4 +1,4 @@
-#include "gui/mainwindow.h"
+#include "core/engine/engine.h"
 #include "core/outputs/psksettings.h"
 #include "gui/settingsform.h"
 #include "core/link/receiverstatus.h"
@@ -12,14 +12,15 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-void MainWindow::showPskReporterSettings()
+void showPskReporterSettings(QWidget *parent, Engine &engine)
 {
     // The receiver's own status page fills in what the user has not set.
-    const PskReporterSettings current = withReceiverDefaults(
-        PskReporterSettings::read(openSettings()),
-        receiverStatus.grid, receiverStatus.name, receiverStatus.antenna);
+    const ReceiverStatus status =
+        engine.channels().isEmpty() ? ReceiverStatus() : engine.channels().first()->receiverStatus();
+    const PskReporterSettings current = withReceiverDefaults(PskReporterSettings::read(openSettings()), status.grid,
+                                                             status.name, status.antenna);
 
-    QDialog dialog(this);
+    QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("PSK Reporter"));
     auto *layout = new QVBoxLayout(&dialog);
 
@@ -64,5 +65,5 @@ void MainWindow::showPskReporterSettings()
     });
 
     if (dialog.exec() == QDialog::Accepted)
-        applyPskReporterSettings(chosen);
+        engine.applyPskReporterSettings(chosen);
 }

@@ -1,27 +1,30 @@
-#include "gui/mainwindow.h"
-#include "core/store/goodreceiverfile.h"
-#include "core/store/passwordstore.h"
 #include "gui/receiverdialog.h"
-#include "core/link/receiverstatus.h"
-#include "core/link/receiversettings.h"
+
 #include "core/base/frequency.h"
 #include "core/base/settingsstore.h"
+#include "core/base/settingswriter.h"
+#include "core/engine/engine.h"
+#include "core/engine/goodreceiverbook.h"
+#include "core/link/receiversettings.h"
+#include "core/link/receiverstatus.h"
+#include "core/store/datapaths.h"
+#include "core/store/goodreceiverfile.h"
+#include "core/store/passwordstore.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
+#include <QListWidget>
 #include <QPushButton>
-#include <QVariantMap>
+#include <QVBoxLayout>
 
 namespace {
 
-QLabel *newConnectionLabel(const QString &text, QWidget *parent)
+QLabel *newConnectionLabel(QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(parent);
     label->setWordWrap(true);
     label->setMinimumWidth(270);
     label->setMinimumHeight(68);
@@ -38,193 +41,332 @@ QLineEdit *newPasswordField(QWidget *parent)
     return field;
 }
 
-// The receiver key whose passwords the password fields hold, kept on the
-// password field.
-const char *const shownKeyProperty = "receiverKey";
+} // namespace
+
+ReceiverDialog::ReceiverDialog(Engine &engine, QWidget *parent)
+    : QDialog(parent), engine(engine), configs(engine.channelConfigs())
+{
+    setWindowTitle(QStringLiteral("Kiwi Receiver"));
+    resize(760, 315);
+    setMinimumSize(700, 295);
+    auto *layout = new QVBoxLayout(this);
+    buildChannelRow(layout);
+    auto *grid = new QGridLayout;
+    layout->addLayout(grid);
+    buildEditor(grid);
+
+    fillChannelList();
+    fillGoodReceiverList();
+    connect(&engine, &Engine::channelsChanged, this, [this] {
+        if (editing >= 0 && editing < this->engine.channels().size())
+            watchChannel(this->engine.channels().at(editing));
+    });
+    connect(engine.goodReceivers(), &GoodReceiverBook::changed, this, &ReceiverDialog::fillGoodReceiverList);
+    chooseChannel(0);
+}
+
+void ReceiverDialog::buildChannelRow(QVBoxLayout *layout)
+{
+    auto *row = new QHBoxLayout;
+    channelList = new QListWidget(this);
+    channelList->setMaximumHeight(90);
+    row->addWidget(channelList, 1);
+    auto *side = new QGridLayout;
+    auto *add = new QPushButton(QStringLiteral("Add Channel"), this);
+    auto *remove = new QPushButton(QStringLiteral("Remove Channel"), this);
+    nameField = new QLineEdit(this);
+    nameField->setPlaceholderText(QStringLiteral("the band"));
+    modeList = new QComboBox(this);
+    for (Mode mode : {Mode::Ft8, Mode::Ft4})
+        modeList->addItem(Modes::name(mode), int(mode));
+    side->addWidget(add, 0, 0);
+    side->addWidget(remove, 0, 1);
+    side->addWidget(new QLabel(QStringLiteral("Name:"), this), 1, 0);
+    side->addWidget(nameField, 1, 1);
+    side->addWidget(new QLabel(QStringLiteral("Mode:"), this), 2, 0);
+    side->addWidget(modeList, 2, 1);
+    row->addLayout(side);
+    layout->addLayout(row);
+
+    connect(channelList, &QListWidget::currentRowChanged, this, &ReceiverDialog::chooseChannel);
+    connect(channelList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        const int row = channelList->row(item);
+        if (row >= 0 && row < configs.size())
+            configs[row].enabled = item->checkState() == Qt::Checked;
+    });
+    connect(add, &QPushButton::clicked, this, &ReceiverDialog::addChannel);
+    connect(remove, &QPushButton::clicked, this, &ReceiverDialog::removeChannel);
+}
+
+void ReceiverDialog::buildEditor(QGridLayout *grid)
+{
+    hostField = new QLineEdit(this);
+    portField = new QLineEdit(this);
+    connectionLabel = newConnectionLabel(this);
+    bandList = new QComboBox(this);
+    mhzField = new QLineEdit(this);
+    goodReceiverList = new QComboBox(this);
+    removeButton = new QPushButton(QStringLiteral("Remove Selected"), this);
+    removeButton->setEnabled(false);
+    passwordField = newPasswordField(this);
+    iplPasswordField = newPasswordField(this);
+    passwordPlaceLabel = new QLabel(this);
+    passwordPlaceLabel->setWordWrap(true);
+    factsLabel = new QLabel(this);
+    factsLabel->setWordWrap(true);
+    factsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *help = new QLabel(QStringLiteral("Choose a preset or type any frequency. Connected is "
+                                           "shown only after real Kiwi SND audio data arrives."),
+                            this);
+    help->setWordWrap(true);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    QPushButton *applyButton = buttons->addButton(QStringLiteral("Apply and Connect"), QDialogButtonBox::AcceptRole);
+    QPushButton *disconnect = buttons->addButton(QStringLiteral("Disconnect"), QDialogButtonBox::ActionRole);
+
+    grid->addWidget(new QLabel(QStringLiteral("Receiver:"), this), 0, 0);
+    grid->addWidget(hostField, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Port:"), this), 0, 2);
+    grid->addWidget(portField, 0, 3);
+    grid->addWidget(connectionLabel, 0, 4, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Band:"), this), 1, 0);
+    grid->addWidget(bandList, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("MHz:"), this), 1, 2);
+    grid->addWidget(mhzField, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Good receivers:"), this), 2, 0);
+    grid->addWidget(goodReceiverList, 2, 1, 1, 3);
+    grid->addWidget(removeButton, 2, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Password:"), this), 3, 0);
+    grid->addWidget(passwordField, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Time limit password:"), this), 3, 2);
+    grid->addWidget(iplPasswordField, 3, 3);
+    grid->addWidget(passwordPlaceLabel, 3, 4);
+    grid->addWidget(factsLabel, 4, 0, 1, 5);
+    grid->addWidget(help, 5, 0, 1, 5);
+    grid->addWidget(buttons, 6, 0, 1, 5);
+
+    for (const BandPreset &preset : bandPresets())
+        bandList->addItem(preset.text(), preset.mhz);
+    bandList->addItem(customFrequencyText());
+
+    for (QLineEdit *field : {hostField, portField})
+        connect(field, &QLineEdit::editingFinished, this, &ReceiverDialog::followTypedReceiver);
+    connect(bandList, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ReceiverDialog::onBandChosen);
+    connect(goodReceiverList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ReceiverDialog::onGoodReceiverChosen);
+    connect(removeButton, &QPushButton::clicked, this, &ReceiverDialog::removeSelectedGoodReceiver);
+    connect(applyButton, &QPushButton::clicked, this, &ReceiverDialog::apply);
+    connect(disconnect, &QPushButton::clicked, this, [this] { engine.disconnectChannels(true); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void ReceiverDialog::fillChannelList()
+{
+    const QSignalBlocker blocker(channelList);
+    channelList->clear();
+    for (const ChannelConfig &config : qAsConst(configs)) {
+        auto *item = new QListWidgetItem(QStringLiteral("%1 — %2:%3, %4 MHz")
+                                             .arg(config.label(), config.host, QString::number(config.port),
+                                                  formatFrequencyMhz(config.frequencyMhz)),
+                                         channelList);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(config.enabled ? Qt::Checked : Qt::Unchecked);
+    }
+    channelList->setCurrentRow(editing);
+}
+
+void ReceiverDialog::chooseChannel(int index)
+{
+    if (index < 0 || index >= configs.size())
+        return;
+    keepEditedChannel();
+    editing = index;
+    showChannel(index);
+    {
+        const QSignalBlocker blocker(channelList);
+        channelList->setCurrentRow(index);
+    }
+    watchChannel(engine.channels().value(index));
+}
+
+void ReceiverDialog::keepEditedChannel()
+{
+    if (editing < 0 || editing >= configs.size())
+        return;
+    ChannelConfig &config = configs[editing];
+    config.host = hostField->text().trimmed();
+    config.port = portField->text().trimmed().toInt();
+    if (const std::optional<double> mhz = parseFrequencyMhz(mhzField->text()))
+        config.frequencyMhz = *mhz;
+    config.name = nameField->text().trimmed();
+    config.mode = Mode(modeList->currentData().toInt());
+}
+
+void ReceiverDialog::showChannel(int index)
+{
+    const ChannelConfig &config = configs.at(index);
+    const QSignalBlocker bandBlocker(bandList);
+    hostField->setText(config.host);
+    portField->setText(QString::number(config.port));
+    mhzField->setText(formatFrequencyMhz(config.frequencyMhz));
+    bandList->setCurrentIndex(bandListIndex(config.frequencyMhz));
+    nameField->setText(config.name);
+    modeList->setCurrentIndex(modeList->findData(int(config.mode)));
+    showStoredPasswords(receiverKey(config.host.trimmed(), config.port));
+}
+
+// The connection label and the facts follow the channel being edited.
+void ReceiverDialog::watchChannel(ReceiverChannel *channel)
+{
+    for (ReceiverChannel *other : engine.channels())
+        disconnect(other, nullptr, this, nullptr);
+    if (!channel) {
+        connectionLabel->setText(QStringLiteral("Not connected yet"));
+        factsLabel->clear();
+        return;
+    }
+    connectionLabel->setText(channel->statusText());
+    factsLabel->setText(receiverFactsText(channel->receiverStatus()));
+    connect(channel, &ReceiverChannel::statusTextChanged, connectionLabel, &QLabel::setText);
+    connect(channel, &ReceiverChannel::receiverStatusChanged, factsLabel,
+            [this](const ReceiverStatus &status) { factsLabel->setText(receiverFactsText(status)); });
+}
+
+void ReceiverDialog::addChannel()
+{
+    keepEditedChannel();
+    ChannelConfig added = configs.value(editing, ChannelConfig());
+    added.name.clear();
+    added.enabled = true;
+    configs << added;
+    editing = -1;
+    fillChannelList();
+    chooseChannel(configs.size() - 1);
+}
+
+void ReceiverDialog::removeChannel()
+{
+    // A run has one channel at least.
+    if (configs.size() <= 1 || editing < 0)
+        return;
+    configs.removeAt(editing);
+    editing = -1;
+    fillChannelList();
+    chooseChannel(0);
+}
+
+void ReceiverDialog::apply()
+{
+    const ReceiverSettingsCheck check =
+        checkReceiverSettings(hostField->text(), portField->text(), mhzField->text());
+    if (!check.message.isEmpty()) {
+        connectionLabel->setText(check.message);
+        return;
+    }
+    keepEditedChannel();
+    const ReceiverSettings &settings = check.settings;
+    configs[editing].host = settings.host;
+    configs[editing].port = settings.port;
+    configs[editing].frequencyMhz = settings.frequencyMhz;
+
+    // Applying a receiver by hand lets it be recorded as a good receiver again.
+    const QString removedKeysSetting = QStringLiteral("receivers/removedKeys");
+    QStringList removed = readSetting(removedKeysSetting).toStringList();
+    for (const ChannelConfig &config : qAsConst(configs))
+        removed = withoutReceiverKey(removed, config.receiverKey());
+    engine.settings()->store(removedKeysSetting, removed);
+
+    // Fields still waiting for the stored passwords would erase them.
+    if (passwordField->isEnabled())
+        keepPasswords(receiverKey(settings.host, settings.port));
+    engine.applyChannels(configs);
+    fillChannelList();
+    watchChannel(engine.channels().value(editing));
+}
+
+void ReceiverDialog::keepPasswords(const QString &key)
+{
+    QLabel *place = passwordPlaceLabel;
+    PasswordStore::write(DataPaths::receiverPasswords(), key, {passwordField->text(), iplPasswordField->text()},
+                         place, [this, place](PasswordPlace where, const QString &trouble) {
+                             place->setText(passwordPlaceText(where));
+                             if (!trouble.isEmpty())
+                                 engine.tell(trouble);
+                         });
+}
+
+void ReceiverDialog::onBandChosen(int index)
+{
+    const QVariant mhz = bandList->itemData(index);
+    if (mhz.isValid())
+        mhzField->setText(formatFrequencyMhz(mhz.toDouble()));
+}
+
+void ReceiverDialog::fillGoodReceiverList()
+{
+    const QSignalBlocker blocker(goodReceiverList);
+    goodReceiverList->clear();
+    goodReceiverList->addItem(QStringLiteral("Select a saved good receiver"));
+    for (const GoodReceiverEntry &entry : engine.goodReceivers()->entries()) {
+        if (!entry.host.trimmed().isEmpty())
+            goodReceiverList->addItem(entry.itemText(), entry.itemData());
+    }
+    removeButton->setEnabled(false);
+}
+
+void ReceiverDialog::onGoodReceiverChosen(int index)
+{
+    removeButton->setEnabled(index > 0);
+    if (index <= 0)
+        return;
+    const QVariantMap receiver = goodReceiverList->itemData(index).toMap();
+    const double mhz = receiver.value(QStringLiteral("FrequencyMhz")).toDouble();
+    hostField->setText(receiver.value(QStringLiteral("Host")).toString());
+    portField->setText(QString::number(receiver.value(QStringLiteral("Port")).toInt()));
+    mhzField->setText(formatFrequencyMhz(mhz));
+    bandList->setCurrentIndex(bandListIndex(mhz));
+    showStoredPasswords(receiverKey(receiver.value(QStringLiteral("Host")).toString(),
+                                    receiver.value(QStringLiteral("Port")).toInt()));
+}
+
+void ReceiverDialog::removeSelectedGoodReceiver()
+{
+    if (goodReceiverList->currentIndex() <= 0)
+        return;
+    const QVariantMap selected = goodReceiverList->currentData().toMap();
+    const QString host = selected.value(QStringLiteral("Host")).toString().trimmed();
+    const int port = selected.value(QStringLiteral("Port")).toInt();
+    const GoodReceiverBook::Removal removal = engine.goodReceivers()->remove(host, port);
+    if (removal == GoodReceiverBook::Removal::Absent)
+        fillGoodReceiverList();
+    connectionLabel->setText(GoodReceiverBook::removalText(removal, host, port));
+}
 
 // Fills the password fields with the receiver's stored passwords once the
 // store has answered, and says where they are kept.
-void showStoredPasswords(const ReceiverDialogWidgets &widgets, const QString &key, const QString &path)
+void ReceiverDialog::showStoredPasswords(const QString &key)
 {
-    widgets.passwordField->setProperty(shownKeyProperty, key);
-    widgets.passwordField->setEnabled(false);
-    widgets.iplPasswordField->setEnabled(false);
-    PasswordStore::read(path, key, widgets.passwordField,
-                        [widgets, key](const ReceiverPasswords &passwords, PasswordPlace place) {
+    shownPasswordsKey = key;
+    passwordField->setEnabled(false);
+    iplPasswordField->setEnabled(false);
+    PasswordStore::read(DataPaths::receiverPasswords(), key, passwordField,
+                        [this, key](const ReceiverPasswords &passwords, PasswordPlace place) {
                             // A read for another receiver began since.
-                            if (widgets.passwordField->property(shownKeyProperty).toString() != key)
+                            if (shownPasswordsKey != key)
                                 return;
-                            widgets.passwordField->setText(passwords.password);
-                            widgets.iplPasswordField->setText(passwords.iplPassword);
-                            widgets.passwordField->setEnabled(true);
-                            widgets.iplPasswordField->setEnabled(true);
-                            widgets.passwordPlaceLabel->setText(passwordPlaceText(place));
+                            passwordField->setText(passwords.password);
+                            iplPasswordField->setText(passwords.iplPassword);
+                            passwordField->setEnabled(true);
+                            iplPasswordField->setEnabled(true);
+                            passwordPlaceLabel->setText(passwordPlaceText(place));
                         });
 }
 
 // Once the user has changed the host or the port, the password fields show
 // the passwords kept for the receiver they now name, so that those of the
 // one before are neither kept nor sent for it.
-void followTypedReceiver(const ReceiverDialogWidgets &widgets, const QString &path)
+void ReceiverDialog::followTypedReceiver()
 {
-    const QString key =
-        receiverKey(widgets.hostField->text().trimmed(), widgets.portField->text().trimmed().toInt());
-    if (key != widgets.passwordField->property(shownKeyProperty).toString())
-        showStoredPasswords(widgets, key, path);
-}
-
-void fillBandList(QComboBox *list, double mhz)
-{
-    for (const BandPreset &preset : bandPresets())
-        list->addItem(preset.text(), preset.mhz);
-    list->addItem(customFrequencyText());
-    list->setCurrentIndex(bandListIndex(mhz));
-}
-
-} // namespace
-
-void MainWindow::showReceiverDialog()
-{
-    readFrequencyFile();
-
-    // Held weakly, so a dialog already gone when exec returns is not deleted twice.
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setWindowTitle(QStringLiteral("Kiwi Receiver"));
-    dialog->resize(760, 315);
-    dialog->setMinimumSize(700, 295);
-
-    ReceiverDialogWidgets widgets;
-    widgets.hostField = new QLineEdit(kiwiHost, dialog);
-    widgets.portField = new QLineEdit(QString::number(kiwiPort), dialog);
-    widgets.connectionLabel = newConnectionLabel(receiverStatusText(), dialog);
-    receiverStatusLabel = widgets.connectionLabel;
-    widgets.bandList = new QComboBox(dialog);
-    widgets.mhzField = new QLineEdit(formatFrequencyMhz(frequencyMhz), dialog);
-    widgets.goodReceiverList = new QComboBox(dialog);
-    widgets.removeButton = new QPushButton(QStringLiteral("Remove Selected"), dialog);
-    widgets.removeButton->setEnabled(false);
-    widgets.passwordField = newPasswordField(dialog);
-    widgets.iplPasswordField = newPasswordField(dialog);
-    widgets.passwordPlaceLabel = new QLabel(dialog);
-    widgets.passwordPlaceLabel->setWordWrap(true);
-    widgets.factsLabel = new QLabel(receiverFactsText(receiverStatus), dialog);
-    widgets.factsLabel->setWordWrap(true);
-    widgets.factsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    receiverFactsLabel = widgets.factsLabel;
-    auto *help = new QLabel(QStringLiteral("Choose a preset or type any frequency. Connected is "
-                                           "shown only after real Kiwi SND audio data arrives."),
-                            dialog);
-    help->setWordWrap(true);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
-    QPushButton *apply = buttons->addButton(QStringLiteral("Apply and Connect"),
-                                            QDialogButtonBox::AcceptRole);
-    QPushButton *disconnect = buttons->addButton(QStringLiteral("Disconnect"),
-                                                 QDialogButtonBox::ActionRole);
-
-    auto *grid = new QGridLayout(dialog);
-    grid->addWidget(new QLabel(QStringLiteral("Receiver:"), dialog), 0, 0);
-    grid->addWidget(widgets.hostField, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Port:"), dialog), 0, 2);
-    grid->addWidget(widgets.portField, 0, 3);
-    grid->addWidget(widgets.connectionLabel, 0, 4, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Band:"), dialog), 1, 0);
-    grid->addWidget(widgets.bandList, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("MHz:"), dialog), 1, 2);
-    grid->addWidget(widgets.mhzField, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Good receivers:"), dialog), 2, 0);
-    grid->addWidget(widgets.goodReceiverList, 2, 1, 1, 3);
-    grid->addWidget(widgets.removeButton, 2, 4);
-    grid->addWidget(new QLabel(QStringLiteral("Password:"), dialog), 3, 0);
-    grid->addWidget(widgets.passwordField, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Time limit password:"), dialog), 3, 2);
-    grid->addWidget(widgets.iplPasswordField, 3, 3);
-    grid->addWidget(widgets.passwordPlaceLabel, 3, 4);
-    grid->addWidget(widgets.factsLabel, 4, 0, 1, 5);
-    grid->addWidget(help, 5, 0, 1, 5);
-    grid->addWidget(buttons, 6, 0, 1, 5);
-
-    // Both lists are filled before their handlers are connected, so filling
-    // them changes no field.
-    fillBandList(widgets.bandList, frequencyMhz);
-    fillGoodReceiverList(widgets.goodReceiverList);
-    showStoredPasswords(widgets, receiverKey(kiwiHost.trimmed(), kiwiPort), receiverPasswordsPath());
-
-    for (QLineEdit *field : {widgets.hostField, widgets.portField})
-        connect(field, &QLineEdit::editingFinished, this,
-                [widgets] { followTypedReceiver(widgets, receiverPasswordsPath()); });
-    connect(widgets.bandList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this, widgets](int index) { onBandChosen(widgets, index); });
-    connect(widgets.goodReceiverList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this, widgets](int index) { onGoodReceiverChosen(widgets, index); });
-    connect(widgets.removeButton, &QPushButton::clicked, this, [this, widgets] {
-        removeSelectedGoodReceiver(widgets.goodReceiverList, widgets.removeButton);
-    });
-    connect(apply, &QPushButton::clicked, this, [this, widgets] { applyReceiverSettings(widgets); });
-    connect(disconnect, &QPushButton::clicked, this, [this] { disconnectReceiver(true); });
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-
-    dialog->exec();
-    receiverStatusLabel = nullptr;
-    receiverFactsLabel = nullptr;
-    delete dialog;
-}
-
-void MainWindow::applyReceiverSettings(const ReceiverDialogWidgets &widgets)
-{
-    const ReceiverSettingsCheck check = checkReceiverSettings(
-        widgets.hostField->text(), widgets.portField->text(), widgets.mhzField->text());
-    if (!check.message.isEmpty()) {
-        widgets.connectionLabel->setText(check.message);
-        return;
-    }
-    const ReceiverSettings &settings = check.settings;
-
-    // Applying a receiver by hand lets it be recorded as a good receiver again.
-    const QString removedKeysSetting = QStringLiteral("receivers/removedKeys");
-    storeSetting(removedKeysSetting,
-                 withoutReceiverKey(readSetting(removedKeysSetting).toStringList(),
-                                    receiverKey(settings.host, settings.port)));
-
-    // Fields still waiting for the stored passwords would erase them.
-    if (widgets.passwordField->isEnabled()) {
-        receiverPasswords = {widgets.passwordField->text(), widgets.iplPasswordField->text()};
-        receiverPasswordsKey = receiverKey(settings.host, settings.port);
-        QLabel *place = widgets.passwordPlaceLabel;
-        PasswordStore::write(receiverPasswordsPath(), receiverPasswordsKey, receiverPasswords, place,
-                             [this, place](PasswordPlace where, const QString &trouble) {
-                                 place->setText(passwordPlaceText(where));
-                                 if (!trouble.isEmpty())
-                                     logActivity(trouble);
-                             });
-    }
-    kiwiHost = settings.host;
-    kiwiPort = settings.port;
-    frequencyMhz = settings.frequencyMhz;
-    saveDefaultProfile();
-    writeFrequencyFile();
-    connectByUserRequest();
-}
-
-void MainWindow::onBandChosen(const ReceiverDialogWidgets &widgets, int index)
-{
-    const QVariant mhz = widgets.bandList->itemData(index);
-    if (mhz.isValid())
-        widgets.mhzField->setText(formatFrequencyMhz(mhz.toDouble()));
-}
-
-void MainWindow::onGoodReceiverChosen(const ReceiverDialogWidgets &widgets, int index)
-{
-    widgets.removeButton->setEnabled(index > 0);
-    if (index <= 0)
-        return;
-    const QVariantMap receiver = widgets.goodReceiverList->itemData(index).toMap();
-    const double mhz = receiver.value(QStringLiteral("FrequencyMhz")).toDouble();
-    widgets.hostField->setText(receiver.value(QStringLiteral("Host")).toString());
-    widgets.portField->setText(QString::number(receiver.value(QStringLiteral("Port")).toInt()));
-    widgets.mhzField->setText(formatFrequencyMhz(mhz));
-    widgets.bandList->setCurrentIndex(bandListIndex(mhz));
-    showStoredPasswords(widgets,
-                        receiverKey(receiver.value(QStringLiteral("Host")).toString(),
-                                    receiver.value(QStringLiteral("Port")).toInt()),
-                        receiverPasswordsPath());
+    const QString key = receiverKey(hostField->text().trimmed(), portField->text().trimmed().toInt());
+    if (key != shownPasswordsKey)
+        showStoredPasswords(key);
 }

@@ -1,11 +1,16 @@
 #include "core/base/clock.h"
 #include "gui/decodecolumns.h"
-#include "gui/mainwindow.h"
+#include "gui/stationdisplay.h"
+
+#include "core/engine/engine.h"
+#include "core/outputs/bridgeserver.h"
+#include "core/outputs/pskreporteroutput.h"
+#include "core/decode/decodehistory.h"
 #include "gui/monitorwindow.h"
 #include "gui/stationsummary.h"
 #include "core/base/timings.h"
 #include "core/outputs/pskreporteroutput.h"
-#include "core/decode/capture.h"
+#include "core/decode/slottiming.h"
 #include "core/base/duration.h"
 
 #include <QDialog>
@@ -67,84 +72,89 @@ void sizeStationTable(QTableWidget *table)
 
 } // namespace
 
-void MainWindow::showStationDisplay()
+StationDisplay::StationDisplay(Engine &engine, QWidget *parent) : QDialog(parent), engine(engine)
 {
-    if (stationDialog) {
-        refreshStationDisplay();
-        bringToFront(stationDialog);
-        return;
-    }
-    stationDialog = newMonitorWindow(this, QStringLiteral("TORV Farlisten Station Display"));
-    stationDialog->setSizeGripEnabled(false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("TORV Farlisten Station Display"));
+    setSizeGripEnabled(false);
 
-    auto *layout = new QVBoxLayout(stationDialog);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
 
-    stationSummaryLabel = new QLabel(stationDialog);
-    stationSummaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(stationSummaryLabel);
+    summary = new QLabel(this);
+    summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(summary);
 
-    stationTable = new QTableWidget(0, DecodeColumnCount, stationDialog);
-    stationTable->setHorizontalHeaderLabels(decodeHeaderLabels());
-    stationTable->verticalHeader()->hide();
-    stationTable->horizontalHeader()->setStretchLastSection(false);
-    stationTable->setWordWrap(false);
-    stationTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    stationTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    stationTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    layout->addWidget(stationTable);
+    table = new QTableWidget(0, DecodeColumnCount, this);
+    table->setHorizontalHeaderLabels(decodeHeaderLabels());
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(false);
+    table->setWordWrap(false);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout->addWidget(table);
 
-    addCloseButton(stationDialog, layout);
-    stationTimer = newRefreshTimer(stationDialog, Timings::current().monitors.stationRefreshMs,
-                                   [this] { refreshStationDisplay(); });
-
-    connect(stationDialog, &QObject::destroyed, this, [this] {
-        stationDialog = nullptr;
-        stationSummaryLabel = nullptr;
-        stationTable = nullptr;
-        stationTimer = nullptr;
-        stationSized = false;
-    });
-
-    refreshStationDisplay();
-    stationTimer->start();
-    stationDialog->show();
+    addCloseButton(this, layout);
+    QTimer *timer = newRefreshTimer(this, Timings::current().monitors.stationRefreshMs, [this] { refresh(); });
+    for (ReceiverChannel *channel : engine.channels())
+        connect(channel, &ReceiverChannel::historyChanged, this, &StationDisplay::refresh, Qt::QueuedConnection);
+    refresh();
+    timer->start();
 }
 
-void MainWindow::refreshStationDisplay()
+// The summary of the channel whose session is up (the first such), over
+// the rows of every channel.
+void StationDisplay::refresh()
 {
-    if (!stationDialog || !stationSummaryLabel || !stationTable)
+    const QList<ReceiverChannel *> channels = engine.channels();
+    if (channels.isEmpty())
         return;
+    const ReceiverChannel *shown = channels.first();
+    for (const ReceiverChannel *channel : channels) {
+        if (channel->session()) {
+            shown = channel;
+            break;
+        }
+    }
+    QList<DecodeRow> rows;
+    for (const ReceiverChannel *channel : channels)
+        rows += channel->history().rows();
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const DecodeRow &a, const DecodeRow &b) { return a.slotStartMs < b.slotStartMs; });
+
     StationState state;
-    state.sessionActive = sessionActive;
-    state.sessionHost = sessionHost;
-    state.sessionPort = sessionPort;
-    state.sessionFrequencyMhz = sessionFrequencyMhz;
-    state.audioTiming = audioTimingText(capture->slotTiming.rate(), capture->slotTiming.delay);
-    state.connectedSeconds = elapsedSeconds(sessionStartMs, Clock::nowMs());
-    state.sessionDecodes = sessionDecodes;
-    state.bridgeListening = bridgeListening();
-    state.bridgeClients = bridgeClients.size();
-    state.receiverName = receiverStatus.name;
-    state.receiverGrid = receiverStatus.grid;
-    state.latest = decodeHistory.latest();
-    state.pskReporterOn = pskReporter->isRunning();
-    state.pskSpotsSent = pskReporter->spotsSent();
-    state.pskLastSentMs = pskReporter->lastSentMs();
-    stationSummaryLabel->setText(stationSummaryText(state));
+    if (const std::optional<ReceiverSession> session = shown->session()) {
+        state.sessionActive = true;
+        state.sessionHost = session->host;
+        state.sessionPort = session->port;
+        state.sessionFrequencyMhz = session->frequencyMhz;
+        state.connectedSeconds = elapsedSeconds(session->startMs, Clock::nowMs());
+    }
+    state.audioTiming = audioTimingText(shown->slotTiming().rate(), shown->slotTiming().delay);
+    state.sessionDecodes = engine.sessionDecodes();
+    state.bridgeListening = engine.bridge()->isListening();
+    state.bridgeClients = engine.bridgeClientCount();
+    state.receiverName = shown->receiverStatus().name;
+    state.receiverGrid = shown->receiverStatus().grid;
+    state.latest = shown->history().latest();
+    state.pskReporterOn = engine.pskReporter()->isRunning();
+    state.pskSpotsSent = engine.pskReporter()->spotsSent();
+    state.pskLastSentMs = engine.pskReporter()->lastSentMs();
+    summary->setText(stationSummaryText(state));
 
-    stationTable->setUpdatesEnabled(false);
-    mirrorDecodeTable(stationTable, decodeHistory.rows());
-    sizeStationTable(stationTable);
-    stationTable->setUpdatesEnabled(true);
-    if (stationTable->rowCount() > 0)
-        stationTable->scrollToBottom();
+    table->setUpdatesEnabled(false);
+    mirrorDecodeTable(table, rows);
+    sizeStationTable(table);
+    table->setUpdatesEnabled(true);
+    if (table->rowCount() > 0)
+        table->scrollToBottom();
 
-    stationDialog->setFixedWidth(qMax(stationSummaryLabel->sizeHint().width(), stationTable->width()) + 16);
-    if (!stationSized) {
-        stationDialog->adjustSize();
-        stationSized = true;
+    setFixedWidth(qMax(summary->sizeHint().width(), table->width()) + 16);
+    if (!sized) {
+        adjustSize();
+        sized = true;
     }
 }

@@ -1,4 +1,4 @@
-#include "gui/mainwindow.h"
+#include "core/engine/engine.h"
 #include "gui/settingsform.h"
 #include "core/outputs/wsjtxsettings.h"
 #include "core/base/settingsstore.h"
@@ -12,12 +12,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-void MainWindow::showWsjtxUdpSettings()
+void showWsjtxUdpSettings(QWidget *parent, Engine &engine)
 {
     const WsjtxUdpSettings current =
         WsjtxUdpSettings::read(openSettings());
 
-    QDialog dialog(this);
+    QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("WSJT-X UDP Output"));
     auto *layout = new QVBoxLayout(&dialog);
 
@@ -60,5 +60,5 @@ void MainWindow::showWsjtxUdpSettings()
     });
 
     if (dialog.exec() == QDialog::Accepted)
-        applyWsjtxUdpSettings(chosen);
+        engine.applyWsjtxUdpSettings(chosen);
 }

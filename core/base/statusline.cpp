@@ -18,6 +18,13 @@ QString statusLineText(bool sndVerified, int bridgeClientCount, qint64 sessionDe
         .arg(sessionDecodes);
 }
 
+QString channelsStatusLineText(int streaming, int channels, int bridgeClientCount, qint64 sessionDecodes)
+{
+    return QStringLiteral("Kiwi %1/%2 | Bridge %3 | TDecodes %4")
+        .arg(QString::number(streaming), QString::number(channels), connectedText(bridgeClientCount > 0))
+        .arg(sessionDecodes);
+}
+
 QString statusReferenceText()
 {
     return QStringLiteral("Kiwi Disconnected | Bridge Disconnected | TDecodes 999999");

@@ -71,8 +71,6 @@ void DecoderQueue::tellSliceWrites(const SliceWriteFailures &failures)
 DecoderPool::DecoderPool(int processes, QObject *parent)
     : QObject(parent), processLimit(qMax(processes, Slot::sliceCount))
 {
-    // The records cross to the channels' subscribers in queued connections.
-    qRegisterMetaType<QList<Ft8Decode>>();
     threads.setMaxThreadCount(processLimit);
     threads.setExpiryTimeout(-1);
 }

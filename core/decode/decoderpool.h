@@ -2,7 +2,7 @@
 
 #include "core/base/repeatedfailure.h"
 #include "core/decode/decodejob.h"
-#include "core/decode/mode.h"
+#include "core/base/mode.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,6 +25,8 @@ struct SlotWork
     int depth = 2;
     bool early = false;
     QString captureDir;
+    // The listener's call for jt9's a-priori decoding; blank for none.
+    QString myCall;
 };
 
 // One channel's line to the shared decoder: it hands in slots and gets

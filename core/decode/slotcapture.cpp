@@ -24,6 +24,12 @@ bool fail(QString *error, const QString &text)
 
 } // namespace
 
+void SlotCapture::setMode(Mode mode)
+{
+    slotMode = mode;
+    reset();
+}
+
 SlotCapture::SlotCapture(Mode mode, QObject *parent)
     : QObject(parent), slotMode(mode)
 {

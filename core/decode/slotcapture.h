@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/decode/mode.h"
+#include "core/base/mode.h"
 #include "core/decode/slottiming.h"
 
 #include <QByteArray>
@@ -33,6 +33,9 @@ public:
     explicit SlotCapture(Mode mode = Mode::Ft8, QObject *parent = nullptr);
 
     Mode mode() const { return slotMode; }
+    // Another mode's slots from the next connection on; what was being cut
+    // is dropped.
+    void setMode(Mode mode);
     // The folder the slots' decode work goes into; arming moves it to the
     // user's cache once when it cannot be made.
     void setFolder(const QString &folder) { captureFolder = folder; }

@@ -55,12 +55,13 @@ QList<FinishedPass> SlotDecodes::deliverReady()
     QList<FinishedPass> ready;
     while (!order.isEmpty() && order.first().done()) {
         const Pending pass = order.takeFirst();
-        const QList<Ft8Decode> merged = fresh(pass.slotStartMs, mergeSlotDecodes(pass.decodes));
+        const QList<Ft8Decode> found = mergeSlotDecodes(pass.decodes);
+        const QList<Ft8Decode> merged = fresh(pass.slotStartMs, found);
         QSet<QString> &keys = delivered[pass.slotStartMs];
         for (const Ft8Decode &decode : merged)
             if (decode.valid)
                 keys.insert(decode.messageKey);
-        ready.append({pass.slotStartMs, pass.early, merged});
+        ready.append({pass.slotStartMs, pass.early, merged, found});
     }
     // A slot's keys are needed while one of its passes is still to come.
     for (auto it = delivered.begin(); it != delivered.end();) {

@@ -13,6 +13,9 @@ struct FinishedPass
     qint64 slotStartMs = 0;
     bool early = false;
     QList<Ft8Decode> decodes;
+    // Everything the pass found, those delivered before included: what the
+    // delay correction learns from.
+    QList<Ft8Decode> found;
 };
 
 // A channel's slots between their cut and their delivery. The records of a

@@ -1,5 +1,7 @@
 #include "core/engine/commandline.h"
 
+#include "core/base/frequency.h"
+
 #include "core/base/revision.h"
 
 #include <QCommandLineParser>
@@ -41,6 +43,36 @@ QStringList withoutQtOptions(const QStringList &arguments)
     return kept;
 }
 
+std::optional<ChannelConfig> parseChannelOption(const QString &text, QString *error)
+{
+    const auto refuse = [&](const QString &why) -> std::optional<ChannelConfig> {
+        if (error)
+            *error = QStringLiteral("--channel %1: %2 (expected HOST:PORT,MHZ[,MODE])").arg(text, why);
+        return std::nullopt;
+    };
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() < 2 || parts.size() > 3)
+        return refuse(QStringLiteral("two or three parts separated by commas"));
+    const int colon = parts.at(0).lastIndexOf(QLatin1Char(':'));
+    ChannelConfig channel;
+    channel.host = parts.at(0).left(colon).trimmed();
+    bool portRead = false;
+    channel.port = colon > 0 ? parts.at(0).mid(colon + 1).toInt(&portRead) : 0;
+    if (channel.host.isEmpty() || !portRead || channel.port < 1 || channel.port > 65535)
+        return refuse(QStringLiteral("the receiver must be HOST:PORT with a port from 1 to 65535"));
+    const std::optional<double> mhz = parseFrequencyMhz(parts.at(1));
+    if (!mhz)
+        return refuse(QStringLiteral("the frequency must be in MHz, such as 14.074"));
+    channel.frequencyMhz = *mhz;
+    if (parts.size() == 3) {
+        const std::optional<Mode> mode = Modes::fromName(parts.at(2).trimmed());
+        if (!mode)
+            return refuse(QStringLiteral("the mode must be FT8 or FT4"));
+        channel.mode = *mode;
+    }
+    return channel;
+}
+
 CommandLine parseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -59,7 +91,12 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("headless"),
         QStringLiteral("Run without a window: activity lines on standard output, automatic "
                        "reconnection on. With --connect, a monitoring service."));
-    parser.addOptions({version, connect, profile, headless});
+    const QCommandLineOption channel(
+        QStringLiteral("channel"),
+        QStringLiteral("Listen on this receiver and dial frequency, MODE FT8 (the default) or FT4; "
+                       "repeat for more channels. Replaces the profile's channels for this run."),
+        QStringLiteral("HOST:PORT,MHZ[,MODE]"));
+    parser.addOptions({version, connect, profile, headless, channel});
 
     CommandLine line;
     const auto finish = [&line](int code, const QString &out, const QString &err) {
@@ -83,6 +120,13 @@ CommandLine parseCommandLine(const QStringList &arguments)
     line.options.connect = parser.isSet(connect);
     line.options.headless = parser.isSet(headless);
     line.options.profilePath = parser.value(profile);
+    for (const QString &text : parser.values(channel)) {
+        QString error;
+        const std::optional<ChannelConfig> read = parseChannelOption(text, &error);
+        if (!read)
+            return finish(2, QString(), error + QLatin1Char('\n'));
+        line.options.channels << *read;
+    }
     return line;
 }
 
@@ -90,10 +134,4 @@ CommandLine readCommandLine(int argc, char **argv)
 {
     QCoreApplication reader(argc, argv);
     return parseCommandLine(QCoreApplication::arguments());
-}
-
-void chooseHeadlessPlatform()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
 }

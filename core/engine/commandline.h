@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/store/channelconfig.h"
+
+#include <optional>
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +13,13 @@ struct StartOptions
     bool connect = false;  // connect to the profile's receiver once the window is up
     bool headless = false; // no window, activity on standard output, reconnection on
     QString profilePath;   // loaded after the startup profile; empty for none
+    // --channel, in order: the run's channels instead of the profile's.
+    QList<ChannelConfig> channels;
 };
+
+// One --channel value, "HOST:PORT,MHZ[,MODE]"; nothing, with the reason in
+// error, when it does not read so.
+std::optional<ChannelConfig> parseChannelOption(const QString &text, QString *error = nullptr);
 
 // The command line read: either a run with its options, or an answer to
 // print (help, version, a mistake) and the exit code to end with.
@@ -39,7 +49,3 @@ CommandLine parseCommandLine(const QStringList &arguments);
 // application object exists: it needs no display, so --help and --version
 // work on a machine without one.
 CommandLine readCommandLine(int argc, char **argv);
-
-// The platform a headless run uses: the one the environment names, else the
-// offscreen one. Call before the application object exists.
-void chooseHeadlessPlatform();
