@@ -1,9 +1,12 @@
 #include "core/base/clock.h"
+#include "core/decode/slot.h"
 #include "core/link/adpcmstep.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/filecontent.h"
+#include "support/ft4audio.h"
 #include "support/manualclock.h"
 #include "support/roundtrip.h"
+#include "support/sampleband.h"
 #include "support/testenv.h"
 
 #include <QProcess>
@@ -12,6 +15,8 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <QtEndian>
+
+Q_DECLARE_METATYPE(Mode)
 
 namespace {
 
@@ -59,12 +64,28 @@ struct Listener
         return frames;
     }
 
-    void sendStartCommands()
+    // The audio of every SND frame so far, decoded as a client does.
+    QVector<qint16> audio() const
     {
-        for (const char *command : {"SET auth t=kiwi p=", "SET AR OK in=12000 out=12000",
-                                    "SET mod=usb low_cut=300 high_cut=3000 freq=14074.000",
-                                    "SET agc=1 hang=0 thresh=-100 slope=6 decay=1000 manGain=50"})
-            socket.sendTextMessage(QString::fromLatin1(command));
+        int stepIndex = 0;
+        int predictor = 0;
+        QVector<qint16> decoded;
+        for (const QByteArray &frame : sndFrames())
+            decoded += decodeFrame(frame, stepIndex, predictor);
+        return decoded;
+    }
+
+    void tune(const QString &dialKhz)
+    {
+        socket.sendTextMessage(QStringLiteral("SET mod=usb low_cut=300 high_cut=3000 freq=%1").arg(dialKhz));
+    }
+
+    void sendStartCommands(const QString &dialKhz = QStringLiteral("14074.000"))
+    {
+        socket.sendTextMessage(QStringLiteral("SET auth t=kiwi p="));
+        socket.sendTextMessage(QStringLiteral("SET AR OK in=12000 out=12000"));
+        tune(dialKhz);
+        socket.sendTextMessage(QStringLiteral("SET agc=1 hang=0 thresh=-100 slope=6 decay=1000 manGain=50"));
     }
 };
 
@@ -95,11 +116,38 @@ QByteArray upgradeRequest()
 }
 
 // Opens the client's socket and sends what starts the audio.
-void startStream(SimulatedKiwi &kiwi, Listener &client)
+void startStream(SimulatedKiwi &kiwi, Listener &client, const QString &dialKhz = QStringLiteral("14074.000"))
 {
+    const int before = kiwi.commandTexts().size();
     QVERIFY(QSignalSpy(&client.socket, &QWebSocket::connected).wait());
-    client.sendStartCommands();
-    QTRY_COMPARE(kiwi.commandTexts().size(), 4);
+    client.sendStartCommands(dialKhz);
+    QTRY_COMPARE(kiwi.commandTexts().size(), before + 4);
+}
+
+void writeWav(const QString &path, const QVector<qint16> &samples)
+{
+    writeFile(path, wavHeader(quint32(2 * samples.size()))
+                        + QByteArray(reinterpret_cast<const char *>(samples.constData()), 2 * samples.size()));
+}
+
+// The messages jt9 decodes in FT4 audio, each with the mode's marker.
+QStringList ft4Decodes(const QVector<qint16> &samples)
+{
+    QTemporaryDir folder;
+    const QString wav = folder.filePath(QStringLiteral("270102_091507.wav"));
+    writeWav(wav, samples);
+    QProcess jt9;
+    jt9.setWorkingDirectory(folder.path());
+    jt9.start(QStringLiteral("/usr/bin/jt9"), {QStringLiteral("-5"), QStringLiteral("-d"), QStringLiteral("3"), wav});
+    if (!jt9.waitForFinished(60000))
+        return {};
+    static const QRegularExpression line(QStringLiteral("^\\d{6} +\\S+ +\\S+ +\\d+ \\+  (.*\\S)"));
+    QStringList messages;
+    for (const QString &printed : QString::fromLatin1(jt9.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (const QRegularExpressionMatch found = line.match(printed); found.hasMatch())
+            messages << found.captured(1);
+    messages.sort();
+    return messages;
 }
 
 // The simulator program, run with the options on a free port.
@@ -220,26 +268,34 @@ private Q_SLOTS:
     }
 
     // The stream carries the recording's sample for each moment's place
-    // after its quarter minute, later by the network delay.
-    void recordingsFollowQuarterMinutes_data()
+    // after the start of its slot (a quarter minute for FT8, 7.5 s for FT4),
+    // later by the network delay.
+    void recordingsFollowTheSlotGrid_data()
     {
+        QTest::addColumn<Mode>("mode");
         QTest::addColumn<qint64>("startMs");
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<int>("expectedFirst");
-        QTest::newRow("on the quarter") << quarterMinuteMs << 0 << 0;
-        QTest::newRow("half a second in") << quarterMinuteMs + 500 << 0 << 6000;
-        QTest::newRow("delayed") << quarterMinuteMs + 500 << 200 << 3600;
-        QTest::newRow("second recording") << quarterMinuteMs + 15000 + 250 << 0 << 10000 + 3000;
-        QTest::newRow("looped back") << quarterMinuteMs + 30000 << 0 << 0;
-        QTest::newRow("delay reaches back") << quarterMinuteMs + 15000 << 100 << 178800;
+        QTest::newRow("on the quarter") << Mode::Ft8 << quarterMinuteMs << 0 << 0;
+        QTest::newRow("half a second in") << Mode::Ft8 << quarterMinuteMs + 500 << 0 << 6000;
+        QTest::newRow("delayed") << Mode::Ft8 << quarterMinuteMs + 500 << 200 << 3600;
+        QTest::newRow("second recording") << Mode::Ft8 << quarterMinuteMs + 15000 + 250 << 0 << 10000 + 3000;
+        QTest::newRow("looped back") << Mode::Ft8 << quarterMinuteMs + 30000 << 0 << 0;
+        QTest::newRow("delay reaches back") << Mode::Ft8 << quarterMinuteMs + 15000 << 100 << 178800;
+        QTest::newRow("FT8 at 7.5 s") << Mode::Ft8 << quarterMinuteMs + 7500 << 0 << 90000;
+        QTest::newRow("FT4 at 7.5 s") << Mode::Ft4 << quarterMinuteMs + 7500 << 0 << 10000;
+        QTest::newRow("FT4 half a second in") << Mode::Ft4 << quarterMinuteMs + 8000 << 0 << 10000 + 6000;
+        QTest::newRow("FT4 looped back") << Mode::Ft4 << quarterMinuteMs + 15000 << 0 << 0;
+        QTest::newRow("FT4 delay reaches back") << Mode::Ft4 << quarterMinuteMs + 7500 << 100 << 88800;
     }
 
-    void recordingsFollowQuarterMinutes()
+    void recordingsFollowTheSlotGrid()
     {
+        QFETCH(Mode, mode);
         QFETCH(qint64, startMs);
         QFETCH(int, delayMs);
         QFETCH(int, expectedFirst);
-        AudioLoop audio;
+        AudioLoop audio(mode);
         audio.addRecording(rampRecording(0));
         audio.addRecording(rampRecording(10000));
         SndProducer::Settings settings;
@@ -363,14 +419,116 @@ private Q_SLOTS:
         kiwi.pump();
         QTRY_COMPARE(client.sndFrames().size(), 17);
 
-        int stepIndex = 0;
-        int predictor = 0;
-        QVector<qint16> decoded;
-        for (const QByteArray &frame : client.sndFrames())
-            decoded += decodeFrame(frame, stepIndex, predictor);
+        const QVector<qint16> decoded = client.audio();
         QCOMPARE(decoded.size(), 17 * 2048);
         for (int i = 500; i < decoded.size(); ++i)
             QVERIFY2(qAbs(decoded.at(i) - tone.at(i)) < 800, qPrintable(QString::number(i)));
+    }
+
+    // Each stream plays the recordings of the dial frequency it is tuned
+    // to, or those for any other frequency, and follows a retune.
+    void streamsPlayTheirFrequencysRecordings()
+    {
+        SimulatedKiwi kiwi;
+        kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
+        kiwi.audio().addRecording(rampRecording(20000));
+        kiwi.tunedAudio(14074).addRecording(rampRecording(0));
+        kiwi.tunedAudio(7074).addRecording(rampRecording(10000));
+        QVERIFY(kiwi.listen());
+        const QList<QPair<QString, int>> tunings{{QStringLiteral("14074.000"), 0},
+                                                 {QStringLiteral("7074.400"), 10000},
+                                                 {QStringLiteral("10136.000"), 20000}};
+        std::vector<std::unique_ptr<Listener>> clients;
+        for (const auto &tuning : tunings) {
+            clients.push_back(std::make_unique<Listener>(kiwi.port()));
+            startStream(kiwi, *clients.back(), tuning.first);
+        }
+        fakeNow += 1000;
+        kiwi.pump();
+        for (int i = 0; i < tunings.size(); ++i) {
+            QTRY_COMPARE(clients.at(i)->sndFrames().size(), 5);
+            QVERIFY2(qAbs(clients.at(i)->audio().at(5000) - (tunings.at(i).second + 5000)) < 50,
+                     qPrintable(tunings.at(i).first));
+        }
+        clients.front()->tune(QStringLiteral("7074.000"));
+        QTRY_COMPARE(kiwi.commandTexts().size(), 13);
+        fakeNow += 1000;
+        kiwi.pump();
+        QTRY_COMPARE(clients.front()->sndFrames().size(), 11);
+        QVERIFY(qAbs(clients.front()->audio().at(16384) - (10000 + 16384)) < 50);
+    }
+
+    // With its channels taken the receiver refuses the next stream with
+    // too_busy alone, and its status tells the channels taken; a channel
+    // freed takes the next one.
+    void channelLimit_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::newRow("one") << 1;
+        QTest::newRow("three") << 3;
+    }
+
+    void channelLimit()
+    {
+        QFETCH(int, channels);
+        SimulatedKiwi kiwi;
+        kiwi.setStatusAnswer("status=active\noffline=no\nname=Sim\nusers=0\nusers_max=8\next_api=2\n");
+        kiwi.setChannelLimit(channels);
+        QVERIFY(kiwi.listen());
+        const auto status = [&](int users) {
+            return QByteArray("\r\n\r\nstatus=active\noffline=no\nname=Sim\nusers=") + QByteArray::number(users)
+                   + "\nusers_max=" + QByteArray::number(channels) + "\next_api=2\n";
+        };
+        std::vector<std::unique_ptr<Listener>> clients;
+        for (int i = 0; i <= channels; ++i) {
+            clients.push_back(std::make_unique<Listener>(kiwi.port(), QStringLiteral("/kiwi/%1/SND").arg(i)));
+            startStream(kiwi, *clients.back());
+        }
+        for (int i = 0; i < channels; ++i) {
+            QTRY_VERIFY(clients.at(i)->binary.contains("MSG badp=0"));
+            QVERIFY(clients.at(i)->binary.contains("MSG rx_chans=" + QByteArray::number(channels) + " chan_no_pwd=0"));
+        }
+        Listener &busy = *clients.back();
+        QTRY_VERIFY(!busy.binary.isEmpty());
+        QVERIFY(pingRoundTrip(busy.socket));
+        QCOMPARE(busy.binary, QList<QByteArray>{"MSG too_busy=" + QByteArray::number(channels)});
+        QCOMPARE(busy.socket.state(), QAbstractSocket::ConnectedState);
+        QVERIFY(httpAnswer(kiwi.port(), statusRequest()).endsWith(status(channels)));
+
+        clients.front()->socket.close();
+        QTRY_COMPARE(kiwi.channelsInUse(), channels - 1);
+        QVERIFY(httpAnswer(kiwi.port(), statusRequest()).endsWith(status(channels - 1)));
+        Listener next(kiwi.port(), QStringLiteral("/kiwi/99/SND"));
+        startStream(kiwi, next);
+        QTRY_VERIFY(next.binary.contains("MSG badp=0"));
+        QVERIFY(httpAnswer(kiwi.port(), statusRequest()).endsWith(status(channels)));
+    }
+
+    // An FT4 recording streamed to a client tuned to its frequency, cut at a
+    // 7.5 s slot start that is no quarter minute, decodes with jt9.
+    void ft4SlotDecodesFromItsGrid()
+    {
+        const QList<Ft4Signal> sent{{QStringLiteral("CQ K1ABC FN42"), 1000, -8},
+                                    {QStringLiteral("W9XYZ K1ABC -11"), 1800, -10}};
+        const QByteArray slot = ft4SlotAudio(sent);
+        QVERIFY(!slot.isEmpty());
+        SimulatedKiwi kiwi;
+        kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
+        kiwi.tunedAudio(14080, Mode::Ft4).addRecording(slotSamples(slot));
+        QVERIFY(kiwi.listen());
+        fakeNow = quarterMinuteMs + 6500;
+        Listener client(kiwi.port());
+        startStream(kiwi, client, QStringLiteral("14080.000"));
+        fakeNow += 1000 + 7500;
+        kiwi.pump();
+        QTRY_COMPARE(client.sndFrames().size(), 8500 * 12 / 2048);
+        const QVector<qint16> heard = client.audio();
+        // The slot's audio begins on the boundary: before it the silence
+        // after the last slot's 6.048 s, from it on ft4sim_mult's noise.
+        QCOMPARE(heard.mid(0, 12000), QVector<qint16>(12000));
+        QVERIFY(std::any_of(heard.begin() + 12000, heard.begin() + 12016, [](qint16 sample) { return sample != 0; }));
+        QCOMPARE(ft4Decodes(heard.mid(12000, 72576)),
+                 (QStringList{QStringLiteral("CQ K1ABC FN42"), QStringLiteral("W9XYZ K1ABC -11")}));
     }
 
     void pathBehaviours()
@@ -710,6 +868,38 @@ private Q_SLOTS:
         QCOMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
     }
 
+    // The program plays each frequency's recordings, FT8's or FT4's, and
+    // serves as many streams as it has channels.
+    void programTunesAndLimitsChannels()
+    {
+        QTemporaryDir folder;
+        const QString ft8 = folder.filePath(QStringLiteral("ft8.wav"));
+        const QString ft4 = folder.filePath(QStringLiteral("ft4.wav"));
+        const QString status = folder.filePath(QStringLiteral("status.txt"));
+        writeWav(ft8, QVector<qint16>(AudioLoop::periodSamples, 1000));
+        writeWav(ft4, QVector<qint16>(Modes::slotSampleCount(Mode::Ft4), -3000));
+        // A status page without the counts gets them at its end.
+        writeFile(status, "status=active\nname=Sim");
+        SimulatorProgram program({QStringLiteral("--recording"), QStringLiteral("7.074=") + ft8,
+                                  QStringLiteral("--ft4-recording"), QStringLiteral("14.080=") + ft4,
+                                  QStringLiteral("--channels"), QStringLiteral("2"), QStringLiteral("--status"), status});
+        QVERIFY(program.listening());
+        const QList<QPair<QString, int>> tunings{{QStringLiteral("7074.000"), 1000}, {QStringLiteral("14080.000"), -3000}};
+        std::vector<std::unique_ptr<Listener>> clients;
+        for (const auto &tuning : tunings) {
+            clients.push_back(std::make_unique<Listener>(program.port, QStringLiteral("/kiwi/%1/SND").arg(clients.size())));
+            QVERIFY(QSignalSpy(&clients.back()->socket, &QWebSocket::connected).wait());
+            clients.back()->sendStartCommands(tuning.first);
+            QTRY_VERIFY(clients.back()->sndFrames().size() >= 2);
+            QVERIFY(qAbs(clients.back()->audio().at(3000) - tuning.second) < 50);
+        }
+        Listener busy(program.port, QStringLiteral("/kiwi/9/SND"));
+        QVERIFY(QSignalSpy(&busy.socket, &QWebSocket::connected).wait());
+        busy.sendStartCommands();
+        QTRY_COMPARE(busy.binary, QList<QByteArray>{"MSG too_busy=2"});
+        QVERIFY(httpAnswer(program.port, statusRequest()).endsWith("\r\n\r\nstatus=active\nname=Sim\nusers=2\nusers_max=2\n"));
+    }
+
     void programRedirects_data()
     {
         QTest::addColumn<QStringList>("code");
@@ -743,6 +933,14 @@ private Q_SLOTS:
                                            << "--password-timeout takes a number of seconds.";
         QTest::newRow("app check") << QStringList{QStringLiteral("--app-check-after"), QStringLiteral("-1")}
                                    << "--app-check-after takes a number of seconds.";
+        QTest::newRow("recording without a file")
+            << QStringList{QStringLiteral("--recording"), QStringLiteral("7.074")}
+            << "--recording takes MHz=wav[,wav...]: 7.074";
+        QTest::newRow("FT4 recording without a frequency")
+            << QStringList{QStringLiteral("--ft4-recording"), QStringLiteral("a.wav")}
+            << "--ft4-recording takes MHz=wav[,wav...]: a.wav";
+        QTest::newRow("channels") << QStringList{QStringLiteral("--channels"), QStringLiteral("0")}
+                                  << "--channels takes a number of streams from 1.";
     }
 
     void programRefusesWrongValues()
@@ -762,7 +960,9 @@ private Q_SLOTS:
         const QString help = QString::fromUtf8(program.process.readAllStandardOutput());
         for (const char *option : {"--kick-after <seconds>", "--kick-message <message>", "--redirect <base>",
                                    "--redirect-code <code>", "--password-timeout <seconds>",
-                                   "--app-limit <limit>", "--app-check-after <seconds>", "--older-firmware"})
+                                   "--app-limit <limit>", "--app-check-after <seconds>", "--older-firmware",
+                                   "--recording <MHz=wav[,wav...]>", "--ft4-recording <MHz=wav[,wav...]>",
+                                   "--channels <count>"})
             QVERIFY2(help.contains(QLatin1String(option)), option);
     }
 };

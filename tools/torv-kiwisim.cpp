@@ -1,6 +1,8 @@
 // A simulated KiwiSDR on 127.0.0.1 for trying the program without a real
 // receiver: it streams the given 15-second 12 kHz WAV recordings in a loop,
-// each starting on a UTC quarter minute, as live receiver audio.
+// each starting on a UTC quarter minute, as live receiver audio; streams
+// tuned to a frequency of their own play that frequency's recordings, FT4's
+// one per 7.5 s.
 
 #include "kiwisim/simulatedkiwi.h"
 
@@ -77,12 +79,27 @@ struct Options
         QStringLiteral("10"));
     const QCommandLineOption older =
         switchOption("older-firmware", "Close the socket after a refusal or a kick.");
+    const QCommandLineOption recording = valueOption(
+        "recording",
+        "15-second recordings for the streams tuned to this dial frequency in MHz (within 0.5 kHz), "
+        "one per quarter minute in a loop, for example 7.074=a.wav,b.wav. May be given several times.",
+        "MHz=wav[,wav...]");
+    const QCommandLineOption ft4Recording = valueOption(
+        "ft4-recording",
+        "FT4 recordings (ft4sim_mult's) for the streams tuned to this dial frequency in MHz, one per 7.5 s "
+        "in a loop, for example 14.080=a.wav. May be given several times.",
+        "MHz=wav[,wav...]");
+    const QCommandLineOption channels = valueOption(
+        "channels",
+        "Serve at most this many streams at once; the next gets too_busy=<count>, and the --status page "
+        "tells users and users_max.",
+        "count");
 
     QList<QCommandLineOption> all() const
     {
         return {port,   rate,      delay,    path,         kickAfter, kickMessage, closeAfter,
                 status, notOnline, redirect, redirectCode, refuse,    password,    passwordTimeout,
-                appLimit, appCheckAfter, older};
+                appLimit, appCheckAfter, older, recording, ft4Recording, channels};
     }
 };
 
@@ -106,6 +123,16 @@ QString timeComplaint(const QCommandLineOption &option)
     return QStringLiteral("--%1 takes a number of seconds.").arg(option.names().constFirst());
 }
 
+QString addWavFiles(AudioLoop &audio, const QStringList &files)
+{
+    for (const QString &wav : files) {
+        QString error;
+        if (!audio.addWavFile(wav, &error))
+            return error;
+    }
+    return QString();
+}
+
 QString setUpStream(SimulatedKiwi &kiwi, const QCommandLineParser &parser, const Options &options)
 {
     SndProducer::Settings settings;
@@ -122,10 +149,29 @@ QString setUpStream(SimulatedKiwi &kiwi, const QCommandLineParser &parser, const
             return QStringLiteral("Unknown path behaviour: %1").arg(entry);
         kiwi.setPathBehaviour(entry.section(QLatin1Char('='), 0, 0), behaviourNames.value(name));
     }
-    for (const QString &wav : parser.positionalArguments()) {
-        QString error;
-        if (!kiwi.audio().addWavFile(wav, &error))
-            return error;
+    return addWavFiles(kiwi.audio(), parser.positionalArguments());
+}
+
+QString setUpTunedAudio(SimulatedKiwi &kiwi, const QCommandLineParser &parser, const Options &options)
+{
+    for (const auto &[option, mode] : {std::pair{&options.recording, Mode::Ft8}, {&options.ft4Recording, Mode::Ft4}}) {
+        for (const QString &entry : parser.values(*option)) {
+            bool number = false;
+            const double mhz = entry.section(QLatin1Char('='), 0, 0).toDouble(&number);
+            const QStringList files = entry.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            if (!number || mhz <= 0 || files.isEmpty())
+                return QStringLiteral("--%1 takes MHz=wav[,wav...]: %2").arg(option->names().constFirst(), entry);
+            const QString complaint = addWavFiles(kiwi.tunedAudio(mhz * 1000, mode), files);
+            if (!complaint.isEmpty())
+                return complaint;
+        }
+    }
+    if (parser.isSet(options.channels)) {
+        bool number = false;
+        const int count = parser.value(options.channels).toInt(&number);
+        if (!number || count < 1)
+            return QStringLiteral("--channels takes a number of streams from 1.");
+        kiwi.setChannelLimit(count);
     }
     return QString();
 }
@@ -200,7 +246,7 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     SimulatedKiwi kiwi;
-    for (const auto &setUp : {setUpStream, setUpHttp, setUpAdmission, planStreamEnds}) {
+    for (const auto &setUp : {setUpStream, setUpTunedAudio, setUpHttp, setUpAdmission, planStreamEnds}) {
         const QString complaint = setUp(kiwi, parser, options);
         if (!complaint.isEmpty())
             return fail(complaint);

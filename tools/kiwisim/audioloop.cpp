@@ -35,6 +35,8 @@ qint64 floorDiv(qint64 value, qint64 divisor)
 
 } // namespace
 
+AudioLoop::AudioLoop(Mode mode) : slotMode(mode), slotLength(Modes::slotSampleCount(mode)) {}
+
 bool AudioLoop::addWavFile(const QString &path, QString *error)
 {
     QFile file(path);
@@ -59,7 +61,7 @@ bool AudioLoop::addWavFile(const QString &path, QString *error)
                             QStringLiteral("%1 is not 16-bit mono PCM at 12000 Hz.").arg(path));
             formatSeen = true;
         } else if (id == "data" && formatSeen) {
-            QVector<qint16> samples(int(qMin<qint64>(size / 2, periodSamples)));
+            QVector<qint16> samples(int(qMin<qint64>(size / 2, slotLength)));
             for (int i = 0; i < samples.size(); ++i)
                 samples[i] = qint16(le16(wav.constData() + body + 2 * i));
             addRecording(samples);
@@ -72,7 +74,7 @@ bool AudioLoop::addWavFile(const QString &path, QString *error)
 
 void AudioLoop::addRecording(QVector<qint16> samples)
 {
-    samples.resize(periodSamples);
+    samples.resize(slotLength);
     periods.append(samples);
 }
 
@@ -80,7 +82,6 @@ qint16 AudioLoop::sampleAt(qint64 position) const
 {
     if (periods.isEmpty())
         return 0;
-    const qint64 period = floorDiv(position, periodSamples);
-    return periods.at(int(floorMod(period, periods.size())))
-        .at(int(floorMod(position, periodSamples)));
+    const qint64 period = floorDiv(position, slotLength);
+    return periods.at(int(floorMod(period, periods.size()))).at(int(floorMod(position, slotLength)));
 }

@@ -1,6 +1,7 @@
 #include "kiwisim/simulatedkiwi.h"
 
 #include "core/base/clock.h"
+#include "kiwisim/statusanswer.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -21,6 +22,7 @@ struct SimulatedKiwi::Client
     bool refused = false;
     bool admitted = false;
     qint64 lastKeepaliveMs = 0;
+    double dialKhz = -1; // none set yet
     std::unique_ptr<SndProducer> producer;
 };
 
@@ -133,6 +135,39 @@ void SimulatedKiwi::setClosesAfterRefusal(bool closes)
     closesAfterRefusal = closes;
 }
 
+void SimulatedKiwi::setChannelLimit(int channels)
+{
+    channelLimit = channels;
+}
+
+int SimulatedKiwi::channelsInUse() const
+{
+    return int(std::count_if(clients.begin(), clients.end(),
+                             [](const auto &client) { return client->greeted && !client->refused; }));
+}
+
+AudioLoop *SimulatedKiwi::mappedAudio(double dialKhz) const
+{
+    for (const TunedAudio &mapped : tuned)
+        if (qAbs(mapped.dialKhz - dialKhz) <= dialToleranceKhz)
+            return mapped.recordings.get();
+    return nullptr;
+}
+
+AudioLoop &SimulatedKiwi::tunedAudio(double dialKhz, Mode mode)
+{
+    if (AudioLoop *mapped = mappedAudio(dialKhz))
+        return *mapped;
+    tuned.push_back({dialKhz, std::make_unique<AudioLoop>(mode)});
+    return *tuned.back().recordings;
+}
+
+const AudioLoop &SimulatedKiwi::audioFor(double dialKhz) const
+{
+    const AudioLoop *mapped = mappedAudio(dialKhz);
+    return mapped ? *mapped : loop;
+}
+
 QStringList SimulatedKiwi::commandTexts(const QString &path) const
 {
     QStringList texts;
@@ -219,13 +254,18 @@ bool SimulatedKiwi::answerHttp(QTcpSocket *socket, const QString &upgradeTarget)
         sendHttp(socket, QByteArray::number(redirectCode) + ' ' + reasons.value(redirectCode, "Redirect"),
                  "Location: " + redirectBase.toLatin1() + requested + "\r\n", {});
     } else if (isStatus && !statusAnswer.isEmpty()) {
-        sendHttp(socket, "200 OK", "Content-Type: text/plain\r\n", statusAnswer);
+        sendHttp(socket, "200 OK", "Content-Type: text/plain\r\n", currentStatusAnswer());
     } else if (upgradeTarget.isEmpty()) {
         sendHttp(socket, "404 Not Found", {}, "Not found");
     } else {
         return false;
     }
     return true;
+}
+
+QByteArray SimulatedKiwi::currentStatusAnswer() const
+{
+    return channelLimit > 0 ? StatusAnswer::withUsers(statusAnswer, channelsInUse(), channelLimit) : statusAnswer;
 }
 
 void SimulatedKiwi::sendHttp(QTcpSocket *socket, const QByteArray &statusLine, const QByteArray &headers,
@@ -301,14 +341,17 @@ void SimulatedKiwi::onClientFrame(Client *client)
 {
     if (client->greeted || client->behaviour != PathBehaviour::Answer)
         return;
+    const bool full = channelLimit > 0 && channelsInUse() >= channelLimit;
     client->greeted = true;
+    const QByteArray refusalNow =
+        !refusal.isEmpty() ? refusal : full ? "MSG too_busy=" + QByteArray::number(channelLimit) : QByteArray();
     const QByteArray rate =
         QStringLiteral("MSG sample_rate=%1").arg(streamSettings.sampleRate, 0, 'f', 6).toLatin1();
     // A refused password still gets the rate first; the other refusals come alone.
-    if (refusal.isEmpty() || refusal.startsWith("MSG badp="))
+    if (refusalNow.isEmpty() || refusalNow.startsWith("MSG badp="))
         client->socket->sendBinaryMessage(rate);
-    if (!refusal.isEmpty()) {
-        refuse(client, refusal);
+    if (!refusalNow.isEmpty()) {
+        refuse(client, refusalNow);
         return;
     }
     if (!password.isEmpty()) {
@@ -337,6 +380,7 @@ void SimulatedKiwi::onCommand(Client *client, const QString &text)
         client->lastKeepaliveMs = nowMs();
     } else if (text.startsWith(QLatin1String("SET mod="))) {
         client->modeSet = true;
+        tune(client, text);
     } else if (text.startsWith(QLatin1String("SET agc="))) {
         client->agcSet = true;
     } else if (text.startsWith(QLatin1String("SET AR OK "))) {
@@ -346,7 +390,18 @@ void SimulatedKiwi::onCommand(Client *client, const QString &text)
     }
     if (client->modeSet && client->agcSet && client->rateSet && !client->producer
         && !client->audioStopped && (client->admitted || password.isEmpty()))
-        client->producer = std::make_unique<SndProducer>(streamSettings, loop, nowMs());
+        client->producer = std::make_unique<SndProducer>(streamSettings, audioFor(client->dialKhz), nowMs());
+}
+
+void SimulatedKiwi::tune(Client *client, const QString &modeCommand)
+{
+    static const QRegularExpression freq(QStringLiteral("\\bfreq=(\\d+(\\.\\d*)?)(\\s|$)"));
+    const QRegularExpressionMatch match = freq.match(modeCommand);
+    if (!match.hasMatch())
+        return;
+    client->dialKhz = match.captured(1).toDouble();
+    if (client->producer)
+        client->producer->retune(audioFor(client->dialKhz));
 }
 
 void SimulatedKiwi::admit(Client *client)
@@ -354,10 +409,12 @@ void SimulatedKiwi::admit(Client *client)
     if (client->admitted)
         return;
     client->admitted = true;
-    for (const char *message :
-         {"MSG rx_chans=8 chan_no_pwd=0", "MSG badp=0", "MSG version_maj=1 version_min=708",
-          "MSG cfg_loaded", "MSG audio_init=0 audio_rate=12000"})
-        client->socket->sendBinaryMessage(QByteArray(message));
+    const int channels = channelLimit > 0 ? channelLimit : 8;
+    for (const QByteArray &message :
+         {"MSG rx_chans=" + QByteArray::number(channels) + " chan_no_pwd=0", QByteArray("MSG badp=0"),
+          QByteArray("MSG version_maj=1 version_min=708"), QByteArray("MSG cfg_loaded"),
+          QByteArray("MSG audio_init=0 audio_rate=12000")})
+        client->socket->sendBinaryMessage(message);
 }
 
 void SimulatedKiwi::refuse(Client *client, const QByteArray &message)

@@ -91,7 +91,23 @@ public:
     // Older firmware closes the socket after a refusal or a kick; current
     // firmware leaves it open until the client closes it.
     void setClosesAfterRefusal(bool closes);
+    // At most this many streams hold a channel at once; the next gets
+    // "too_busy=<channels>" on its first frame, and the status answer's
+    // "users" and "users_max" tell the streams and the channels. 0 (as
+    // unless set) limits nothing and leaves the status answer as given.
+    void setChannelLimit(int channels);
+    // The streams that hold a channel: greeted, and neither refused nor kicked.
+    int channelsInUse() const;
+
+    // What every stream plays whose dial frequency has no recordings of its own.
     AudioLoop &audio() { return loop; }
+    // A stream whose "SET mod=... freq=" lies within this of a mapped dial
+    // frequency plays that frequency's recordings.
+    static constexpr double dialToleranceKhz = 0.5;
+    // The recordings of streams tuned to the dial frequency, in the mode's
+    // slots; the first call for a frequency makes them, empty, in the mode
+    // given, the later ones return them as they are.
+    AudioLoop &tunedAudio(double dialKhz, Mode mode = Mode::Ft8);
 
     // Sends every frame due by now to each streaming client. The pacing
     // timer calls it; tests on the program clock may call it themselves.
@@ -149,11 +165,22 @@ private:
     void onCommand(Client *client, const QString &text);
     void removeClient(QWebSocket *socket);
     PathBehaviour behaviourFor(const QString &path) const;
+    AudioLoop *mappedAudio(double dialKhz) const;
+    const AudioLoop &audioFor(double dialKhz) const;
+    void tune(Client *client, const QString &modeCommand);
+    QByteArray currentStatusAnswer() const;
 
     QTcpServer tcpServer;
     QWebSocketServer webSocketServer;
     QTimer pacing;
     AudioLoop loop;
+    struct TunedAudio
+    {
+        double dialKhz;
+        std::unique_ptr<AudioLoop> recordings;
+    };
+    std::vector<TunedAudio> tuned;
+    int channelLimit = 0;
     SndProducer::Settings streamSettings;
     TimeSource timeSource = TimeSource::WallClock;
     int keepaliveTimeoutMs = 60000;

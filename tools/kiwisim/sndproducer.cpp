@@ -4,7 +4,7 @@
 #include <cmath>
 
 SndProducer::SndProducer(const Settings &settings, const AudioLoop &audio, qint64 startMs)
-    : settings(settings), audio(audio), startMs(startMs)
+    : settings(settings), audio(&audio), startMs(startMs)
 {
 }
 
@@ -40,7 +40,7 @@ QVector<qint16> SndProducer::frameSamples(qint64 frame) const
     QVector<qint16> samples(samplesPerFrame);
     for (int i = 0; i < samplesPerFrame; ++i) {
         const qint64 k = frame * samplesPerFrame + i;
-        samples[i] = audio.sampleAt(firstPosition + qint64(std::floor(double(k) * recordingPerStream)));
+        samples[i] = audio->sampleAt(firstPosition + qint64(std::floor(double(k) * recordingPerStream)));
     }
     return samples;
 }

@@ -36,6 +36,10 @@ public:
     // that has not been produced yet, in stream order.
     QList<QByteArray> framesDue(qint64 nowMs);
 
+    // The frames from now on carry these recordings, as a receiver's audio
+    // follows a retune without a new connection.
+    void retune(const AudioLoop &recordings) { audio = &recordings; }
+
     qint64 framesProduced() const { return produced; }
     qint64 framesLost() const { return lost; }
 
@@ -47,7 +51,7 @@ private:
     bool isLost(qint64 frame) const;
 
     Settings settings;
-    const AudioLoop &audio;
+    const AudioLoop *audio;
     qint64 startMs;
     qint64 produced = 0;
     qint64 lost = 0;
