@@ -52,6 +52,7 @@ ReceiverDialog::ReceiverDialog(Engine &engine, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     buildChannelRow(layout);
     auto *grid = new QGridLayout;
+    grid->setObjectName(QStringLiteral("receiverGrid"));
     layout->addLayout(grid);
     buildEditor(grid);
 
@@ -69,14 +70,17 @@ void ReceiverDialog::buildChannelRow(QVBoxLayout *layout)
 {
     auto *row = new QHBoxLayout;
     channelList = new QListWidget(this);
+    channelList->setObjectName(QStringLiteral("channelList"));
     channelList->setMaximumHeight(90);
     row->addWidget(channelList, 1);
     auto *side = new QGridLayout;
     auto *add = new QPushButton(QStringLiteral("Add Channel"), this);
     auto *remove = new QPushButton(QStringLiteral("Remove Channel"), this);
     nameField = new QLineEdit(this);
+    nameField->setObjectName(QStringLiteral("channelName"));
     nameField->setPlaceholderText(QStringLiteral("the band"));
     modeList = new QComboBox(this);
+    modeList->setObjectName(QStringLiteral("channelMode"));
     for (Mode mode : {Mode::Ft8, Mode::Ft4})
         modeList->addItem(Modes::name(mode), int(mode));
     side->addWidget(add, 0, 0);

@@ -7,8 +7,8 @@
 #include "support/manualclock.h"
 #include "support/slotfeed.h"
 #include "support/testenv.h"
-#include "support/windowdecodes.h"
-#include "support/windowprofile.h"
+#include "support/channeldecodes.h"
+#include "support/profilefile.h"
 
 #include <QFile>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "support/manualclock.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
-#include "support/windowdecodes.h"
-#include "support/windowprofile.h"
+#include "support/channeldecodes.h"
+#include "support/profilefile.h"
 
 #include <QDialog>
 #include <QLabel>

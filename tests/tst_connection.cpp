@@ -8,7 +8,7 @@
 #include "support/receiverlink.h"
 #include "support/simulatedstream.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 #include "support/filecontent.h"
 #include "support/ft8audio.h"
 #include "support/testenv.h"
-#include "support/windowdecodes.h"
-#include "support/windowprofile.h"
+#include "support/channeldecodes.h"
+#include "support/profilefile.h"
 
 #include <QFile>
 #include <QHeaderView>

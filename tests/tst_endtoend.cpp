@@ -23,7 +23,7 @@
 #include "support/receiverdialogview.h"
 #include "support/sampleband.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include "kiwisim/simulatedkiwi.h"
 

@@ -9,7 +9,7 @@
 #include "support/filecontent.h"
 #include "support/scratchfilesystem.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include <QDialog>
 #include <QDir>

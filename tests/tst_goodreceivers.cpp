@@ -6,7 +6,7 @@
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include <QBuffer>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 #include "gui/mainwindow.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include <QDialog>
 #include <QPlainTextEdit>

@@ -3,8 +3,8 @@
 #include "core/base/settingsstore.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
-#include "support/windowdecodes.h"
-#include "support/windowprofile.h"
+#include "support/channeldecodes.h"
+#include "support/profilefile.h"
 
 #include <QInputDialog>
 #include <QTableWidget>

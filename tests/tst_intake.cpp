@@ -15,7 +15,7 @@
 #include "support/simulatedstream.h"
 #include "support/slotfeed.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include <QCryptographicHash>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "support/filecontent.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "support/filecontent.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -11,8 +11,8 @@
 #include "support/menucommand.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
-#include "support/windowdecodes.h"
-#include "support/windowprofile.h"
+#include "support/channeldecodes.h"
+#include "support/profilefile.h"
 
 #include <QAction>
 #include <QCheckBox>

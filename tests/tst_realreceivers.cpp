@@ -9,7 +9,7 @@
 #include "support/receiverlink.h"
 #include "support/receiverdialogview.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "support/receiverdialogview.h"
 #include "support/receiverlink.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include "kiwisim/simulatedkiwi.h"
 

@@ -13,7 +13,7 @@
 #include "support/markedaudio.h"
 #include "support/simulatedstream.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

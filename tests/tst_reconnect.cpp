@@ -16,7 +16,7 @@
 #include "support/receiverdialogview.h"
 #include "support/receiverlink.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include "core/base/clock.h"
 

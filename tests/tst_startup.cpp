@@ -4,7 +4,7 @@
 #include "support/filecontent.h"
 #include "support/manualclock.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "gui/stationsummary.h"
 #include "support/manualclock.h"
 #include "support/testenv.h"
-#include "support/windowdecodes.h"
-#include "support/windowprofile.h"
+#include "support/channeldecodes.h"
+#include "support/profilefile.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

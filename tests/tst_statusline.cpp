@@ -3,7 +3,7 @@
 #include "core/base/duration.h"
 #include "support/activitycapture.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include <QLabel>
 

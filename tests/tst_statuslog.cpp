@@ -6,7 +6,7 @@
 #include "support/filecontent.h"
 #include "support/manualclock.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -12,7 +12,7 @@
 #include "support/modalwatcher.h"
 #include "support/slotfeed.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include <QCheckBox>
 #include <QDialog>

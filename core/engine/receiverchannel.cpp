@@ -182,6 +182,17 @@ std::optional<ReceiverSession> ReceiverChannel::session() const
     return d->activeSession;
 }
 
+void ReceiverChannel::deliverSlice(qint64 slotStartMs, const QList<Ft8Decode> &decodes)
+{
+    if (!decodes.isEmpty())
+        Q_EMIT sliceDecoded(slotStartMs, decodes);
+}
+
+void ReceiverChannel::deliverSlot(qint64 slotStartMs, const QList<Ft8Decode> &decodes)
+{
+    d->deliverPasses({{slotStartMs, false, decodes, decodes}});
+}
+
 const DecodeHistory &ReceiverChannel::history() const
 {
     return d->history;

@@ -101,6 +101,12 @@ public:
     // The session of the stream that is up, if one is.
     std::optional<ReceiverSession> session() const;
 
+    // Records decoded elsewhere (a recording played back, a test), taken as
+    // if this channel's decoder had found them: a slice's go out as a
+    // slice's, a slot's update the history and go out as a finished slot's.
+    void deliverSlice(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
+    void deliverSlot(qint64 slotStartMs, const QList<Ft8Decode> &decodes);
+
     const DecodeHistory &history() const;
     void clearHistory();
     // True while one of its slots is out for decoding.

@@ -1,15 +1,16 @@
 #include "bridgeclient.h"
 
-#include "windowdecodes.h"
+#include "channeldecodes.h"
+#include "core/engine/engine.h"
 
 #include <QTest>
 #include <algorithm>
 
-QString sendBridgeSentinel(MainWindow &window)
+QString sendBridgeSentinel(Engine &engine)
 {
     static int sentinels = 0;
     const QString message = QStringLiteral("SENTINEL %1").arg(++sentinels);
-    handleSlice(window, QStringLiteral("23:59:45"), {jt9Line(-1, QStringLiteral("0.0"), 999, message)});
+    handleSlice(*engine.channels().first(), QStringLiteral("23:59:45"), {jt9Line(-1, QStringLiteral("0.0"), 999, message)});
     return QStringLiteral("235945 ") + message;
 }
 
@@ -43,9 +44,9 @@ bool BridgeClient::waitForDecodes(int count)
     return QTest::qWaitFor([this, count] { return decodes().size() >= count; });
 }
 
-QList<RemoteDecode> BridgeClient::decodesUpToSentinel(MainWindow &window)
+QList<RemoteDecode> BridgeClient::decodesUpToSentinel(Engine &engine)
 {
-    const QString sentinel = sendBridgeSentinel(window);
+    const QString sentinel = sendBridgeSentinel(engine);
     const auto isSentinel = [&sentinel](const RemoteDecode &decode) {
         return decode.time + QLatin1Char(' ') + decode.message == sentinel;
     };

@@ -6,12 +6,12 @@
 #include <QList>
 #include <QTcpSocket>
 
-class MainWindow;
+class Engine;
 
-// Sends a decode no test sends otherwise through the window's bridge: once
+// Sends a decode no test sends otherwise through the engine's bridge: once
 // a client has it, everything the bridge wrote before it has arrived too.
 // Returns its slot time and message, "235945 SENTINEL n".
-QString sendBridgeSentinel(MainWindow &window);
+QString sendBridgeSentinel(Engine &engine);
 
 // A local WSJT program as the bridge sees it: a real TCP client on
 // 127.0.0.1 that keeps everything the bridge wrote. The bridge runs on the
@@ -31,9 +31,9 @@ public:
     // Waits until at least count remote lines have arrived.
     bool waitForDecodes(int count);
 
-    // The decodes received before a sentinel the window sends now, once the
+    // The decodes received before a sentinel the engine sends now, once the
     // sentinel has come; one "sentinel missing" decode when it does not.
-    QList<RemoteDecode> decodesUpToSentinel(MainWindow &window);
+    QList<RemoteDecode> decodesUpToSentinel(Engine &engine);
 
     QTcpSocket socket;
 

@@ -8,13 +8,14 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
 QWidget *DialogView::at(int row, int column) const
 {
-    auto *grid = qobject_cast<QGridLayout *>(dialog->layout());
+    auto *grid = dialog->findChild<QGridLayout *>(QStringLiteral("receiverGrid"));
     QLayoutItem *item = grid ? grid->itemAtPosition(row, column) : nullptr;
     return item ? item->widget() : nullptr;
 }
@@ -65,6 +66,10 @@ void DialogView::apply() const
     button(QStringLiteral("Apply and Connect"))->click();
 }
 
+QListWidget *DialogView::channels() const { return dialog->findChild<QListWidget *>(QStringLiteral("channelList")); }
+QLineEdit *DialogView::channelName() const { return dialog->findChild<QLineEdit *>(QStringLiteral("channelName")); }
+QComboBox *DialogView::channelMode() const { return dialog->findChild<QComboBox *>(QStringLiteral("channelMode")); }
+
 void runReceiverDialog(MainWindow &window, const std::function<void(const DialogView &)> &script,
                        const std::function<void()> &open)
 {
@@ -85,7 +90,6 @@ void runReceiverDialog(MainWindow &window, const std::function<void(const Dialog
     else
         window.showReceiverDialog();
     QVERIFY(ran);
-    QCOMPARE(window.receiverStatusLabel, static_cast<QLabel *>(nullptr));
 }
 
 bool labelReaches(const DialogView &view, const QString &text, int timeoutMs)

@@ -10,6 +10,7 @@ class QDialog;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 
 // The open receiver dialog, its widgets found where the grid places them.
@@ -36,6 +37,10 @@ struct DialogView
     QLabel *passwordPlace() const;
     QLabel *facts() const;
     QDialogButtonBox *buttons() const;
+    // The channel list above the fields and the chosen channel's name and mode.
+    QListWidget *channels() const;
+    QLineEdit *channelName() const;
+    QComboBox *channelMode() const;
     QPushButton *button(const QString &text) const;
 
     void fill(const QString &hostText, const QString &portText, const QString &mhzText) const;

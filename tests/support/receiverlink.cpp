@@ -1,38 +1,45 @@
 #include "receiverlink.h"
 
-#include "gui/mainwindow.h"
-#include "filecontent.h"
+#include "core/engine/engine.h"
+#include "core/store/datapaths.h"
 #include "core/store/goodreceiverfile.h"
 #include "core/store/passwordstore.h"
+#include "filecontent.h"
 #include "testenv.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
+#include <QtTest>
 
-void pointAt(MainWindow &window, quint16 port)
+void pointAt(Engine &engine, quint16 port)
 {
-    window.kiwiHost = QStringLiteral("127.0.0.1");
-    window.kiwiPort = port;
+    QList<ChannelConfig> channels = engine.channelConfigs();
+    if (channels.isEmpty())
+        channels << ChannelConfig();
+    channels.first().host = QStringLiteral("127.0.0.1");
+    channels.first().port = port;
+    engine.setChannels(channels);
 }
 
 void keepPasswords(const QString &host, int port, const ReceiverPasswords &passwords)
 {
     QString error;
-    QVERIFY2(writePasswordFile(MainWindow::receiverPasswordsPath(), receiverKey(host, port), passwords, &error),
+    QVERIFY2(writePasswordFile(DataPaths::receiverPasswords(), receiverKey(host, port), passwords, &error),
              qPrintable(error));
 }
 
-bool linkAtRest(const MainWindow &window)
+bool linkAtRest(const Engine &engine)
 {
-    return runQueuedWork() && !window.probing && !window.reconnectTimer->isActive() && !window.statusReply
-           && !window.kiwiSocket;
+    if (!runQueuedWork())
+        return false;
+    const QList<ReceiverChannel *> channels = engine.channels();
+    return std::all_of(channels.cbegin(), channels.cend(),
+                       [](const ReceiverChannel *channel) { return channel->atRest(); });
 }
 
 int recordedSessions()
 {
-    return statusLogSessions(MainWindow::statusLogPath()).size();
+    return statusLogSessions(DataPaths::statusLog()).size();
 }
 
 QJsonArray statusLogSessions(const QString &statusLogPath)

@@ -3,22 +3,22 @@
 #include <QJsonArray>
 #include <QString>
 
-class MainWindow;
+class Engine;
 struct ReceiverPasswords;
 
-// Points the window at a simulated receiver on 127.0.0.1.
-void pointAt(MainWindow &window, quint16 port);
+// Points the engine's first channel at a simulated receiver on 127.0.0.1.
+void pointAt(Engine &engine, quint16 port);
 
 // Keeps passwords for the receiver at host:port where a machine without a
 // keyring keeps them, as the test machines are.
 void keepPasswords(const QString &host, int port, const ReceiverPasswords &passwords);
 
-// Runs the work the window queued and tells whether it then has nothing
+// Runs the work the engine queued and tells whether it then has nothing
 // under way towards a receiver: no attempt running or planned, no status
-// request, no socket. Every request of the window starts from one of them,
-// so a test that sees that no further request reached the receiver checks
-// this instead of waiting.
-bool linkAtRest(const MainWindow &window);
+// request, no socket, on any channel. Every request starts from one of
+// them, so a test that sees that no further request reached the receiver
+// checks this instead of waiting.
+bool linkAtRest(const Engine &engine);
 
 // The sessions the status log file holds.
 int recordedSessions();

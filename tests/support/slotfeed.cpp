@@ -1,12 +1,13 @@
 #include "slotfeed.h"
 
-#include "gui/mainwindow.h"
-#include "core/decode/capture.h"
+#include "core/decode/decoderpool.h"
+#include "core/decode/slotcapture.h"
 #include "core/decode/slot.h"
 #include "core/link/framerules.h"
 #include "manualclock.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
@@ -32,9 +33,18 @@ QByteArray sndFrame(const QVector<qint16> &samples)
     return frame;
 }
 
-qint64 decodeOneSlot(MainWindow &window, ManualClock &clock, const QByteArray &audio)
+QList<Ft8Decode> DecodedSlot::merged() const
 {
-    const qint64 slotStart = (clock.nowMs() / Slot::lengthMs + 1) * Slot::lengthMs;
+    QList<Ft8Decode> all;
+    for (const QList<Ft8Decode> &slice : slices)
+        all += slice;
+    return mergeSlotDecodes(all);
+}
+
+DecodedSlot decodeOneSlot(ManualClock &clock, const QByteArray &audio, Mode mode)
+{
+    const qint64 lengthMs = Modes::slotLengthMs(mode);
+    const qint64 slotStart = (clock.nowMs() / lengthMs + 1) * lengthMs;
     const double firstSampleMs = double(slotStart - leadMs);
     const auto *slotSamples = reinterpret_cast<const qint16 *>(audio.constData());
     QVector<qint16> stream(int(leadMs * Slot::sampleRate / 1000), 0);
@@ -43,17 +53,29 @@ qint64 decodeOneSlot(MainWindow &window, ManualClock &clock, const QByteArray &a
     // samples have come.
     stream += QVector<qint16>(receiverFrameSamples, 0);
 
-    KiwiAudioCapture &capture = *window.capture;
-    for (int start = 0; start < stream.size() && capture.slotOrder.isEmpty(); start += receiverFrameSamples) {
+    DecoderPool pool;
+    DecoderQueue queue(&pool);
+    SlotCapture capture(mode);
+    QTemporaryDir folder;
+    capture.setFolder(folder.path());
+    QList<qint64> cut;
+    QObject::connect(&capture, &SlotCapture::slotCut, &queue, [&](qint64 start, const QByteArray &slot) {
+        cut << start;
+        queue.submit({start, slot, mode, 2, false, folder.path(), QString()});
+    });
+    DecodedSlot decoded;
+    QObject::connect(&queue, &DecoderQueue::sliceDecoded, &queue,
+                     [&](qint64, bool, const QStringList &lines) { decoded.slices << parseDecodeLines(lines); });
+    for (int start = 0; start < stream.size() && cut.isEmpty(); start += receiverFrameSamples) {
         const QVector<qint16> frame = stream.mid(start, receiverFrameSamples);
         const double lastSampleMs = firstSampleMs + (start + frame.size()) * 1000.0 / Slot::sampleRate;
         clock.set(qint64(std::ceil(lastSampleMs)));
-        window.feedCapture(sndFrame(frame));
+        capture.takeSndFrame(sndFrame(frame), clock.nowMs());
     }
-    if (capture.slotOrder != QList<qint64>{slotStart})
-        return 0;
-    if (!QTest::qWaitFor([&] { return capture.pendingSlots.isEmpty(); }, 120000))
-        return 0;
-    QCoreApplication::sendPostedEvents();
-    return slotStart;
+    if (cut != QList<qint64>{slotStart})
+        return {};
+    if (!QTest::qWaitFor([&] { return decoded.slices.size() == Slot::sliceCount; }, 120000))
+        return {};
+    decoded.slotStartMs = slotStart;
+    return decoded;
 }

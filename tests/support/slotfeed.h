@@ -1,10 +1,15 @@
 #pragma once
 
+#include "core/base/mode.h"
+#include "core/decode/decodelines.h"
+
+#include <QByteArray>
+#include <QList>
+
 #include <QByteArray>
 #include <QVector>
 #include <QtGlobal>
 
-class MainWindow;
 class ManualClock;
 
 // The first bytes of an SND frame: the tag, the flags, the sequence and the
@@ -14,11 +19,20 @@ QByteArray sndHeader(char flags);
 // An uncompressed SND frame of 16-bit little-endian samples.
 QByteArray sndFrame(const QVector<qint16> &samples);
 
-// Plays one whole slot of audio to the window as a receiver sends it: 16-bit
-// SND frames of 2048 samples through the window's frame intake, each
-// arriving on the clock when its last sample was taken, silence from 3 s
-// before the next quarter minute, then the slot from that quarter minute on.
-// Waits up to two minutes until every slice of it has been decoded and runs
-// the handlers the capture's signals queued. Returns the slot start, or 0
-// when the slot was not cut or not decoded.
-qint64 decodeOneSlot(MainWindow &window, ManualClock &clock, const QByteArray &audio);
+// One slot decoded by the real decoder: its start and each slice's records,
+// in the order the slices finished.
+struct DecodedSlot
+{
+    qint64 slotStartMs = 0;
+    QList<QList<Ft8Decode>> slices;
+    // The slices merged as a channel merges them.
+    QList<Ft8Decode> merged() const;
+};
+
+// Plays one whole slot of audio to a slot capture as a receiver sends it:
+// 16-bit SND frames of 2048 samples, each arriving on the clock when its
+// last sample was taken, silence from 3 s before the next slot start, then
+// the slot from that start on; the slot cut is decoded by the real jt9 in
+// its four slices. Waits up to two minutes. A slot start of 0 when the slot
+// was not cut or not decoded.
+DecodedSlot decodeOneSlot(ManualClock &clock, const QByteArray &audio, Mode mode = Mode::Ft8);
