@@ -202,7 +202,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QString>("preview");
         QTest::newRow("snd frame") << QByteArray("SND\x10\x01\x00\x00\x00\x02\x1c", 10) << "SND\\u0010\\u0001";
-        QTest::newRow("escaped") << QByteArray("<a&\"b\">zzz") << "&lt;a&amp;&quot;b&quot;&gt;z";
+        QTest::newRow("escaped") << QByteArray("<a&\"b\">zzz") << "&lt;a&amp;\"b\"&gt;z";
+        QTest::newRow("quote and entity text") << QByteArray("\"&quot;\"") << "\"&amp;quot;\"";
         QTest::newRow("latin-1") << QByteArray("MSG \xe9t\xe9") << QString::fromLatin1("MSG \xe9t\xe9");
         QTest::newRow("zero first") << QByteArray("\0SND", 4) << "";
         QTest::newRow("escape sequence") << QByteArray("\x1b[2J\x1b]0;") << "\\u001B[2J\\u001B]0;";
