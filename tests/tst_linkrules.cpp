@@ -80,6 +80,41 @@ private Q_SLOTS:
         QCOMPARE(connectionText({verified, probing, 14.074, path, 1500, 1572864, 7, 1034}), expected);
     }
 
+    // A failed probe says what the socket last reported, in the dialog and
+    // in the activity log alike.
+    void probeFailureCauses_data()
+    {
+        QTest::addColumn<int>("error"); // -1: no socket error came
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("host not found") << int(QAbstractSocket::HostNotFoundError)
+                                        << " (host not found: kiwi.example)";
+        QTest::newRow("refused") << int(QAbstractSocket::ConnectionRefusedError) << " (connection refused)";
+        QTest::newRow("closed") << int(QAbstractSocket::RemoteHostClosedError) << " (closed by the receiver)";
+        QTest::newRow("timed out") << int(QAbstractSocket::SocketTimeoutError) << " (timed out)";
+        QTest::newRow("network") << int(QAbstractSocket::NetworkError) << " (network unreachable)";
+        QTest::newRow("proxy") << int(QAbstractSocket::ProxyNotFoundError) << " (the network proxy failed)";
+        QTest::newRow("unknown") << int(QAbstractSocket::UnknownSocketError) << "";
+        QTest::newRow("none") << -1 << "";
+    }
+
+    void probeFailureCauses()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, cause);
+        const auto reported = error < 0 ? std::nullopt
+                                        : std::optional<QAbstractSocket::SocketError>(QAbstractSocket::SocketError(error));
+        const QString host = QStringLiteral("kiwi.example");
+        QCOMPARE(probeFailedText(reported, host), QStringLiteral("Failed — no Kiwi SND endpoint produced data") + cause);
+        QCOMPARE(probeFailedLine(reported, host),
+                 QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints%1.").arg(cause));
+    }
+
+    void probeFailureHostIsSafe()
+    {
+        QCOMPARE(socketErrorCause(QAbstractSocket::HostNotFoundError, QStringLiteral("a\nb")),
+                 QStringLiteral("host not found: a\\u000Ab"));
+    }
+
     // Every event in every state.
     void linkTransitions_data()
     {
