@@ -1,4 +1,4 @@
-#include "core/decode/mode.h"
+#include "core/base/mode.h"
 
 namespace Modes {
 
