@@ -58,9 +58,10 @@ constexpr qint64 steadyStreamMs = 2 * 60 * 1000;
 int attemptsAfterLink(int attemptsSoFar, qint64 streamedMs, double waitScale = 1.0);
 
 // The decision for the cause after attemptsSoFar failed attempts since the
-// last steady stream (see attemptsAfterLink). random gives a number in [0, 1) that varies each
-// wait by up to 20 % either way, so that many clients of one receiver do not
-// come back together; waitScale shortens the waits for tests.
+// last steady stream (see attemptsAfterLink). random gives a number in
+// [0, 1) that varies each wait by up to 20 % either way, so that many
+// clients of one receiver do not come back together; waitScale shortens the
+// waits for tests.
 ReconnectDecision decideReconnect(const LinkEnd &cause, int attemptsSoFar,
                                   const std::function<double()> &random, double waitScale = 1.0);
 
@@ -87,7 +88,8 @@ bool movesToNextReceiver(const ReconnectDecision &decision, int attemptsSoFar);
 QString reconnectingText(qint64 waitMs, int attempt);
 
 // Why a link ended, in a few words that begin a status text ("Receiver
-// full", "No answer", "Connection closed by the receiver").
+// full", "No answer from the receiver", "Connection closed by the
+// receiver").
 QString linkEndCauseText(const LinkEnd &cause);
 
 // A planned reconnection with its cause and the time left, counted down in
