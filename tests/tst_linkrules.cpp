@@ -80,6 +80,41 @@ private Q_SLOTS:
         QCOMPARE(connectionText({verified, probing, 14.074, path, 1500, 1572864, 7, 1034}), expected);
     }
 
+    // A failed probe says what the socket last reported, in the dialog and
+    // in the activity log alike.
+    void probeFailureCauses_data()
+    {
+        QTest::addColumn<int>("error"); // -1: no socket error came
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("host not found") << int(QAbstractSocket::HostNotFoundError)
+                                        << " (host not found: kiwi.example)";
+        QTest::newRow("refused") << int(QAbstractSocket::ConnectionRefusedError) << " (connection refused)";
+        QTest::newRow("closed") << int(QAbstractSocket::RemoteHostClosedError) << " (closed by the receiver)";
+        QTest::newRow("timed out") << int(QAbstractSocket::SocketTimeoutError) << " (timed out)";
+        QTest::newRow("network") << int(QAbstractSocket::NetworkError) << " (network unreachable)";
+        QTest::newRow("proxy") << int(QAbstractSocket::ProxyNotFoundError) << " (the network proxy failed)";
+        QTest::newRow("unknown") << int(QAbstractSocket::UnknownSocketError) << "";
+        QTest::newRow("none") << -1 << "";
+    }
+
+    void probeFailureCauses()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, cause);
+        const auto reported = error < 0 ? std::nullopt
+                                        : std::optional<QAbstractSocket::SocketError>(QAbstractSocket::SocketError(error));
+        const QString host = QStringLiteral("kiwi.example");
+        QCOMPARE(probeFailedText(reported, host), QStringLiteral("Failed — no Kiwi SND endpoint produced data") + cause);
+        QCOMPARE(probeFailedLine(reported, host),
+                 QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints%1.").arg(cause));
+    }
+
+    void probeFailureHostIsSafe()
+    {
+        QCOMPARE(socketErrorCause(QAbstractSocket::HostNotFoundError, QStringLiteral("a\nb")),
+                 QStringLiteral("host not found: a\\u000Ab"));
+    }
+
     // Every event in every state.
     void linkTransitions_data()
     {
@@ -202,7 +237,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QString>("preview");
         QTest::newRow("snd frame") << QByteArray("SND\x10\x01\x00\x00\x00\x02\x1c", 10) << "SND\\u0010\\u0001";
-        QTest::newRow("escaped") << QByteArray("<a&\"b\">zzz") << "&lt;a&amp;&quot;b&quot;&gt;z";
+        QTest::newRow("escaped") << QByteArray("<a&\"b\">zzz") << "&lt;a&amp;\"b\"&gt;z";
+        QTest::newRow("quote and entity text") << QByteArray("\"&quot;\"") << "\"&amp;quot;\"";
         QTest::newRow("latin-1") << QByteArray("MSG \xe9t\xe9") << QString::fromLatin1("MSG \xe9t\xe9");
         QTest::newRow("zero first") << QByteArray("\0SND", 4) << "";
         QTest::newRow("escape sequence") << QByteArray("\x1b[2J\x1b]0;") << "\\u001B[2J\\u001B]0;";

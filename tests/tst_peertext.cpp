@@ -39,6 +39,34 @@ private Q_SLOTS:
         QFETCH(QString, safe);
         QCOMPARE(safePeerText(text), safe);
     }
+
+    void settingTexts_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("logged");
+        const QString longest(longestLoggedSetting, QLatin1Char('a'));
+        const QString megabyte(1 << 20, QLatin1Char('x'));
+        QTest::newRow("plain") << "report.pskreporter.info" << "report.pskreporter.info";
+        QTest::newRow("forged line and escape")
+            << "h\nPSK Reporter spotting started.\x1b[2J" << "h\\u000APSK Reporter spotting started.\\u001B[2J";
+        QTest::newRow("longest whole") << longest << longest;
+        QTest::newRow("one more") << longest + "b" << longest + QStringLiteral("\u2026 (201 characters)");
+        QTest::newRow("a megabyte")
+            << megabyte << megabyte.left(longestLoggedSetting) + QStringLiteral("\u2026 (1048576 characters)");
+        QTest::newRow("cut after controls") << QString(300, QLatin1Char('\n'))
+                                            << QStringLiteral("\\u000A").repeated(longestLoggedSetting)
+                                                   + QStringLiteral("\u2026 (300 characters)");
+        QTest::newRow("pair kept whole")
+            << QString(longestLoggedSetting - 1, QLatin1Char('a')) + QStringLiteral("\U0001F600tail")
+            << QString(longestLoggedSetting - 1, QLatin1Char('a')) + QStringLiteral("\u2026 (205 characters)");
+    }
+
+    void settingTexts()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, logged);
+        QCOMPARE(loggedSettingText(value), logged);
+    }
 };
 
 FARLISTEN_CORE_TEST_MAIN(PeerTextTest)

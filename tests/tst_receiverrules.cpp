@@ -94,6 +94,72 @@ private Q_SLOTS:
         QCOMPARE(status.full(), full);
     }
 
+    void bandRanges_data()
+    {
+        QTest::addColumn<QByteArray>("bandsLine");
+        QTest::addColumn<qint64>("lowHz"); // -1: no range
+        QTest::addColumn<qint64>("highHz");
+        QTest::newRow("HF") << QByteArray("bands=0-30000000") << qint64(0) << qint64(30000000);
+        QTest::newRow("down-converted 2 m") << QByteArray("bands=144000000-144030000") << qint64(144000000)
+                                            << qint64(144030000);
+        QTest::newRow("missing") << QByteArray("name=Old") << qint64(-1) << qint64(-1);
+        QTest::newRow("empty") << QByteArray("bands=") << qint64(-1) << qint64(-1);
+        QTest::newRow("words") << QByteArray("bands=HF") << qint64(-1) << qint64(-1);
+        QTest::newRow("reversed") << QByteArray("bands=30000000-0") << qint64(-1) << qint64(-1);
+        QTest::newRow("three ends") << QByteArray("bands=0-1-2") << qint64(-1) << qint64(-1);
+        QTest::newRow("fraction") << QByteArray("bands=0-30e6") << qint64(-1) << qint64(-1);
+    }
+
+    void bandRanges()
+    {
+        QFETCH(QByteArray, bandsLine);
+        QFETCH(qint64, lowHz);
+        QFETCH(qint64, highHz);
+        const ReceiverStatus status = parseReceiverStatus("status=active\n" + bandsLine + "\n");
+        QCOMPARE(status.bands.has_value(), lowHz >= 0);
+        if (status.bands) {
+            QCOMPARE(status.bands->lowHz, lowHz);
+            QCOMPARE(status.bands->highHz, highHz);
+        }
+    }
+
+    void tuningRange_data()
+    {
+        QTest::addColumn<double>("mhz");
+        QTest::addColumn<bool>("ranged"); // the status page gave 0-30 MHz
+        QTest::addColumn<QString>("text");
+        const QString outside = QStringLiteral("%1 MHz is outside this receiver's range of 0\u201330 MHz.");
+        const QString beyond = QStringLiteral("%1 MHz is above the 0\u201332 MHz a KiwiSDR tunes; this receiver "
+                                              "did not say its own range.");
+        QTest::newRow("20 m") << 14.074 << true << QString();
+        QTest::newRow("range's top") << 30.0 << true << QString();
+        QTest::newRow("6 m") << 50.313 << true << outside.arg(QStringLiteral("50.313000"));
+        QTest::newRow("2 m") << 144.174 << true << outside.arg(QStringLiteral("144.174000"));
+        QTest::newRow("just above") << 30.000001 << true << outside.arg(QStringLiteral("30.000001"));
+        QTest::newRow("unranged 20 m") << 14.074 << false << QString();
+        QTest::newRow("unranged 32 MHz") << 32.0 << false << QString();
+        QTest::newRow("unranged 35 MHz") << 35.0 << false << beyond.arg(QStringLiteral("35.000000"));
+        QTest::newRow("unranged 6 m") << 50.313 << false << beyond.arg(QStringLiteral("50.313000"));
+    }
+
+    void tuningRange()
+    {
+        QFETCH(double, mhz);
+        QFETCH(bool, ranged);
+        QFETCH(QString, text);
+        const std::optional<BandRange> bands =
+            ranged ? std::optional<BandRange>(BandRange{0, 30000000}) : std::nullopt;
+        QCOMPARE(tuningRangeText(mhz, bands), text);
+    }
+
+    void tuningRangeOfAConvertedReceiver()
+    {
+        const BandRange twoMetres{144000000, 144030000};
+        QCOMPARE(tuningRangeText(144.0174, twoMetres), QString());
+        QCOMPARE(tuningRangeText(14.074, twoMetres),
+                 QStringLiteral("14.074000 MHz is outside this receiver's range of 144\u2013144.03 MHz."));
+    }
+
     void receiverFacts()
     {
         const ReceiverStatus status = parseReceiverStatus(realStatus);

@@ -55,6 +55,7 @@ private Q_SLOTS:
         const QString hostMessage = QStringLiteral("Receiver host is required.");
         const QString portMessage = QStringLiteral("Port must be 1 through 65535.");
         const QString mhzMessage = QStringLiteral("Enter a valid frequency in MHz.");
+        const QString hostHint = QStringLiteral("Enter the receiver's host name; the port goes in Port");
         QTest::newRow("valid") << "rx.example.org" << "8073" << "14.074" << QString();
         QTest::newRow("blank host") << "   " << "8073" << "14.074" << hostMessage;
         QTest::newRow("all invalid") << "" << "abc" << "zero" << hostMessage;
@@ -71,7 +72,13 @@ private Q_SLOTS:
         QTest::newRow("highest frequency") << "h" << "8073" << "3000" << QString();
         QTest::newRow("below lowest") << "h" << "8073" << "0.0009" << mhzMessage;
         QTest::newRow("above highest") << "h" << "8073" << "3000.5" << mhzMessage;
-        QTest::newRow("decimal comma") << "h" << "8073" << "14,074" << mhzMessage;
+        QTest::newRow("decimal comma") << "h" << "8073" << "14,074"
+                                       << mhzMessage + QStringLiteral(" The decimal mark is a point: 14.074");
+        QTest::newRow("decimal comma, out of range") << "h" << "8073" << "3000,5" << mhzMessage;
+        QTest::newRow("two commas") << "h" << "8073" << "14,074,0" << mhzMessage;
+        QTest::newRow("comma and point") << "h" << "8073" << "1,014.074" << mhzMessage;
+        QTest::newRow("url host") << "http://kiwi.example:8073/" << "8073" << "14.074" << hostHint;
+        QTest::newRow("host and port") << "kiwi.example:8073" << "8073" << "x" << hostHint;
         QTest::newRow("not a number") << "h" << "8073" << "nan" << mhzMessage;
         QTest::newRow("blank frequency") << "h" << "8073" << " " << mhzMessage;
     }
@@ -83,6 +90,41 @@ private Q_SLOTS:
         QFETCH(QString, mhz);
         QFETCH(QString, message);
         QCOMPARE(checkReceiverSettings(host, port, mhz).message, message);
+    }
+
+    void hosts_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("name") << "kiwi.example.org" << true;
+        QTest::newRow("single label") << "localhost" << true;
+        QTest::newRow("proxy name") << "21234.proxy2.kiwisdr.com" << true;
+        QTest::newRow("root dot") << "kiwi.example.org." << true;
+        QTest::newRow("underscore, hyphen") << "my_kiwi-2.example" << true;
+        QTest::newRow("letters beyond ASCII") << QStringLiteral("empfänger.example") << true;
+        QTest::newRow("IPv4") << "192.0.2.7" << true;
+        QTest::newRow("IPv6") << "2001:db8::7" << true;
+        QTest::newRow("IPv6 in brackets") << "[2001:db8::7]" << true;
+        QTest::newRow("http URL") << "http://kiwi.example.org:8073/" << false;
+        QTest::newRow("ws URL") << "ws://kiwi.example.org" << false;
+        QTest::newRow("host:port") << "kiwi.example.org:8073" << false;
+        QTest::newRow("IPv4:port") << "192.0.2.7:8073" << false;
+        QTest::newRow("IPv6 in brackets with port") << "[2001:db8::7]:8073" << false;
+        QTest::newRow("IPv4 in brackets") << "[192.0.2.7]" << false;
+        QTest::newRow("path") << "kiwi.example.org/kiwi" << false;
+        QTest::newRow("space") << "kiwi example.org" << false;
+        QTest::newRow("empty label") << "kiwi..example" << false;
+        QTest::newRow("leading hyphen") << "-kiwi.example" << false;
+        QTest::newRow("label of 64") << QString(64, QLatin1Char('a')) + ".example" << false;
+        QTest::newRow("label of 63") << QString(63, QLatin1Char('a')) + ".example" << true;
+        QTest::newRow("dot alone") << "." << false;
+    }
+
+    void hosts()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, accepted);
+        QCOMPARE(isReceiverHost(host), accepted);
     }
 
     void checkTrimsAndKeepsCase()

@@ -317,6 +317,109 @@ private Q_SLOTS:
         QCOMPARE(reconnectingText(120, 3), QStringLiteral("Reconnecting in 1 s (attempt 3)"));
     }
 
+    // Only a stream that ran steadyStreamMs starts the back-off afresh.
+    void attemptsAfterLink_data()
+    {
+        QTest::addColumn<int>("attemptsSoFar");
+        QTest::addColumn<qint64>("streamedMs");
+        QTest::addColumn<double>("waitScale");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("no stream") << 2 << qint64(0) << 1.0 << 2;
+        QTest::newRow("3 s of audio") << 2 << qint64(3 * s) << 1.0 << 2;
+        QTest::newRow("just short") << 4 << steadyStreamMs - 1 << 1.0 << 4;
+        QTest::newRow("steady") << 4 << steadyStreamMs << 1.0 << 0;
+        QTest::newRow("an hour") << 7 << qint64(60 * minutes) << 1.0 << 0;
+        QTest::newRow("scaled, short") << 1 << qint64(119) << 0.001 << 1;
+        QTest::newRow("scaled, steady") << 1 << qint64(120) << 0.001 << 0;
+    }
+
+    void attemptsAfterLink()
+    {
+        QFETCH(int, attemptsSoFar);
+        QFETCH(qint64, streamedMs);
+        QFETCH(double, waitScale);
+        QFETCH(int, attempts);
+        QCOMPARE(::attemptsAfterLink(attemptsSoFar, streamedMs, waitScale), attempts);
+    }
+
+    // A receiver that closes every connection after a few seconds of audio
+    // is waited for ever longer, as a receiver that never answers; a steady
+    // stream between gives the first wait again.
+    void shortStreamsBackOff_data()
+    {
+        QTest::addColumn<QVector<qint64>>("streamedMs");
+        QTest::addColumn<QVector<int>>("waitsS");
+        const qint64 brief = 3 * s;
+        QTest::newRow("closes after 3 s") << QVector<qint64>(7, brief) << QVector<int>{5, 15, 30, 60, 300, 300, 300};
+        QTest::newRow("a steady stream between")
+            << QVector<qint64>{brief, brief, brief, steadyStreamMs, brief, brief}
+            << QVector<int>{5, 15, 30, 5, 15, 30};
+    }
+
+    void shortStreamsBackOff()
+    {
+        QFETCH(QVector<qint64>, streamedMs);
+        QFETCH(QVector<int>, waitsS);
+        const LinkEnd closed = LinkEnd::of(LinkFault::ServerClosed);
+        QVector<int> waits;
+        int attempts = 0;
+        for (const qint64 streamed : streamedMs) {
+            attempts = ::attemptsAfterLink(attempts, streamed);
+            const ReconnectDecision decision = decideReconnect(closed, attempts, fixed(0.5));
+            QVERIFY(decision.retries());
+            waits << decision.waitMs / s;
+            ++attempts; // the planned attempt, as it is made
+        }
+        QCOMPARE(waits, waitsS);
+    }
+
+    void plannedReconnectText_data()
+    {
+        QTest::addColumn<LinkEnd>("cause");
+        QTest::addColumn<qint64>("remainingMs");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("full") << LinkEnd::of(Refusal::Full) << qint64(108 * s)
+                              << QStringLiteral("Receiver full \u2014 reconnecting in 1:48");
+        QTest::newRow("rounded up") << LinkEnd::of(Refusal::Full) << qint64(107 * s + 1)
+                                    << QStringLiteral("Receiver full \u2014 reconnecting in 1:48");
+        QTest::newRow("redirect not followed") << LinkEnd::of(Refusal::Redirect) << qint64(2 * minutes)
+                                               << QStringLiteral("Receiver full \u2014 reconnecting in 2:00");
+        QTest::newRow("closed") << LinkEnd::of(LinkFault::ServerClosed) << qint64(5 * s)
+                                << QStringLiteral("Connection closed by the receiver \u2014 reconnecting in 0:05");
+        QTest::newRow("no answer") << LinkEnd::of(LinkFault::NoAnswer) << qint64(5 * minutes)
+                                   << QStringLiteral("No answer from the receiver \u2014 reconnecting in 5:00");
+        QTest::newRow("disabled") << LinkEnd::of(Refusal::DisabledByOperator) << qint64(15 * minutes)
+                                  << QStringLiteral("Receiver disabled by its operator \u2014 reconnecting in 15:00");
+        QTest::newRow("last moment") << LinkEnd::of(LinkFault::Stalled) << qint64(1)
+                                     << QStringLiteral("Audio stopped \u2014 reconnecting in 0:01");
+        QTest::newRow("overdue") << LinkEnd::of(LinkFault::SocketSilent) << qint64(-40)
+                                 << QStringLiteral("No audio came \u2014 reconnecting in 0:00");
+    }
+
+    void plannedReconnectText()
+    {
+        QFETCH(LinkEnd, cause);
+        QFETCH(qint64, remainingMs);
+        QFETCH(QString, text);
+        QCOMPARE(::plannedReconnectText(cause, remainingMs), text);
+    }
+
+    // Every cause that is retried names itself in the countdown.
+    void everyRetriedCauseIsNamed()
+    {
+        QStringList texts;
+        for (int value = int(LinkFault::NoAnswer); value <= int(LinkFault::SocketSilent); ++value)
+            texts << linkEndCauseText(LinkEnd::of(LinkFault(value)));
+        for (int value = int(Refusal::Full); value <= int(Refusal::Kicked); ++value)
+            if (decideReconnect(LinkEnd::of(Refusal(value)), 0, fixed(0.5)).retries())
+                texts << linkEndCauseText(LinkEnd::of(Refusal(value)));
+        QVERIFY(!texts.contains(QString()));
+        // Full and a redirect not followed read alike; every other cause is told apart.
+        QCOMPARE(texts.size(), 14);
+        texts.removeDuplicates();
+        QCOMPARE(texts.size(), 13);
+    }
+
     void nextGoodReceiver_data()
     {
         QTest::addColumn<QString>("current");

@@ -1,12 +1,17 @@
 #include "core/base/frequency.h"
 
+bool isDialFrequencyMhz(double mhz)
+{
+    // Written as a range test so that "nan", which compares false with
+    // everything, is refused too.
+    return mhz >= 0.001 && mhz <= 3000.0;
+}
+
 std::optional<double> parseFrequencyMhz(const QString &text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    // Written as a range test so that "nan", which compares false with
-    // everything, is refused too.
-    if (!ok || !(value >= 0.001 && value <= 3000.0))
+    if (!ok || !isDialFrequencyMhz(value))
         return std::nullopt;
     return value;
 }

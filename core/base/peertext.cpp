@@ -44,3 +44,14 @@ QString safePeerText(const QString &text)
     }
     return safe;
 }
+
+QString loggedSettingText(const QString &value)
+{
+    if (value.size() <= longestLoggedSetting)
+        return safePeerText(value);
+    int cut = longestLoggedSetting;
+    // Never half a character: a pair of surrogates stays whole or goes.
+    if (value.at(cut - 1).isHighSurrogate())
+        --cut;
+    return safePeerText(value.left(cut)) + QStringLiteral("\u2026 (%1 characters)").arg(value.size());
+}

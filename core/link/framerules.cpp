@@ -2,6 +2,30 @@
 
 #include "core/base/peertext.h"
 
+namespace {
+
+// Less-than, greater-than and ampersand as HTML entities. A double quote
+// stays as it came: it can neither start markup nor an entity, and a dump
+// that shows "&quot;" for it misleads whoever reads the frame.
+QString withMarkupEscaped(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar character : text) {
+        if (character == QLatin1Char('<'))
+            escaped += QStringLiteral("&lt;");
+        else if (character == QLatin1Char('>'))
+            escaped += QStringLiteral("&gt;");
+        else if (character == QLatin1Char('&'))
+            escaped += QStringLiteral("&amp;");
+        else
+            escaped += character;
+    }
+    return escaped;
+}
+
+} // namespace
+
 namespace FrameRules {
 
 bool isSnd(const QByteArray &message)
@@ -35,7 +59,7 @@ QString asciiPreview(const QByteArray &message)
     const int zero = head.indexOf('\0');
     if (zero >= 0)
         head.truncate(zero);
-    return safePeerText(QString::fromLatin1(head).toHtmlEscaped());
+    return safePeerText(withMarkupEscaped(QString::fromLatin1(head)));
 }
 
 QString shortenedText(const QString &text)

@@ -30,8 +30,9 @@ bool writesEvidence(qint64 sndFrames);
 // "SET keepalive" goes out at most once per 5 s.
 bool keepaliveDue(qint64 nowMs, qint64 lastKeepaliveMs);
 
-// The first 8 bytes up to the first zero byte, Latin-1, HTML-escaped, its
-// control characters shown as escapes.
+// The first 8 bytes up to the first zero byte, Latin-1, with less-than,
+// greater-than and ampersand as HTML entities and a double quote as it is,
+// its control characters shown as escapes.
 QString asciiPreview(const QByteArray &message);
 
 // Texts longer than 180 characters are cut and marked with "...".

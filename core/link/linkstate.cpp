@@ -1,5 +1,6 @@
 #include "core/link/linkstate.h"
 #include "core/base/frequency.h"
+#include "core/base/peertext.h"
 
 QString connectionText(const LinkSnapshot &link)
 {
@@ -48,4 +49,54 @@ bool linkProbing(LinkState state)
 {
     return state == LinkState::Opening || state == LinkState::AwaitingSnd
         || state == LinkState::Streaming;
+}
+
+QString socketErrorCause(QAbstractSocket::SocketError error, const QString &host)
+{
+    switch (error) {
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("host not found: %1").arg(safePeerText(host));
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("connection refused");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("closed by the receiver");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("timed out");
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("network unreachable");
+    case QAbstractSocket::SocketAccessError:
+        return QStringLiteral("not permitted by the system");
+    case QAbstractSocket::ProxyConnectionRefusedError:
+    case QAbstractSocket::ProxyConnectionClosedError:
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+    case QAbstractSocket::ProxyNotFoundError:
+    case QAbstractSocket::ProxyProtocolError:
+    case QAbstractSocket::ProxyAuthenticationRequiredError:
+        return QStringLiteral("the network proxy failed");
+    case QAbstractSocket::SslHandshakeFailedError:
+        return QStringLiteral("TLS handshake failed");
+    default:
+        return QString();
+    }
+}
+
+namespace {
+
+QString withCause(const QString &text, std::optional<QAbstractSocket::SocketError> error, const QString &host)
+{
+    const QString cause = error ? socketErrorCause(*error, host) : QString();
+    return cause.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, cause);
+}
+
+} // namespace
+
+QString probeFailedText(std::optional<QAbstractSocket::SocketError> error, const QString &host)
+{
+    return withCause(QStringLiteral("Failed \u2014 no Kiwi SND endpoint produced data"), error, host);
+}
+
+QString probeFailedLine(std::optional<QAbstractSocket::SocketError> error, const QString &host)
+{
+    return withCause(QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints"), error, host)
+           + QLatin1Char('.');
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractSocket>
 #include <QString>
+#include <optional>
 
 // Where the receiver link stands. A connection request opens the endpoint
 // paths one after the other until one delivers audio; a probe that runs out
@@ -47,3 +49,17 @@ struct LinkSnapshot
 // The connection text for the state: the Connected block while SND data
 // flows, the Connecting block while probing, else "Disconnected".
 QString connectionText(const LinkSnapshot &link);
+
+// The socket's error as the cause of a failed probe, in a few words:
+// "host not found: kiwi.example", "connection refused"; empty for an error
+// that says nothing a user could act on.
+QString socketErrorCause(QAbstractSocket::SocketError error, const QString &host);
+
+// "Failed — no Kiwi SND endpoint produced data" with the cause of the probe's
+// last socket error after it, "… (host not found: kiwi.example)"; the text
+// alone when no error came or it tells nothing.
+QString probeFailedText(std::optional<QAbstractSocket::SocketError> error, const QString &host);
+
+// The activity line of that failure: "Kiwi WebSocket probe failed for all
+// tested endpoints." with the same cause before the full stop.
+QString probeFailedLine(std::optional<QAbstractSocket::SocketError> error, const QString &host);

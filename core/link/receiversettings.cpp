@@ -1,7 +1,31 @@
 #include "core/link/receiversettings.h"
 #include "core/base/frequency.h"
 
+#include <QHostAddress>
+#include <QStringList>
 #include <cmath>
+
+namespace {
+
+bool isHostLabel(const QString &label)
+{
+    if (label.isEmpty() || label.size() > 63 || label.startsWith(QLatin1Char('-')) || label.endsWith(QLatin1Char('-')))
+        return false;
+    for (const QChar character : label) {
+        if (!character.isLetterOrNumber() && character != QLatin1Char('-') && character != QLatin1Char('_'))
+            return false;
+    }
+    return true;
+}
+
+bool isIpAddress(const QString &text)
+{
+    const bool bracketed = text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'));
+    const QHostAddress address(bracketed ? text.mid(1, text.size() - 2) : text);
+    return bracketed ? address.protocol() == QAbstractSocket::IPv6Protocol : !address.isNull();
+}
+
+} // namespace
 
 QString BandPreset::text() const
 {
@@ -41,6 +65,38 @@ int bandListIndex(double mhz)
     return presets.size();
 }
 
+bool isReceiverHost(const QString &host)
+{
+    if (isIpAddress(host))
+        return true;
+    // A name may end in the root's dot.
+    const QString name = host.endsWith(QLatin1Char('.')) ? host.chopped(1) : host;
+    if (name.isEmpty() || name.size() > 253)
+        return false;
+    const QStringList labels = name.split(QLatin1Char('.'));
+    for (const QString &label : labels) {
+        if (!isHostLabel(label))
+            return false;
+    }
+    return true;
+}
+
+QString receiverHostHint()
+{
+    return QStringLiteral("Enter the receiver's host name; the port goes in Port");
+}
+
+QString frequencyFieldText(const QString &mhz)
+{
+    const QString message = QStringLiteral("Enter a valid frequency in MHz.");
+    const QString trimmed = mhz.trimmed();
+    if (trimmed.count(QLatin1Char(',')) != 1 || trimmed.contains(QLatin1Char('.')))
+        return message;
+    const QString pointed = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.'));
+    return parseFrequencyMhz(pointed) ? message + QStringLiteral(" The decimal mark is a point: %1").arg(pointed)
+                                      : message;
+}
+
 ReceiverSettingsCheck checkReceiverSettings(const QString &host, const QString &port,
                                             const QString &mhz)
 {
@@ -48,6 +104,10 @@ ReceiverSettingsCheck checkReceiverSettings(const QString &host, const QString &
     check.settings.host = host.trimmed();
     if (check.settings.host.isEmpty()) {
         check.message = QStringLiteral("Receiver host is required.");
+        return check;
+    }
+    if (!isReceiverHost(check.settings.host)) {
+        check.message = receiverHostHint();
         return check;
     }
     bool portOk = false;
@@ -58,7 +118,7 @@ ReceiverSettingsCheck checkReceiverSettings(const QString &host, const QString &
     }
     const auto frequency = parseFrequencyMhz(mhz);
     if (!frequency) {
-        check.message = QStringLiteral("Enter a valid frequency in MHz.");
+        check.message = frequencyFieldText(mhz);
         return check;
     }
     check.settings.frequencyMhz = *frequency;

@@ -43,6 +43,22 @@ struct ReceiverSettingsCheck
     ReceiverSettings settings;
 };
 
+// Whether the text names a receiver as the link addresses it: a host name
+// (letters, digits, "-" and "_" in dot-separated labels) or an IP address,
+// an IPv6 one also in brackets. A URL or "host:port" is not one.
+bool isReceiverHost(const QString &host);
+
+// What the dialog says to a host field holding a URL or "host:port",
+// before any probe is made: "Enter the receiver's host name; the port goes
+// in Port".
+QString receiverHostHint();
+
+// What the dialog says to a frequency it cannot read: "Enter a valid
+// frequency in MHz.", with a hint for a decimal comma that would otherwise
+// give a valid frequency ("14,074": "... The decimal mark is a point:
+// 14.074").
+QString frequencyFieldText(const QString &mhz);
+
 // Checks host, port and frequency in that order; only the first fault is
 // reported. Surrounding white space is ignored in all three.
 ReceiverSettingsCheck checkReceiverSettings(const QString &host, const QString &port,

@@ -1,8 +1,10 @@
 #include "core/link/receiverstatus.h"
 
+#include "core/base/frequency.h"
 #include "core/base/peertext.h"
 
 #include <QList>
+#include <cmath>
 #include <QStringList>
 
 namespace {
@@ -12,6 +14,30 @@ std::optional<int> number(const QString &text)
     bool ok = false;
     const int value = text.toInt(&ok);
     return ok && value >= 0 ? std::optional<int>(value) : std::nullopt;
+}
+
+// "<lo>-<hi>" in whole hertz, lo not above hi.
+std::optional<BandRange> bandRange(const QString &text)
+{
+    const QStringList ends = text.split(QLatin1Char('-'));
+    bool lowOk = false;
+    bool highOk = false;
+    const qint64 low = ends.value(0).toLongLong(&lowOk);
+    const qint64 high = ends.value(1).toLongLong(&highOk);
+    if (ends.size() != 2 || !lowOk || !highOk || low < 0 || high <= low)
+        return std::nullopt;
+    return BandRange{low, high};
+}
+
+// Megahertz with no more decimals than the hertz need: "30", "144.03".
+QString compactMhz(qint64 hz)
+{
+    QString text = QString::number(hz / 1e6, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
 }
 
 } // namespace
@@ -50,6 +76,8 @@ ReceiverStatus parseReceiverStatus(const QByteArray &answer)
             status.swVersion = value;
         else if (key == "antenna")
             status.antenna = value;
+        else if (key == "bands")
+            status.bands = bandRange(value);
     }
     return status.present ? status : ReceiverStatus();
 }
@@ -61,6 +89,25 @@ QString statusStopText(const ReceiverStatus &status)
     if (status.extApi == 0)
         return QStringLiteral("The receiver's operator admits no app connections");
     return QString();
+}
+
+QString tuningRangeText(double frequencyMhz, const std::optional<BandRange> &bands)
+{
+    // The dial is tuned in whole hertz; binary rounding must not push a
+    // range's own end out of it.
+    const qint64 hz = std::llround(frequencyMhz * 1e6);
+    const QString frequency = formatFrequencyMhz(frequencyMhz);
+    if (bands) {
+        if (hz >= bands->lowHz && hz <= bands->highHz)
+            return QString();
+        return QStringLiteral("%1 MHz is outside this receiver's range of %2\u2013%3 MHz.")
+            .arg(frequency, compactMhz(bands->lowHz), compactMhz(bands->highHz));
+    }
+    if (hz <= kiwiHighestHz)
+        return QString();
+    return QStringLiteral("%1 MHz is above the 0\u2013%2 MHz a KiwiSDR tunes; this receiver did not say "
+                          "its own range.")
+        .arg(frequency, compactMhz(kiwiHighestHz));
 }
 
 QString receiverFactsText(const ReceiverStatus &status)

@@ -5,6 +5,14 @@
 #include <QStringList>
 #include <optional>
 
+// The frequencies a receiver tunes, from its status page's "bands=<lo
+// Hz>-<hi Hz>", both ends included.
+struct BandRange
+{
+    qint64 lowHz = 0;
+    qint64 highHz = 0;
+};
+
 // What a receiver's "/status" page says of it. Older firmware leaves keys
 // out: a text missing is empty, a number missing has no value.
 struct ReceiverStatus
@@ -20,6 +28,7 @@ struct ReceiverStatus
     bool passwordOnly = false; // every channel needs a password
     QString swVersion;
     QString antenna;
+    std::optional<BandRange> bands; // none for a missing or malformed "bands"
 
     bool full() const { return users && usersMax && *users >= *usersMax; }
 };
@@ -32,6 +41,14 @@ ReceiverStatus parseReceiverStatus(const QByteArray &answer);
 // admitted), or empty to go on. A full or password-only receiver is still
 // tried: a channel may free up, a password may be set.
 QString statusStopText(const ReceiverStatus &status);
+
+// What a KiwiSDR tunes when its status page gives no range.
+constexpr qint64 kiwiHighestHz = 32000000;
+
+// Why a receiver cannot take the dial frequency, or empty when it can: out
+// of the range its status page gives, or, without one, above the 0-32 MHz
+// that KiwiSDRs tune, each said with the range.
+QString tuningRangeText(double frequencyMhz, const std::optional<BandRange> &bands);
 
 // "Receiver name: %1" and "Receiver grid: %1", each only when known, for
 // the station display and the status log window.

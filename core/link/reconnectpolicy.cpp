@@ -18,6 +18,61 @@ int faultWaitMs(int attemptsSoFar)
     return attemptsSoFar >= 0 && attemptsSoFar < count ? steps[attemptsSoFar] : 5 * minute;
 }
 
+QString faultCauseText(LinkFault fault)
+{
+    switch (fault) {
+    case LinkFault::NoAnswer:
+        return QStringLiteral("No answer from the receiver");
+    case LinkFault::HandshakeFailure:
+        return QStringLiteral("WebSocket upgrade failed");
+    case LinkFault::NetworkError:
+        return QStringLiteral("Network error");
+    case LinkFault::ServerClosed:
+        return QStringLiteral("Connection closed by the receiver");
+    case LinkFault::Stalled:
+        return QStringLiteral("Audio stopped");
+    case LinkFault::SocketSilent:
+        return QStringLiteral("No audio came");
+    }
+    return QString();
+}
+
+QString refusalCauseText(Refusal refusal)
+{
+    switch (refusal) {
+    case Refusal::None:
+        return QString();
+    case Refusal::Full:
+    case Refusal::Redirect:
+        return QStringLiteral("Receiver full");
+    case Refusal::DisabledByOperator:
+        return QStringLiteral("Receiver disabled by its operator");
+    case Refusal::DownForUpdate:
+        return QStringLiteral("Receiver down for a software update");
+    case Refusal::DownForBackup:
+        return QStringLiteral("Receiver down for a backup");
+    case Refusal::NoHardware:
+        return QStringLiteral("Receiver hardware missing");
+    case Refusal::ExclusiveUse:
+        return QStringLiteral("Receiver in exclusive use");
+    case Refusal::BadPassword:
+        return QStringLiteral("Password needed or wrong");
+    case Refusal::OneConnectionPerAddress:
+        return QStringLiteral("One connection per address only");
+    case Refusal::PasswordTimeout:
+        return QStringLiteral("No password accepted in time");
+    case Refusal::AppLimit:
+        return QStringLiteral("Receiver admits no more apps");
+    case Refusal::DailyLimit:
+        return QStringLiteral("Daily time limit reached");
+    case Refusal::InactivityLimit:
+        return QStringLiteral("Inactivity limit reached");
+    case Refusal::Kicked:
+        return QStringLiteral("Kicked by the receiver's operator");
+    }
+    return QString();
+}
+
 QString stopReason(Refusal refusal)
 {
     const QString cause = stopCauseText(refusal);
@@ -44,6 +99,11 @@ QString stopCauseText(Refusal refusal)
     default:
         return QString();
     }
+}
+
+int attemptsAfterLink(int attemptsSoFar, qint64 streamedMs, double waitScale)
+{
+    return streamedMs >= steadyStreamMs * waitScale ? 0 : attemptsSoFar;
 }
 
 int nominalReconnectWaitMs(const LinkEnd &cause, int attemptsSoFar)
@@ -115,6 +175,20 @@ QString reconnectingText(qint64 waitMs, int attempt)
 {
     const qint64 seconds = qMax<qint64>(0, (waitMs + 999) / 1000);
     return QStringLiteral("Reconnecting in %1 s (attempt %2)").arg(seconds).arg(attempt);
+}
+
+QString linkEndCauseText(const LinkEnd &cause)
+{
+    return cause.refusal == Refusal::None ? faultCauseText(cause.fault) : refusalCauseText(cause.refusal);
+}
+
+QString plannedReconnectText(const LinkEnd &cause, qint64 remainingMs)
+{
+    const qint64 seconds = qMax<qint64>(0, (remainingMs + 999) / 1000);
+    return QStringLiteral("%1 \u2014 reconnecting in %2:%3")
+        .arg(linkEndCauseText(cause))
+        .arg(seconds / 60)
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 ReceiverAddress nextGoodReceiver(const QVector<GoodReceiverEntry> &entries, const QString &host, int port,

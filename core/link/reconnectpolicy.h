@@ -44,10 +44,24 @@ struct ReconnectDecision
     bool retries() const { return kind == Kind::Retry; }
 };
 
+// A verified stream starts the back-off afresh only once it has run this
+// long: a receiver that admits, streams a few seconds and closes would
+// otherwise be reconnected to at the first, shortest wait for ever.
+constexpr qint64 steadyStreamMs = 2 * 60 * 1000;
+
+// The failed attempts that count for the decision after a link ended,
+// streamedMs being how long its verified stream ran (0 when none came): a
+// stream of steadyStreamMs (times waitScale) or more starts the count
+// afresh; a shorter one leaves it as it is, so that the link's end counts as
+// one more failed attempt, with the waits of its cause (a receiver that
+// closes gives those of a fault: 5, 15, 30, 60 s, then every 5 minutes).
+int attemptsAfterLink(int attemptsSoFar, qint64 streamedMs, double waitScale = 1.0);
+
 // The decision for the cause after attemptsSoFar failed attempts since the
-// last verified stream. random gives a number in [0, 1) that varies each
-// wait by up to 20 % either way, so that many clients of one receiver do not
-// come back together; waitScale shortens the waits for tests.
+// last steady stream (see attemptsAfterLink). random gives a number in
+// [0, 1) that varies each wait by up to 20 % either way, so that many
+// clients of one receiver do not come back together; waitScale shortens the
+// waits for tests.
 ReconnectDecision decideReconnect(const LinkEnd &cause, int attemptsSoFar,
                                   const std::function<double()> &random, double waitScale = 1.0);
 
@@ -72,6 +86,15 @@ bool movesToNextReceiver(const ReconnectDecision &decision, int attemptsSoFar);
 
 // "Reconnecting in N s (attempt K)", N the wait rounded up to whole seconds.
 QString reconnectingText(qint64 waitMs, int attempt);
+
+// Why a link ended, in a few words that begin a status text ("Receiver
+// full", "No answer from the receiver", "Connection closed by the
+// receiver").
+QString linkEndCauseText(const LinkEnd &cause);
+
+// A planned reconnection with its cause and the time left, counted down in
+// minutes and seconds rounded up: "Receiver full — reconnecting in 1:48".
+QString plannedReconnectText(const LinkEnd &cause, qint64 remainingMs);
 
 struct GoodReceiverEntry;
 

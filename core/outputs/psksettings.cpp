@@ -1,5 +1,6 @@
 #include "core/outputs/psksettings.h"
 
+#include "core/base/peertext.h"
 #include "core/outputs/pskreporterformat.h"
 
 #include <QRegularExpression>
@@ -47,7 +48,7 @@ QString PskReporterSettings::problem() const
             .arg(PskReporter::longestAntennaBytes)
             .arg(antennaBytes);
     if (host().isEmpty())
-        return QStringLiteral("The server \"%1\" is not host:port.").arg(server);
+        return QStringLiteral("The server \"%1\" is not host:port.").arg(loggedSettingText(server));
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "core/outputs/wsjtxsettings.h"
 
+#include "core/base/peertext.h"
+
 #include <QHostAddress>
 #include <QSettings>
 
@@ -34,7 +36,7 @@ bool WsjtxUdpSettings::sameStream(const WsjtxUdpSettings &other) const
 QString WsjtxUdpSettings::problem() const
 {
     if (QHostAddress(address).isNull())
-        return QStringLiteral("The server address \"%1\" is not an IP address.").arg(address);
+        return QStringLiteral("The server address \"%1\" is not an IP address.").arg(loggedSettingText(address));
     if (port < 1 || port > 65535)
         return QStringLiteral("The port %1 cannot be used; it must be from 1 to 65535.").arg(port);
     if (id.trimmed().isEmpty())
