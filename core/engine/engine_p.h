@@ -30,7 +30,7 @@ public:
 
     // engineprofile.cpp
     bool loadProfile(const QString &path, QString *error);
-    void takeProfile(const QJsonObject &object);
+    void takeProfile(const QJsonObject &object, const QVector<ChannelConfig> &channels);
     bool writeProfile(const QString &path, QString *error);
     void saveDefaultProfile();
     void loadStartupProfile();

@@ -4,58 +4,47 @@
 #include "core/base/frequency.h"
 #include "core/base/savefile.h"
 #include "core/store/datapaths.h"
-#include "core/store/profilechannels.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
 
-// A profile file as read: its object, or the text that says why there is none.
-struct ProfileRead
-{
-    std::optional<QJsonObject> object;
-    QString error;
-};
-
-ProfileRead readProfileFile(const QString &path)
+ProfileFileRead readProfileFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {std::nullopt, file.errorString()};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return {std::nullopt, QStringLiteral("The profile is not valid JSON: %1").arg(error.errorString())};
-    return {document.object(), QString()};
+    return readProfileText(file.readAll(), path);
 }
 
 } // namespace
 
 bool EnginePrivate::loadProfile(const QString &path, QString *error)
 {
-    const ProfileRead read = readProfileFile(path);
+    const ProfileFileRead read = readProfileFile(path);
     QString reason = read.error;
-    if (read.object && !isProfile(*read.object))
-        reason = notAProfileText(path);
+    ChannelsRead channels;
+    if (read.object) {
+        channels = readChannels(*read.object, savedChannels().first());
+        reason = channels.problems.join(QLatin1Char('\n'));
+    }
     if (!reason.isEmpty()) {
         if (error)
             *error = reason;
         return false;
     }
-    takeProfile(*read.object);
+    takeProfile(*read.object, channels.channels);
     return true;
 }
 
-void EnginePrivate::takeProfile(const QJsonObject &object)
+void EnginePrivate::takeProfile(const QJsonObject &object, const QVector<ChannelConfig> &channels)
 {
     profile = profile.merged(object);
-    QList<ChannelConfig> configs = profileChannels(object, profile, savedChannels());
-    if (!channelsGiven)
-        q->setChannels(configs);
+    if (!channelsGiven && !channels.isEmpty())
+        q->setChannels(QList<ChannelConfig>::fromVector(channels));
 }
 
 QList<ChannelConfig> EnginePrivate::savedChannels() const
@@ -74,10 +63,10 @@ bool EnginePrivate::writeProfile(const QString &path, QString *error)
 {
     // Another file of the data folder picked as a profile is left as it is.
     if (QFileInfo(path).size() > 0) {
-        const ProfileRead read = readProfileFile(path);
-        if (!read.object || !isProfile(*read.object)) {
+        const ProfileFileRead read = readProfileFile(path);
+        if (!read.object) {
             if (error)
-                *error = notAProfileText(path);
+                *error = notProfileText(path);
             return false;
         }
     }
@@ -86,7 +75,7 @@ bool EnginePrivate::writeProfile(const QString &path, QString *error)
             *error = QStringLiteral("Could not create the profile folder.");
         return false;
     }
-    const FileSave save = saveWholeFile(path, indentedJson(profileObject(profile, savedChannels())));
+    const FileSave save = saveWholeFile(path, indentedJson(profileJson(profile, savedChannels().toVector())));
     if (!save.saved()) {
         if (error)
             *error = save.failure();
@@ -117,13 +106,16 @@ void EnginePrivate::loadStartupProfile()
         saveDefaultProfile();
         return;
     }
-    const ProfileRead read = readProfileFile(profilePath);
-    if (read.object)
-        takeProfile(*read.object);
+    const ProfileFileRead read = readProfileFile(profilePath);
+    ChannelsRead channels;
+    if (read.object) {
+        channels = readChannels(*read.object, savedChannels().first());
+        takeProfile(*read.object, channels.channels);
+    }
     readFrequencyFile();
     // The default profile is rewritten with what is in memory at the next
     // change, so a value that was not taken would be lost with it.
-    if (!read.object || !Profile::mistypedKeys(*read.object).isEmpty())
+    if (!read.object || !channels.ok() || !Profile::mistypedKeys(*read.object).isEmpty())
         keepDamagedDefaultProfile();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/base/mode.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -21,6 +22,13 @@ struct ChannelConfig
     QString receiverKey() const;
     // The name, or the band with the mode when it is not FT8 ("20m FT4").
     QString label() const;
+
+    // A channel that the six-key form of a profile says all of: FT8, no
+    // name, enabled (its frequency is the frequency file's).
+    bool plain() const;
+    // Its object under a profile's "Channels": "Host", "Port",
+    // "FrequencyMhz", "Mode" ("FT8" or "FT4"), "Name" and "Enabled".
+    QJsonObject toJson() const;
 
     bool operator==(const ChannelConfig &other) const;
     bool operator!=(const ChannelConfig &other) const { return !(*this == other); }

@@ -204,12 +204,6 @@ QJsonObject ChannelConfig::toJson() const
     };
 }
 
-bool ChannelConfig::operator==(const ChannelConfig &other) const
-{
-    return host == other.host && port == other.port && frequencyMhz == other.frequencyMhz && mode == other.mode
-           && name == other.name && enabled == other.enabled;
-}
-
 ChannelsRead readChannels(const QJsonObject &object, const ChannelConfig &single)
 {
     ChannelsRead read;

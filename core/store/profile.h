@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/base/mode.h"
+#include "core/store/channelconfig.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -54,26 +54,6 @@ struct ProfileFileRead
 };
 ProfileFileRead readProfileText(const QByteArray &text, const QString &file);
 
-// One receiver channel: where it listens, on which dial frequency, for
-// which mode. In a profile, under "Channels", it is an object of "Host",
-// "Port", "FrequencyMhz", "Mode" ("FT8" or "FT4"), "Name" and "Enabled".
-struct ChannelConfig
-{
-    QString host;
-    quint16 port = 0;
-    double frequencyMhz = 0;
-    Mode mode = Mode::Ft8;
-    QString name;
-    bool enabled = true;
-
-    // A channel that the six-key form of a profile says all of: FT8, no
-    // name, enabled (its frequency is the frequency file's).
-    bool plain() const;
-
-    QJsonObject toJson() const;
-
-    bool operator==(const ChannelConfig &other) const;
-};
 
 // The channels a profile object carries, or why they cannot be read. A
 // profile with any bad entry gives no channels at all, so that no entry is
