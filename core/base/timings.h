@@ -21,6 +21,8 @@ struct Timings
         // How often the receiver frames that a flood kept out of the
         // activity log are told as a count.
         int frameLogSummaryMs = 60000;
+        // How often a planned reconnection's countdown is shown anew.
+        int countdownMs = 1000;
     };
 
     // How long a jt9 run may take to start, to finish, and to die after a

@@ -29,6 +29,7 @@ void ReceiverChannelPrivate::connectReceiver()
     linkPortNumber = config.port;
     statusRedirects = 0;
     namedReceiverFollowed = false;
+    lastSocketError.reset();
     takeReceiverStatus(ReceiverStatus());
     lookAtLinkReceiver();
 }
@@ -79,15 +80,19 @@ void ReceiverChannelPrivate::probeNextEndpoint()
         return;
     if (endpointIndex >= endpointPaths.size()) {
         takeLinkEvent(LinkEvent::PathsExhausted);
-        showStatus(QStringLiteral("Failed — no Kiwi SND endpoint produced data"));
-        tell(QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints."));
+        showStatus(probeFailedText(lastSocketError, linkHostName));
+        tell(probeFailedLine(lastSocketError, linkHostName));
         planReconnect(LinkEnd::of(lastLinkFault));
         return;
     }
     takeLinkEvent(LinkEvent::NextPath);
     endpointPath = endpointPaths.at(endpointIndex++);
     counts.endpointPath = endpointPath;
-    const QUrl url(QStringLiteral("ws://%1:%2%3").arg(linkHostName, QString::number(linkPortNumber), endpointPath),
+    // An IPv6 address goes in brackets, or its colons would read as the port's.
+    const QString host = linkHostName.contains(QLatin1Char(':')) && !linkHostName.startsWith(QLatin1Char('['))
+                             ? QStringLiteral("[%1]").arg(linkHostName)
+                             : linkHostName;
+    const QUrl url(QStringLiteral("ws://%1:%2%3").arg(host, QString::number(linkPortNumber), endpointPath),
                    QUrl::TolerantMode);
 
     auto *opened = new QWebSocket(QString(), QWebSocketProtocol::Version13, q);
@@ -153,6 +158,7 @@ void ReceiverChannelPrivate::onSocketError(QWebSocket *failed)
     if (failed != socket)
         return;
     lastLinkFault = LinkFault::NetworkError;
+    lastSocketError = failed->error();
     // The error text can quote the server's answer.
     tell(QStringLiteral("Kiwi WebSocket error at %1: %2").arg(endpointPath, safePeerText(failed->errorString())));
 }

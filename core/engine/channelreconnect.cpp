@@ -36,6 +36,11 @@ QStringList storedStops()
 
 void ReceiverChannelPrivate::planReconnect(const LinkEnd &cause)
 {
+    // Only a stream that ran for a while shows the receiver is back: one
+    // that drops every connection soon after admitting it would otherwise
+    // be tried again at the first, shortest wait for ever.
+    attempts = attemptsAfterLink(attempts, std::exchange(streamedMs, 0), Timings::current().link.reconnectWaitScale);
+    lastEnd = cause;
     const ReconnectDecision decision =
         decideReconnect(cause, attempts, randomFraction, Timings::current().link.reconnectWaitScale);
     // Kept whatever the setting says: the command line's connection at the
@@ -65,15 +70,18 @@ void ReceiverChannelPrivate::scheduleReconnect(int waitMs)
     ++attempts;
     reconnectDueMs = Clock::nowMs() + waitMs;
     reconnectTimer.start(waitMs);
-    const QString text = reconnectingText(waitMs, attempts);
+    countdownTimer.start(Timings::current().link.countdownMs);
+    const QString text = plannedReconnectText(lastEnd, waitMs);
     showStatus(text);
-    tell(QStringLiteral("%1 to %2:%3.").arg(text, config.host, QString::number(config.port)));
+    tell(QStringLiteral("%1 to %2:%3 (attempt %4).")
+             .arg(text, config.host, QString::number(config.port), QString::number(attempts)));
 }
 
 bool ReceiverChannelPrivate::cancelReconnect()
 {
     const bool planned = reconnectTimer.isActive();
     reconnectTimer.stop();
+    countdownTimer.stop();
     attempts = 0;
     return planned;
 }

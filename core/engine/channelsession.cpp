@@ -8,7 +8,6 @@ void ReceiverChannelPrivate::beginSession()
     if (activeSession || host.isEmpty())
         return;
     activeSession = ReceiverSession{host, config.port, config.frequencyMhz, Clock::nowMs(), 0};
-    attempts = 0;
     Q_EMIT q->sessionStarted(*activeSession);
 }
 
@@ -17,5 +16,7 @@ void ReceiverChannelPrivate::endSession()
     if (!activeSession)
         return;
     const ReceiverSession ended = *std::exchange(activeSession, std::nullopt);
-    Q_EMIT q->sessionEnded(ended, Clock::nowMs());
+    const qint64 now = Clock::nowMs();
+    streamedMs = now - ended.startMs;
+    Q_EMIT q->sessionEnded(ended, now);
 }

@@ -84,11 +84,27 @@ void ReceiverChannelPrivate::onStatusAnswer(QNetworkReply *reply)
             tell(QStringLiteral("No Kiwi receiver status from %1:%2 (%3); probing its endpoints.")
                      .arg(from.host, QString::number(from.port),
                           httpCode ? QStringLiteral("HTTP %1").arg(httpCode) : reply->errorString()));
-        if (!seatFree(status))
+        if (!frequencyTunable(status) || !seatFree(status))
             return;
         probeNextEndpoint();
         return;
     }
+}
+
+// A frequency the receiver cannot tune ends the attempt with the reason;
+// trying again would not help until the user picks another.
+bool ReceiverChannelPrivate::frequencyTunable(const ReceiverStatus &status)
+{
+    const QString text = tuningRangeText(config.frequencyMhz, status.present ? status.bands : std::nullopt);
+    if (text.isEmpty())
+        return true;
+    probeTimer.stop();
+    endSession();
+    takeLinkEvent(LinkEvent::Refused);
+    refusal = text;
+    showStatus(text);
+    tell(refusalLine(text));
+    return false;
 }
 
 bool ReceiverChannelPrivate::seatFree(const ReceiverStatus &status)

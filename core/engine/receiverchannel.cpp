@@ -21,7 +21,11 @@ ReceiverChannelPrivate::ReceiverChannelPrivate(ReceiverChannel *channel, const C
     // A coarse timer may fire up to 5 % early, which on a wait of minutes
     // is seconds before the planned attempt.
     reconnectTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&reconnectTimer, &QTimer::timeout, q, [this] { reconnectNow(); });
+    QObject::connect(&reconnectTimer, &QTimer::timeout, q, [this] {
+        countdownTimer.stop();
+        reconnectNow();
+    });
+    QObject::connect(&countdownTimer, &QTimer::timeout, q, [this] { showStatus(); });
     connectCapture();
 }
 
@@ -44,7 +48,7 @@ void ReceiverChannelPrivate::showStatus(const QString &text)
 QString ReceiverChannelPrivate::currentStatusText() const
 {
     if (reconnectTimer.isActive())
-        return reconnectingText(reconnectDueMs - Clock::nowMs(), attempts);
+        return plannedReconnectText(lastEnd, reconnectDueMs - Clock::nowMs());
     return connectionText({sndVerified, isProbing, config.frequencyMhz, endpointPath, counts.sndFrames,
                            counts.rxBytes, counts.otherFrames, counts.lastFrameSize});
 }

@@ -11,6 +11,7 @@
 #include "core/link/statusanswer.h"
 #include "core/store/passwordstore.h"
 
+#include <QAbstractSocket>
 #include <QPointer>
 #include <QTimer>
 
@@ -70,6 +71,7 @@ public:
     void takeReceiverStatus(const ReceiverStatus &status);
     // Whether this channel may take one more of the receiver's channels.
     bool seatFree(const ReceiverStatus &status);
+    bool frequencyTunable(const ReceiverStatus &status);
 
     // channelreconnect.cpp
     void planReconnect(const LinkEnd &cause);
@@ -119,6 +121,8 @@ public:
     qint64 lastKeepaliveMs = 0;
     FrameLogLimit frameLogLimit;
     LinkFault lastLinkFault = LinkFault::NoAnswer;
+    // The socket's last error in this attempt, the cause the user is told.
+    std::optional<QAbstractSocket::SocketError> lastSocketError;
     QString evidencePath;
     RepeatedFailure evidenceWrites;
     RepeatedFailure evidenceCommits;
@@ -142,7 +146,11 @@ public:
     QTimer reconnectTimer;
     qint64 reconnectDueMs = 0;
     int attempts = 0;
-    QString reconnectCause;
+    // Why the last link ended, for the countdown to the next attempt.
+    LinkEnd lastEnd;
+    QTimer countdownTimer;
+    // How long the stream that just ended had delivered audio.
+    qint64 streamedMs = 0;
     // Keys of receivers that refused for good in this run.
     QStringList refusedReceivers;
 
