@@ -73,6 +73,33 @@ private Q_SLOTS:
         QCOMPARE(bad.snr, -99);
     }
 
+    // Each mode's lines read with the marker jt9 prints in that mode; the
+    // text is everything after it.
+    void linesOfEachMode_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("text"); // empty: no decode
+        QTest::newRow("FT8") << "FT8" << "120015 -12  0.3 1500 ~  CQ K1ABC FN42" << "CQ K1ABC FN42";
+        QTest::newRow("FT4") << "FT4" << "120007 -11 -0.4 1000 +  CQ K1ABC FN42" << "CQ K1ABC FN42";
+        QTest::newRow("FT4 with marks") << "FT4" << "120007 -18  0.1 1500 +  W9XYZ K1ABC -12        ? a2"
+                                        << "W9XYZ K1ABC -12 ? a2";
+        QTest::newRow("FT4 text that starts with +") << "FT4" << "120007  -5  0.1 1500 +  +05 TEST" << "+05 TEST";
+        QTest::newRow("FT4 line, FT8 run") << "FT8" << "120007 -11 -0.4 1000 +  CQ K1ABC FN42" << "";
+        QTest::newRow("FT8 line, FT4 run") << "FT4" << "120015 -12  0.3 1500 ~  CQ K1ABC FN42" << "";
+    }
+
+    void linesOfEachMode()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, line);
+        QFETCH(QString, text);
+        const Ft8Decode decode = parseDecodeLine(line, *Modes::fromName(mode));
+        QCOMPARE(decode.valid, !text.isEmpty());
+        if (decode.valid)
+            QCOMPARE(decode.text, text);
+    }
+
     // The texts as jt9 printed them, the message without its marks.
     void recordTexts_data()
     {

@@ -30,4 +30,9 @@ QChar lineMarker(Mode mode)
     return mode == Mode::Ft4 ? QLatin1Char('+') : QLatin1Char('~');
 }
 
+QString jt9Option(Mode mode)
+{
+    return mode == Mode::Ft4 ? QStringLiteral("--ft4") : QStringLiteral("--ft8");
+}
+
 } // namespace Modes

@@ -25,4 +25,7 @@ int slotSampleCount(Mode mode);
 // The character between DF and message in a jt9 decode line.
 QChar lineMarker(Mode mode);
 
+// The option that puts jt9 in the mode: "--ft8" or "--ft4".
+QString jt9Option(Mode mode);
+
 } // namespace Modes

@@ -31,12 +31,19 @@ void mergeDecode(QList<Ft8Decode> &decodes, const Ft8Decode &decode)
     decodes.append(decode);
 }
 
-// A jt9 decode line: time, SNR, DT, DF, "~" and the text.
-const QRegularExpression &decodePattern()
+// A jt9 decode line: time, SNR, DT, DF, the mode's marker and the text.
+QRegularExpression decodePatternFor(Mode mode)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\s*(\\d{6})\\s+([+-]?\\d+)\\s+([+-]?\\d+(?:\\.\\d+)?)\\s+([+-]?\\d+)\\s+~\\s+(.+?)\\s*$"));
-    return pattern;
+    return QRegularExpression(
+        QStringLiteral("^\\s*(\\d{6})\\s+([+-]?\\d+)\\s+([+-]?\\d+(?:\\.\\d+)?)\\s+([+-]?\\d+)\\s+%1\\s+(.+?)\\s*$")
+            .arg(QRegularExpression::escape(Modes::lineMarker(mode))));
+}
+
+const QRegularExpression &decodePattern(Mode mode)
+{
+    static const QRegularExpression ft8 = decodePatternFor(Mode::Ft8);
+    static const QRegularExpression ft4 = decodePatternFor(Mode::Ft4);
+    return mode == Mode::Ft4 ? ft4 : ft8;
 }
 
 // The fields of a line that reads as a decode; false, leaving the record
@@ -107,20 +114,20 @@ DecodeMarks splitDecodeMarks(const QString &text)
     return marks;
 }
 
-Ft8Decode parseDecodeLine(const QString &raw)
+Ft8Decode parseDecodeLine(const QString &raw, Mode mode)
 {
     Ft8Decode decode;
     decode.line = raw.trimmed();
-    if (!fillFromMatch(decode, decodePattern().match(decode.line)))
+    if (!fillFromMatch(decode, decodePattern(mode).match(decode.line)))
         fillFromParts(decode);
     return decode;
 }
 
-QList<Ft8Decode> parseDecodeLines(const QStringList &raw)
+QList<Ft8Decode> parseDecodeLines(const QStringList &raw, Mode mode)
 {
     QList<Ft8Decode> decodes;
     for (const QString &line : raw)
-        decodes << parseDecodeLine(line);
+        decodes << parseDecodeLine(line, mode);
     return decodes;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/decode/mode.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -26,8 +28,9 @@ struct Ft8Decode
     QString snrText;
     QString dtText;
     QString dfText;
-    // Everything after "~" with single spaces, jt9's marks included: what
-    // the table and the bridge show.
+    // Everything after the mode's marker ("~" for FT8, "+" for FT4) with
+    // single spaces, jt9's marks included: what the table and the bridge
+    // show.
     QString text;
     // The SNR the table shows, when it reads as a whole number. Of a line
     // that is no decode, the SNR, DT and DF texts and the text are its
@@ -44,14 +47,17 @@ struct Ft8Decode
 
 Q_DECLARE_METATYPE(Ft8Decode)
 
-// A line that does not read as a decode but has six parts or more
-// ("time snr dt df ~ message...") still fills the SNR, DT and DF texts and
-// the text from its parts, unchecked, so the table can show it; a shorter
-// one leaves the text empty.
-Ft8Decode parseDecodeLine(const QString &raw);
+// A line of a jt9 run in the mode. It reads as a decode only with the
+// marker jt9 prints in that mode, so a line of the other mode is no decode
+// of this one and FT8 lines read as they always have. A line that
+// does not read as a decode but has six parts or more ("time snr dt df ~
+// message...") still fills the SNR, DT and DF texts and the text from its
+// parts, unchecked, so the table can show it; a shorter one leaves the text
+// empty.
+Ft8Decode parseDecodeLine(const QString &raw, Mode mode = Mode::Ft8);
 
 // Every line as its record, in order.
-QList<Ft8Decode> parseDecodeLines(const QStringList &raw);
+QList<Ft8Decode> parseDecodeLines(const QStringList &raw, Mode mode = Mode::Ft8);
 
 // The message split from jt9's trailing marks ("?" and "a1" to "a7").
 struct DecodeMarks

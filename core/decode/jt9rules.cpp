@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -101,4 +102,34 @@ QStringList jt9Candidates(const Jt9Platform &platform, const QString &storedPath
             addJt9Candidate(candidates, seen, path);
     }
     return candidates;
+}
+
+QString jt9CallValue(const QString &call)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Z0-9]+$"));
+    const QString upper = call.trimmed().toUpper();
+    if (upper.isEmpty())
+        return QStringLiteral("b");
+    if (plain.match(upper).hasMatch())
+        return upper;
+    // Inside apostrophes, an apostrophe is written twice.
+    QString quoted = upper;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QStringList jt9Arguments(const Jt9Run &run)
+{
+    return {Modes::jt9Option(run.mode),
+            QStringLiteral("-d"),
+            QString::number(run.depth),
+            QStringLiteral("-L"),
+            QString::number(run.lowHz),
+            QStringLiteral("-H"),
+            QString::number(run.highHz),
+            QStringLiteral("-c"),
+            jt9CallValue(run.myCall),
+            QStringLiteral("-x"),
+            jt9CallValue(QString()),
+            run.wavPath};
 }

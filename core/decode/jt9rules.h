@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/platform.h"
+#include "core/decode/mode.h"
 
 #include <QSet>
 #include <QString>
@@ -36,3 +37,28 @@ QStringList decodersUnder(const QString &root, const QString &name);
 // search roots hold, newest first. variable reads an environment variable.
 QStringList jt9Candidates(const Jt9Platform &platform, const QString &storedPath, const QString &programFolder,
                           const std::function<QString(const QString &)> &variable);
+
+// One jt9 run over one slice of one slot's audio.
+struct Jt9Run
+{
+    Mode mode = Mode::Ft8;
+    int depth = 2;
+    int lowHz = 200;
+    int highHz = 4000;
+    // The listener's own call; empty when none is set.
+    QString myCall;
+    QString wavPath;
+};
+
+// jt9 reads the value of -c and -x as Fortran list-directed input: "b" is
+// its word for blank, an empty value stops it with a runtime error, a
+// value that starts with "-" is taken for a missing one, and a bare value
+// ends at its first "/" or ",". So a blank call is "b", a call of letters
+// and digits goes in upper case as it is, and any other is quoted in
+// apostrophes so that jt9 reads it whole.
+QString jt9CallValue(const QString &call);
+
+// jt9's arguments for the run. Its my call is the listener's own or blank
+// and its his call blank: left out, they would be jt9's example calls, and
+// its a-priori decoding would find messages to them that no one decoded.
+QStringList jt9Arguments(const Jt9Run &run);
