@@ -4,6 +4,7 @@
 #include "core/decode/jt9rules.h"
 #include "core/base/savefile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,14 +105,18 @@ QStringList decodeSlice(const Jt9Setup &decoder, const SliceJob &job, SliceWrite
         failed.slotAudio = QStringLiteral("%1: the folder cannot be made").arg(QDir::toNativeSeparators(workDir));
         return {};
     }
-    const QString wavPath = QDir(workDir).filePath(QStringLiteral("torv_ft8_slot.wav"));
+    // jt9 takes the time of its FT4 lines from the file name's "_hhmmss".
+    const QString wavPath = QDir(workDir).filePath(
+        QStringLiteral("torv_slot_%1.wav")
+            .arg(QDateTime::fromMSecsSinceEpoch(job.slotStartMs, Qt::UTC).toString(QStringLiteral("HHmmss"))));
     QStringList lines;
     failed.slotAudio = writeSlotWav(wavPath, job.audio);
     if (failed.slotAudio.isEmpty()) {
         const QByteArray seeded = seedWisdom(decoder.wisdomCachePath, workDir);
         bool cleanExit = false;
         const SliceRange range = sliceRange(job.slice);
-        lines = runJt9(decoder, wavPath, workDir, range.low, range.high, job.depth, &cleanExit);
+        const Jt9Run run{job.mode, job.depth, range.low, range.high, job.myCall, QFileInfo(wavPath).absoluteFilePath()};
+        lines = runJt9(decoder, run, workDir, &cleanExit);
         // A run that was killed or crashed may have left its plans half written.
         if (cleanExit)
             failed.plans = keepWisdom(decoder.wisdomCachePath, workDir, seeded);
@@ -120,8 +125,7 @@ QStringList decodeSlice(const Jt9Setup &decoder, const SliceJob &job, SliceWrite
     return lines;
 }
 
-QStringList runJt9(const Jt9Setup &decoder, const QString &wavPath, const QString &workDir, int low,
-                   int high, int depth, bool *cleanExit)
+QStringList runJt9(const Jt9Setup &decoder, const Jt9Run &run, const QString &workDir, bool *cleanExit)
 {
     if (cleanExit)
         *cleanExit = false;
@@ -135,9 +139,7 @@ QStringList runJt9(const Jt9Setup &decoder, const QString &wavPath, const QStrin
     process.setProcessEnvironment(jt9Environment(decoder.environment, program.absolutePath(), workDir,
                                                  platform.pathListSeparator));
     process.setProgram(program.absoluteFilePath());
-    process.setArguments({QStringLiteral("--ft8"), QStringLiteral("-d"), QString::number(depth),
-                          QStringLiteral("-L"), QString::number(low), QStringLiteral("-H"),
-                          QString::number(high), QFileInfo(wavPath).absoluteFilePath()});
+    process.setArguments(jt9Arguments(run));
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(decoder.limits.startMs))
         return {};
@@ -172,7 +174,7 @@ QStringList decodeOutputLines(const QByteArray &output)
     const QStringList parts = QString::fromLocal8Bit(output.constData(), length).split(lineBreaks, Qt::SkipEmptyParts);
     for (const QString &part : parts) {
         const QString line = part.trimmed();
-        if (line.contains(QLatin1Char('~')))
+        if (line.contains(QLatin1Char('~')) || line.contains(QLatin1String(" + ")))
             lines << line;
     }
     return lines;

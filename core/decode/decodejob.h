@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/decode/jt9rules.h"
+
 #include "core/base/timings.h"
 #include "core/decode/slot.h"
 
@@ -38,8 +40,11 @@ struct SliceJob
 {
     qint64 slotStartMs = 0;
     int slice = 0;
+    Mode mode = Mode::Ft8;
     int depth = 2;
     bool early = false;
+    // The listener's call for jt9's a-priori decoding; blank for none.
+    QString myCall;
     // Where the slice's work folder is made.
     QString captureDir;
     // 16-bit little-endian samples at 12000 samples/s.
@@ -54,13 +59,12 @@ QStringList decodeSlice(const Jt9Setup &decoder, const SliceJob &job, SliceWrite
 // One jt9 run on the WAV file; the decode lines it printed, or nothing when it
 // could not run, timed out, crashed or failed.
 // cleanExit, when given, tells whether jt9 ended normally with code 0.
-QStringList runJt9(const Jt9Setup &decoder, const QString &wavPath, const QString &workDir, int low,
-                   int high, int depth, bool *cleanExit = nullptr);
+QStringList runJt9(const Jt9Setup &decoder, const Jt9Run &run, const QString &workDir, bool *cleanExit = nullptr);
 
 // jt9's environment: the given one with the decoder's folder first on PATH
 // and the home and application data folders inside the work folder.
 QProcessEnvironment jt9Environment(QProcessEnvironment environment, const QString &decoderFolder,
                                    const QString &workDir, QChar pathListSeparator);
 
-// The trimmed lines of jt9's output that carry a decode marker "~".
+// The trimmed lines of jt9's output that carry a decode marker, "~" or "+".
 QStringList decodeOutputLines(const QByteArray &output);

@@ -176,7 +176,9 @@ void DecoderPool::startSlice(const std::shared_ptr<Job> &job)
     SliceJob slice;
     slice.slotStartMs = job->work.slotStartMs;
     slice.slice = job->started++;
+    slice.mode = job->work.mode;
     slice.depth = job->work.depth;
+    slice.myCall = job->work.myCall;
     slice.early = job->work.early;
     slice.captureDir = job->work.captureDir;
     slice.audio = job->work.audio;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/platform.h"
-#include "core/decode/mode.h"
+#include "core/base/mode.h"
 
 #include <QSet>
 #include <QString>

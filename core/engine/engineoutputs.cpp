@@ -31,7 +31,7 @@ void EnginePrivate::createOutputs()
     QObject::connect(wsjtx, &WsjtxUdpOutput::activity, q, &Engine::tell);
     QObject::connect(decodeLog, &DecodeLog::activity, q, &Engine::tell);
     QObject::connect(pskReporter, &PskReporterOutput::activity, q, &Engine::tell);
-    QObject::connect(bridge, &BridgeServer::clientsChanged, q, &Engine::statusLineChanged);
+    QObject::connect(bridge, &BridgeServer::stateChanged, q, &Engine::statusLineChanged);
     QObject::connect(wsjtx, &WsjtxUdpOutput::replayRequested, q, [this](const QString &label) {
         for (ReceiverChannel *channel : qAsConst(channels)) {
             if (channel->label() != label)
@@ -106,7 +106,8 @@ void EnginePrivate::subscribeOutputs(ReceiverChannel *channel)
 
 void EnginePrivate::startOutputs()
 {
-    bridge->listen(profile.bridgePort);
+    bridge->setPort(profile.bridgePort);
+    bridge->start();
     const WsjtxUdpSettings udp = WsjtxUdpSettings::read(openSettings());
     if (udp.enabled)
         wsjtx->open(udp);
@@ -115,7 +116,7 @@ void EnginePrivate::startOutputs()
 
 void EnginePrivate::stopOutputs()
 {
-    bridge->close();
+    bridge->stop();
     wsjtx->close();
     pskReporter->stop();
 }
@@ -164,12 +165,13 @@ int Engine::bridgeClientCount() const
 
 void Engine::startBridge()
 {
-    d->bridge->listen(d->profile.bridgePort);
+    d->bridge->setPort(d->profile.bridgePort);
+    d->bridge->startCommand();
 }
 
 void Engine::stopBridge()
 {
-    d->bridge->close();
+    d->bridge->stop();
 }
 
 void Engine::applyWsjtxUdpSettings(const WsjtxUdpSettings &settings)
