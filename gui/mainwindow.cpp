@@ -40,11 +40,14 @@ MainWindow::MainWindow(const StartOptions &options, QWidget *parent)
     capture->captureDir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../capture"));
     capture->decodeDepth = decodeDepthFromSetting(readSetting(QStringLiteral("decoder/depth"), 2));
     capture->slotTiming.delay.setEnabled(delayCorrectionEnabled());
-    wsjtxOutput = new WsjtxUdpOutput(
-        buildRevision(), [this](const QString &text) { logActivity(text); },
-        [this] { return Wsjtx::dialFrequencyHz(frequencyMhz); }, this);
-    wsjtxOutput->onReplay = [this] { answerWsjtxReplay(); };
-    decodeLog = new DecodeLog(decodeLogPath(), [this](const QString &text) { logActivity(text); }, this);
+    // The window's one channel is the output's one client, so it sends under
+    // the configured id; its label is never shown.
+    wsjtxOutput = new WsjtxUdpOutput(buildRevision(), this);
+    wsjtxOutput->addClient(QString(), Wsjtx::dialFrequencyHz(frequencyMhz), Mode::Ft8);
+    connect(wsjtxOutput, &WsjtxUdpOutput::activity, this, [this](const QString &text) { logActivity(text); });
+    connect(wsjtxOutput, &WsjtxUdpOutput::replayRequested, this, [this] { answerWsjtxReplay(); });
+    decodeLog = new DecodeLog(decodeLogPath(), this);
+    connect(decodeLog, &DecodeLog::activity, this, [this](const QString &text) { logActivity(text); });
     decodeLog->setEnabled(decodeLogSetting());
     createPskReporter();
 
@@ -59,15 +62,24 @@ MainWindow::MainWindow(const StartOptions &options, QWidget *parent)
             Qt::QueuedConnection);
     connect(capture, &KiwiAudioCapture::slotDecoded, this, &MainWindow::showDecodeBatch,
             Qt::QueuedConnection);
-    connect(capture, &KiwiAudioCapture::slotDecoded, wsjtxOutput, &WsjtxUdpOutput::sendSlotDecodes,
+    connect(capture, &KiwiAudioCapture::slotDecoded, wsjtxOutput,
+            [this](qint64 slotMs, const QList<Ft8Decode> &decodes) { wsjtxOutput->sendSlotDecodes(QString(), slotMs, decodes); },
             Qt::QueuedConnection);
-    connect(capture, &KiwiAudioCapture::decodingChanged, wsjtxOutput, &WsjtxUdpOutput::sendStatus,
+    connect(capture, &KiwiAudioCapture::decodingChanged, wsjtxOutput,
+            [this](bool decoding) {
+                wsjtxOutput->setClientDial(QString(), Wsjtx::dialFrequencyHz(frequencyMhz));
+                wsjtxOutput->sendStatus(QString(), decoding);
+            },
             Qt::QueuedConnection);
     connect(capture, &KiwiAudioCapture::slotDecoded, decodeLog,
-            [this](qint64 slotMs, const QList<Ft8Decode> &decodes) { decodeLog->write(slotMs, decodes, frequencyMhz); },
+            [this](qint64 slotMs, const QList<Ft8Decode> &decodes) {
+                decodeLog->write(slotMs, decodes, frequencyMhz, Mode::Ft8);
+            },
             Qt::QueuedConnection);
     connect(capture, &KiwiAudioCapture::slotDecoded, pskReporter,
-            [this](qint64 slotMs, const QList<Ft8Decode> &decodes) { pskReporter->addSlot(slotMs, decodes, frequencyMhz); },
+            [this](qint64 slotMs, const QList<Ft8Decode> &decodes) {
+                pskReporter->addSlot(slotMs, decodes, frequencyMhz, Mode::Ft8);
+            },
             Qt::QueuedConnection);
     connect(capture, &KiwiAudioCapture::slotDecoded, this, &MainWindow::showBandActivityDecodes,
             Qt::QueuedConnection);

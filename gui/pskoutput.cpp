@@ -6,8 +6,8 @@
 // One output for the whole run, so every datagram leaves from the same port.
 void MainWindow::createPskReporter()
 {
-    pskReporter = new PskReporterOutput(QStringLiteral("TORV Farlisten %1").arg(programVersion()),
-                                        [this](const QString &text) { logActivity(text); }, this);
+    pskReporter = new PskReporterOutput(QStringLiteral("TORV Farlisten %1").arg(programVersion()), this);
+    connect(pskReporter, &PskReporterOutput::activity, this, [this](const QString &text) { logActivity(text); });
     startPskReporter(PskReporterSettings::read(openSettings()));
 }
 

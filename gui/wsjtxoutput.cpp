@@ -7,6 +7,7 @@ void MainWindow::startWsjtxOutput()
 {
     const WsjtxUdpSettings settings =
         WsjtxUdpSettings::read(openSettings());
+    wsjtxOutput->setClientDial(QString(), Wsjtx::dialFrequencyHz(frequencyMhz));
     if (!settings.enabled || wsjtxOutput->isOpen() || !wsjtxOutput->open(settings))
         return;
     logActivity(QStringLiteral("WSJT-X UDP output to %1:%2 as \"%3\"")
@@ -42,19 +43,20 @@ void MainWindow::applyWsjtxUdpSettings(const WsjtxUdpSettings &settings)
 
 void MainWindow::sendWsjtxStatus()
 {
-    wsjtxOutput->sendStatus(capture && capture->decoding());
+    wsjtxOutput->setClientDial(QString(), Wsjtx::dialFrequencyHz(frequencyMhz));
+    wsjtxOutput->sendStatus(QString(), capture && capture->decoding());
 }
 
 void MainWindow::sendWsjtxClear()
 {
-    wsjtxOutput->sendClear();
+    wsjtxOutput->sendClear(QString());
 }
 
 void MainWindow::answerWsjtxReplay()
 {
     for (const DecodeRow &row : decodeHistory.rows()) {
-        if (const std::optional<Wsjtx::Decode> decode = Wsjtx::decodeOf(row.slotStartMs, row.decode, false))
-            wsjtxOutput->sendDecode(*decode);
+        if (const std::optional<Wsjtx::Decode> decode = Wsjtx::decodeOf(row.slotStartMs, row.decode, Mode::Ft8, false))
+            wsjtxOutput->sendDecode(QString(), *decode);
     }
     sendWsjtxStatus();
 }

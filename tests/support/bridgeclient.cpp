@@ -1,15 +1,33 @@
 #include "bridgeclient.h"
 
 #include "windowdecodes.h"
+#include "core/outputs/bridgeserver.h"
 
 #include <QTest>
 #include <algorithm>
 
-QString sendBridgeSentinel(MainWindow &window)
+namespace {
+
+QString nextSentinelMessage()
 {
     static int sentinels = 0;
-    const QString message = QStringLiteral("SENTINEL %1").arg(++sentinels);
+    return QStringLiteral("SENTINEL %1").arg(++sentinels);
+}
+
+} // namespace
+
+QString sendBridgeSentinel(MainWindow &window)
+{
+    const QString message = nextSentinelMessage();
     handleSlice(window, QStringLiteral("23:59:45"), {jt9Line(-1, QStringLiteral("0.0"), 999, message)});
+    return QStringLiteral("235945 ") + message;
+}
+
+QString sendBridgeSentinel(BridgeServer &server)
+{
+    const QString message = nextSentinelMessage();
+    server.sendSlotDecodes(utcMs(QStringLiteral("23:59:45")),
+                           parseDecodeLines({jt9Line(-1, QStringLiteral("0.0"), 999, message)}));
     return QStringLiteral("235945 ") + message;
 }
 
@@ -45,7 +63,16 @@ bool BridgeClient::waitForDecodes(int count)
 
 QList<RemoteDecode> BridgeClient::decodesUpToSentinel(MainWindow &window)
 {
-    const QString sentinel = sendBridgeSentinel(window);
+    return decodesUpTo(sendBridgeSentinel(window));
+}
+
+QList<RemoteDecode> BridgeClient::decodesUpToSentinel(BridgeServer &server)
+{
+    return decodesUpTo(sendBridgeSentinel(server));
+}
+
+QList<RemoteDecode> BridgeClient::decodesUpTo(const QString &sentinel)
+{
     const auto isSentinel = [&sentinel](const RemoteDecode &decode) {
         return decode.time + QLatin1Char(' ') + decode.message == sentinel;
     };
