@@ -142,6 +142,8 @@ void WsjtxUdpOutput::setCalls(const QString &myCall, const QString &myGrid)
 {
     config.myCall = myCall;
     config.myGrid = myGrid;
+    for (Client &client : clients)
+        sendClientStatus(client);
 }
 
 void WsjtxUdpOutput::addClient(const QString &label, quint64 dialHz, Mode mode)
@@ -158,12 +160,11 @@ void WsjtxUdpOutput::addClient(const QString &label, quint64 dialHz, Mode mode)
 
 void WsjtxUdpOutput::removeClient(const QString &label)
 {
-    Client *client = find(label);
-    if (!client)
+    const int index = indexOf(label);
+    if (index < 0)
         return;
-    send(*client, Wsjtx::closeMessage(client->schema, client->id));
-    clients.erase(std::find_if(clients.begin(), clients.end(),
-                               [&label](const Client &kept) { return kept.label == label; }));
+    send(clients[index], Wsjtx::closeMessage(clients.at(index).schema, clients.at(index).id));
+    clients.removeAt(index);
     renameClients();
 }
 
@@ -227,17 +228,24 @@ void WsjtxUdpOutput::sendSlotDecodes(const QString &label, qint64 slotStartMs, c
     }
 }
 
+int WsjtxUdpOutput::indexOf(const QString &label) const
+{
+    for (int index = 0; index < clients.size(); ++index)
+        if (clients.at(index).label == label)
+            return index;
+    return -1;
+}
+
 WsjtxUdpOutput::Client *WsjtxUdpOutput::find(const QString &label)
 {
-    for (Client &client : clients)
-        if (client.label == label)
-            return &client;
-    return nullptr;
+    const int index = indexOf(label);
+    return index < 0 ? nullptr : &clients[index];
 }
 
 const WsjtxUdpOutput::Client *WsjtxUdpOutput::find(const QString &label) const
 {
-    return const_cast<WsjtxUdpOutput *>(this)->find(label);
+    const int index = indexOf(label);
+    return index < 0 ? nullptr : &clients.at(index);
 }
 
 QString WsjtxUdpOutput::idFor(const QString &label) const
@@ -320,6 +328,7 @@ void WsjtxUdpOutput::take(const Wsjtx::Incoming &message)
                                     [&message](const Client &client) { return client.id == message.id; });
     if (named != clients.end())
         return takeFor(*named, message);
+    // By label, since whoever answers a Replay may add or remove clients.
     for (const QString &label : clientLabels())
         if (Client *client = find(label))
             takeFor(*client, message);

@@ -39,7 +39,8 @@ public:
     bool isOpen() const;
 
     const WsjtxUdpSettings &settings() const;
-    // A change of call or grid for the next Status; the stream stays as it is.
+    // A change of call or grid, told by every client's Status at once; the
+    // stream stays as it is.
     void setCalls(const QString &myCall, const QString &myGrid);
 
     // A channel's client, named by a label such as "20m". With one client
@@ -83,6 +84,7 @@ private:
     };
 
     bool startSending(const QHostAddress &address);
+    int indexOf(const QString &label) const;
     Client *find(const QString &label);
     const Client *find(const QString &label) const;
     QString idFor(const QString &label) const;
