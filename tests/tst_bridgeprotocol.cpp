@@ -113,15 +113,17 @@ private Q_SLOTS:
         QCOMPARE(result, payloads);
     }
 
-    void sentKeyIgnoresCaseSnrAndDt()
+    // Two slices hear a signal near their edge a hertz apart: one decode.
+    void sentKeyIgnoresCaseSpacingSnrDtAndDf()
     {
         RemoteDecode other = cq;
         other.snr = QStringLiteral("-3");
         other.dt = QStringLiteral("0.9");
-        other.message = QStringLiteral("cq k1abc fn42");
-        QCOMPARE(sentKey(cq), QStringLiteral("120015|1500|CQ K1ABC FN42"));
-        QCOMPARE(sentKey(other), sentKey(cq));
         other.df = QStringLiteral("1501");
+        other.message = QStringLiteral("cq  k1abc fn42");
+        QCOMPARE(sentKey(cq), QStringLiteral("120015|CQ K1ABC FN42"));
+        QCOMPARE(sentKey(other), sentKey(cq));
+        other.message = QStringLiteral("CQ K1ABC FN43");
         QVERIFY(sentKey(other) != sentKey(cq));
         other = cq;
         other.time = QStringLiteral("120030");

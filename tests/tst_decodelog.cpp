@@ -13,8 +13,11 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
+
+Q_DECLARE_METATYPE(Mode)
 
 // Receives the URLs the program asks the desktop to open.
 class UrlCatcher : public QObject
@@ -44,21 +47,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("slotStartMs");
         QTest::addColumn<double>("dialMhz");
+        QTest::addColumn<Mode>("mode");
         QTest::addColumn<QString>("jt9Line");
         QTest::addColumn<QString>("expected");
         const qint64 october27 =
             QDateTime(QDate(2026, 10, 27), QTime(14, 30, 15), Qt::UTC).toMSecsSinceEpoch();
-        QTest::newRow("20 m") << datedSlotMs << 14.074 << "123015 -12  0.3 1234 ~  CQ K1ABC FN42"
+        QTest::newRow("20 m") << datedSlotMs << 14.074 << Mode::Ft8 << "123015 -12  0.3 1234 ~  CQ K1ABC FN42"
                               << "261016_123015    14.074 Rx FT8    -12  0.3 1234 CQ K1ABC FN42";
         QTest::newRow("40 m, negative DT, DF under 1000")
-            << october27 << 7.074 << "143015  -9 -0.2  627 ~  CQ N0CALL FN31"
+            << october27 << 7.074 << Mode::Ft8 << "143015  -9 -0.2  627 ~  CQ N0CALL FN31"
             << "261027_143015     7.074 Rx FT8     -9 -0.2  627 CQ N0CALL FN31";
-        QTest::newRow("positive SNR, small DF") << datedSlotMs << 14.074 << "123015  +5  1.1   88 ~  K1ABC W9XYZ -07"
+        QTest::newRow("positive SNR, small DF") << datedSlotMs << 14.074 << Mode::Ft8 << "123015  +5  1.1   88 ~  K1ABC W9XYZ -07"
                                                 << "261016_123015    14.074 Rx FT8      5  1.1   88 K1ABC W9XYZ -07";
-        QTest::newRow("a-priori and low-confidence marks kept")
-            << datedSlotMs << 14.074 << "123015 -21  0.1 2210 ~  K1ABC W9XYZ RR73             a2 ?"
-            << "261016_123015    14.074 Rx FT8    -21  0.1 2210 K1ABC W9XYZ RR73 a2 ?";
-        QTest::newRow("high band") << datedSlotMs << 28.074 << "123015 -15  0.0 1500 ~  CQ DX JA1XYZ PM95"
+        // jt9's columns from the message on, as WSJT-X keeps them: the
+        // message padded to 37, "?" in its last column, the AP mark after.
+        QTest::newRow("a-priori mark in its column")
+            << datedSlotMs << 14.074 << Mode::Ft8 << "123015 -15  0.3 1234 ~  CQ K1ABC FN42                         a1"
+            << "261016_123015    14.074 Rx FT8    -15  0.3 1234 CQ K1ABC FN42                         a1";
+        QTest::newRow("low confidence and a-priori marks kept")
+            << datedSlotMs << 14.074 << Mode::Ft8 << "123015 -21  0.1 2210 ~  K1ABC W9XYZ RR73                    ? a2"
+            << "261016_123015    14.074 Rx FT8    -21  0.1 2210 K1ABC W9XYZ RR73                    ? a2";
+        QTest::newRow("FT4") << datedSlotMs + 7500 << 14.080 << Mode::Ft4 << "123022  -3  0.2  950 ~  CQ K1ABC FN42"
+                             << "261016_123022    14.080 Rx FT4     -3  0.2  950 CQ K1ABC FN42";
+        QTest::newRow("high band") << datedSlotMs << 28.074 << Mode::Ft8 << "123015 -15  0.0 1500 ~  CQ DX JA1XYZ PM95"
                                    << "261016_123015    28.074 Rx FT8    -15  0.0 1500 CQ DX JA1XYZ PM95";
     }
 
@@ -66,11 +77,12 @@ private Q_SLOTS:
     {
         QFETCH(qint64, slotStartMs);
         QFETCH(double, dialMhz);
+        QFETCH(Mode, mode);
         QFETCH(QString, jt9Line);
         QFETCH(QString, expected);
         const Ft8Decode decode = parseDecodeLine(jt9Line);
         QVERIFY(decode.valid);
-        QCOMPARE(decodeLogLine(slotStartMs, dialMhz, decode), expected);
+        QCOMPARE(decodeLogLine(slotStartMs, dialMhz, mode, decode), expected);
     }
 
     // Written through the capture's slot signal, as the program runs; what
@@ -128,13 +140,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("blocker")), QByteArray());
         const QList<Ft8Decode> decodes = parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
-        QStringList reports;
-        DecodeLog underFile(dir.filePath(QStringLiteral("blocker/ALL.TXT")),
-                            [&](const QString &text) { reports << text; });
+        DecodeLog underFile(dir.filePath(QStringLiteral("blocker/ALL.TXT")));
+        QSignalSpy reports(&underFile, &DecodeLog::activity);
         for (int slot = 0; slot < 3; ++slot)
-            underFile.write(datedSlotMs + slot * 15000, decodes, 14.074);
-        QCOMPARE(reports, QStringList{QStringLiteral("Decode log: cannot create the folder %1")
-                                          .arg(dir.filePath(QStringLiteral("blocker")))});
+            underFile.write(datedSlotMs + slot * 15000, decodes, 14.074, Mode::Ft8);
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reports.at(0).at(0).toString(), QStringLiteral("Decode log: cannot create the folder %1")
+                                                     .arg(dir.filePath(QStringLiteral("blocker"))));
 
         // ALL.TXT is a folder: the window says so once and goes on.
         QVERIFY(QDir().mkpath(MainWindow::decodeLogPath()));
@@ -166,13 +178,14 @@ private Q_SLOTS:
             SKIP_UNLESS_MOUNTED(scratch);
             writeFile(path, earlier);
             scratch.fill();
-            DecodeLog log(path, [&](const QString &text) { reports << text; });
+            DecodeLog log(path);
+            QObject::connect(&log, &DecodeLog::activity, [&reports](const QString &text) { reports << text; });
             // More than the page the file already has: part of it would fit.
             QStringList lines;
             for (int i = 0; i < 100; ++i)
                 lines << QStringLiteral("123015 -12  0.3 %1 ~  CQ K1ABC FN42").arg(200 + 25 * i);
             for (int slot = 0; slot < 3; ++slot)
-                log.write(datedSlotMs + slot * 15000, parseDecodeLines(lines), 14.074);
+                log.write(datedSlotMs + slot * 15000, parseDecodeLines(lines), 14.074, Mode::Ft8);
             QCOMPARE(readFile(path), earlier);
         }
         QCOMPARE(reports, QStringList{QStringLiteral("Decode log: writing %1 failed: No space left on device").arg(path)});

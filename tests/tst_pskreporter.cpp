@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QSignalSpy>
 
 using namespace PskReporter;
 
@@ -216,7 +217,7 @@ private Q_SLOTS:
                                                      "123015 -15  0.0 2000 ~  TNX BOB 73 GL",
                                                      "123015 -15  0.0 2100 ~  K1ABC <W1XX> RR73",
                                                      "123015 ~ not a decode"}),
-                                          14.074);
+                                          14.074, Mode::Ft8);
         QCOMPARE(spots.size(), 3);
         QCOMPARE(spots.at(0).call, QStringLiteral("K1ABC"));
         QCOMPARE(spots.at(0).locator, QStringLiteral("FN42"));
@@ -361,12 +362,12 @@ private Q_SLOTS:
         ManualClock clock(datedSlotMs + 15000);
         IpfixCollector collector;
         QVERIFY(collector.listen());
-        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
+        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"));
         PskReporterSettings settings = collectorSettings(collector.port());
         settings.call = QStringLiteral("VP2E/N0CALL/QRP");
         settings.antenna = QString(longestAntennaBytes, QLatin1Char('a'));
         QVERIFY(output.start(settings));
-        output.addSlot(datedSlotMs, parseDecodeLines(busySlot(80)), 14.074);
+        output.addSlot(datedSlotMs, parseDecodeLines(busySlot(80)), 14.074, Mode::Ft8);
         output.stop();
         QVERIFY(collector.waitFor(2));
         QVERIFY(collector.waitForSentinel());
@@ -476,13 +477,12 @@ private Q_SLOTS:
         QVERIFY(collector.listen());
         Timings::current().pskReporter.sendIntervalMs = 50;
         ManualClock clock(datedSlotMs + 20000);
-        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
+        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"));
         QVERIFY(output.start(collectorSettings(collector.port())));
         const char *calls[] = {"K1ABC", "W9XYZ", "JA1XYZ", "VK2ABC", "G4ABC"};
         for (int i = 0; i < 5; ++i) {
             output.addSlot(datedSlotMs + i * 15000,
-                           parseDecodeLines({QStringLiteral("123015 -12  0.3 1234 ~  CQ %1").arg(QLatin1String(calls[i]))}),
-                           14.074);
+                           parseDecodeLines({QStringLiteral("123015 -12  0.3 1234 ~  CQ %1").arg(QLatin1String(calls[i]))}), 14.074, Mode::Ft8);
             QVERIFY(collector.waitFor(i + 1));
         }
         for (int i = 0; i < 5; ++i) {
@@ -510,12 +510,12 @@ private Q_SLOTS:
         QVERIFY(collector.listen());
         Timings::current().pskReporter.sendIntervalMs = 50;
         ManualClock clock(datedSlotMs);
-        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
+        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"));
         QVERIFY(output.start(collectorSettings(collector.port())));
         for (int i = 0; i < 5; ++i) {
             const qint64 at = datedSlotMs + i * 30 * minuteMs;
             clock.set(at + 15000);
-            output.addSlot(at, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
+            output.addSlot(at, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074, Mode::Ft8);
             QVERIFY(collector.waitFor(i + 1));
         }
         QList<int> templates;
@@ -530,11 +530,10 @@ private Q_SLOTS:
         ManualClock clock(datedSlotMs + 15000);
         IpfixCollector collector;
         QVERIFY(collector.listen());
-        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
+        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"));
         QVERIFY(output.start(collectorSettings(collector.port())));
         output.addSlot(datedSlotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42",
-                                          "123015 -12  0.3  800 ~  CQ W9XYZ EN37 ?"}),
-                       14.074);
+                                          "123015 -12  0.3  800 ~  CQ W9XYZ EN37 ?"}), 14.074, Mode::Ft8);
         QVERIFY(collector.waitForSentinel());
         QVERIFY(collector.messages.isEmpty());
         QCOMPARE(output.pendingSpots(), 1);
@@ -544,6 +543,37 @@ private Q_SLOTS:
         QCOMPARE(output.pendingSpots(), 0);
     }
 
+    // Slots of several channels: each spot at its own channel's dial
+    // frequency plus DF and in its own mode, all under one receiver record;
+    // a call is spotted once per band in five minutes, on each band it is
+    // heard on.
+    void channelsSpotUnderOneReceiver()
+    {
+        ManualClock clock(datedSlotMs + 15000);
+        IpfixCollector collector;
+        QVERIFY(collector.listen());
+        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"));
+        QVERIFY(output.start(collectorSettings(collector.port())));
+        const QList<Ft8Decode> k1abc = parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+        output.addSlot(datedSlotMs, k1abc, 14.074, Mode::Ft8);
+        output.addSlot(datedSlotMs, parseDecodeLines({"123015  -7  0.1  900 ~  CQ W9XYZ EN37"}), 7.0475, Mode::Ft4);
+        output.addSlot(datedSlotMs + 7500, parseDecodeLines({"123022  -9  0.1  950 ~  CQ K1ABC FN42"}), 7.0475,
+                       Mode::Ft4);
+        output.addSlot(datedSlotMs + 15000, k1abc, 14.074, Mode::Ft8);
+        output.stop();
+        QVERIFY(collector.waitFor(1));
+        QCOMPARE(collector.messages.size(), 1);
+        QCOMPARE(collector.messages.first().recordsOf(receiverTemplateId).size(), 1);
+        const QList<IpfixCollector::Record> spots = spotRecords(collector.messages);
+        QCOMPARE(callsOf(spots), (QStringList{"K1ABC", "W9XYZ", "K1ABC"}));
+        QCOMPARE(spots.at(0).number(frequency), quint64(14075234));
+        QCOMPARE(spots.at(0).text(mode), QStringLiteral("FT8"));
+        QCOMPARE(spots.at(1).number(frequency), quint64(7048400));
+        QCOMPARE(spots.at(1).text(mode), QStringLiteral("FT4"));
+        QCOMPARE(spots.at(2).number(frequency), quint64(7048450));
+        QCOMPARE(spots.at(2).text(mode), QStringLiteral("FT4"));
+    }
+
     // A busy band does not wait for the interval: every datagram that is
     // full goes at once and stays within 1400 bytes.
     void fullDatagramsGoAtOnce()
@@ -551,9 +581,9 @@ private Q_SLOTS:
         ManualClock clock(datedSlotMs + 15000);
         IpfixCollector collector;
         QVERIFY(collector.listen());
-        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
+        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"));
         QVERIFY(output.start(collectorSettings(collector.port())));
-        output.addSlot(datedSlotMs, parseDecodeLines(busySlot(80)), 14.074);
+        output.addSlot(datedSlotMs, parseDecodeLines(busySlot(80)), 14.074, Mode::Ft8);
         QVERIFY(collector.waitFor(1));
         QVERIFY(collector.waitForSentinel());
         int spots = 0;
@@ -579,14 +609,14 @@ private Q_SLOTS:
         Timings::current().pskReporter.sendIntervalMs = 20;
         PskReporterSettings off = collectorSettings(collector.port());
         off.enabled = false;
-        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [](const QString &) {});
+        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"));
         QVERIFY(!output.start(off));
-        output.addSlot(datedSlotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
+        output.addSlot(datedSlotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074, Mode::Ft8);
         output.stop();
 
         QVERIFY(output.start(collectorSettings(collector.port())));
         output.stop();
-        output.addSlot(datedSlotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
+        output.addSlot(datedSlotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074, Mode::Ft8);
         // The send interval has passed since the stop, and what it would have sent has come.
         QVERIFY(waitPastTimers(Timings::current().pskReporter.sendIntervalMs));
         QVERIFY(collector.waitForSentinel());
@@ -600,29 +630,30 @@ private Q_SLOTS:
     {
         Timings::current().pskReporter.sendIntervalMs = 50;
         ActivityCapture activity;
-        QStringList lines;
         ManualClock clock(datedSlotMs + 15000);
-        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"), [&](const QString &text) { lines << text; });
+        PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"));
+        QSignalSpy lines(&output, &PskReporterOutput::activity);
         PskReporterSettings settings = collectorSettings(4739);
         settings.server = QStringLiteral("no-such-server.invalid:4739");
         QVERIFY(output.start(settings));
-        output.addSlot(datedSlotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074);
-        QVERIFY(QTest::qWaitFor([&] { return !lines.isEmpty(); }));
+        output.addSlot(datedSlotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074, Mode::Ft8);
+        QVERIFY(lines.wait());
         // The send interval has passed, so the output has looked the name up
         // again; Qt looks one name up once at a time, so a lookup started now
         // answers after that one.
         QVERIFY(waitPastTimers(Timings::current().pskReporter.sendIntervalMs));
         QVERIFY(lookedUp(settings.host()));
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.at(0).startsWith(QStringLiteral("PSK Reporter: the server no-such-server.invalid was not found")),
-                 qPrintable(lines.at(0)));
+        const QString told = lines.at(0).at(0).toString();
+        QVERIFY2(told.startsWith(QStringLiteral("PSK Reporter: the server no-such-server.invalid was not found")),
+                 qPrintable(told));
         QCOMPARE(output.pendingSpots(), 1);
         clock.set(datedSlotMs + 60 * minuteMs);
         output.addSlot(datedSlotMs + 59 * minuteMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ W9XYZ EN37"}),
-                       14.074);
+                       14.074, Mode::Ft8);
         QCOMPARE(output.pendingSpots(), 2);
         clock.set(datedSlotMs + 60 * minuteMs + 1000);
-        output.addSlot(datedSlotMs + 60 * minuteMs, {}, 14.074);
+        output.addSlot(datedSlotMs + 60 * minuteMs, {}, 14.074, Mode::Ft8);
         QCOMPARE(output.pendingSpots(), 1);
     }
 

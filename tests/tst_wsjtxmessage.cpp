@@ -163,10 +163,14 @@ private Q_SLOTS:
                                 << false;
         QTest::newRow("plus sign") << "123015 +3 -0.1 300 ~ QB1CD QB2EF R-05" << true << "QB1CD QB2EF R-05"
                                    << false;
-        QTest::newRow("a-priori mark") << "123015 -15 0.2 900 ~ CQ B7ZML NJ59 a1" << true << "CQ B7ZML NJ59"
-                                       << false;
-        QTest::newRow("low confidence") << "123015 -20 0.1 1300 ~ QB1CD QB2EF R-05 ? a2" << true
-                                        << "QB1CD QB2EF R-05" << true;
+        // WSJT-X sends jt9's line from its 25th column: the message
+        // field's padding and the marks go with the message.
+        QTest::newRow("a-priori mark") << "123015 -15  0.2  900 ~  CQ B7ZML NJ59                         a1" << true
+                                       << "CQ B7ZML NJ59                         a1" << false;
+        QTest::newRow("low confidence") << "123015 -20  0.1 1300 ~  QB1CD QB2EF R-05                    ? a2" << true
+                                        << "QB1CD QB2EF R-05                    ? a2" << true;
+        QTest::newRow("marks out of columns") << "123015 -15 0.2 900 ~ CQ B7ZML NJ59 a1" << true
+                                              << "CQ B7ZML NJ59 a1" << false;
         QTest::newRow("snr not a number") << "123015 x 0.3 1234 ~ CQ" << false << "" << false;
         QTest::newRow("snr beyond int") << "123015 99999999999 0.3 1234 ~ CQ" << false << "" << false;
         QTest::newRow("dt not a number") << "123015 -12 ~ 1234 ~ CQ" << false << "" << false;
@@ -182,7 +186,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, lowConfidence);
         const Ft8Decode record = parseDecodeLine(line);
-        const std::optional<Wsjtx::Decode> decode = Wsjtx::decodeOf(utcMs(QStringLiteral("12:30:15")), record, false);
+        const std::optional<Wsjtx::Decode> decode = Wsjtx::decodeOf(utcMs(QStringLiteral("12:30:15")), record, Mode::Ft8, false);
         QCOMPARE(decode.has_value(), read);
         if (!read)
             return;
@@ -193,6 +197,21 @@ private Q_SLOTS:
         QCOMPARE(decode->df, quint32(record.df));
         QCOMPARE(decode->message, message);
         QCOMPARE(decode->lowConfidence, lowConfidence);
+        QCOMPARE(decode->mode, Mode::Ft8);
+    }
+
+    // FT4 goes out as WSJT-X sends it: "+" in the Decode, "FT4" in the Status.
+    void ft4Texts()
+    {
+        const std::optional<Wsjtx::Decode> decode =
+            Wsjtx::decodeOf(utcMs(QStringLiteral("12:30:22.5")),
+                            parseDecodeLine(QStringLiteral("123022 -12  0.3 1234 ~  CQ DX QB1CD FN42")), Mode::Ft4,
+                            true);
+        QVERIFY(decode);
+        QCOMPARE(decode->time, QTime(12, 30, 22, 500));
+        QVERIFY(Wsjtx::decodeMessage(2, QStringLiteral("T"), *decode).contains(hex("000004d2 00000001 2b")));
+        const Wsjtx::Status status{14080000, QString(), QString(), false, Mode::Ft4};
+        QVERIFY(Wsjtx::statusMessage(2, QStringLiteral("T"), status).contains(hex("0000000000d6d800 00000003 465434")));
     }
 
     void readIncoming_data()
@@ -316,9 +335,15 @@ private Q_SLOTS:
                                       << "The port 70000 cannot be used; it must be from 1 to 65535.";
         QTest::newRow("empty address") << "udp/address" << QVariant(QString()) << 2237
                                        << "127.0.0.1" << QString();
-        QTest::newRow("host name") << "udp/address" << QVariant(QStringLiteral("shack.lan"))
-                                   << 2237 << "shack.lan"
-                                   << "The server address \"shack.lan\" is not an IP address.";
+        QTest::newRow("host name") << "udp/address" << QVariant(QStringLiteral("shack.lan")) << 2237
+                                   << "shack.lan" << QString();
+        QTest::newRow("url") << "udp/address" << QVariant(QStringLiteral("udp://shack.lan")) << 2237
+                             << "udp://shack.lan"
+                             << "The server address \"udp://shack.lan\" is neither an IP address nor a host name.";
+        QTest::newRow("host and port") << "udp/address" << QVariant(QStringLiteral("localhost:2237")) << 2237
+                                       << "localhost:2237"
+                                       << "The server address \"localhost:2237\" is neither an IP address nor a "
+                                          "host name.";
     }
 
     void settingsFromDamagedStore()
@@ -334,6 +359,34 @@ private Q_SLOTS:
         const WsjtxUdpSettings settings = WsjtxUdpSettings::read(store);
         QCOMPARE(settings.port, port);
         QCOMPARE(settings.address, address);
+        QCOMPARE(settings.problem(), problem);
+    }
+
+    // Call and grid are optional, but when given they are checked as the
+    // PSK Reporter settings check theirs.
+    void callAndGridChecked_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("none") << "" << "" << "";
+        QTest::newRow("portable call, subsquare") << "QB1CD/P" << "FN42hn" << "";
+        QTest::newRow("call of signs") << "XX!!" << "" << "My call must be letters, digits and \"/\", such as K1ABC.";
+        QTest::newRow("call too long") << "QB1CDQB1CDQB1CDQ" << "" << "My call is too long: at most 15 characters.";
+        QTest::newRow("grid past R") << "" << "ZZ99zz"
+                                     << "My grid must be 4 or 6 Maidenhead characters, such as FN42 or FN42hn.";
+        QTest::newRow("grid of 5") << "QB1CD" << "FN42h"
+                                   << "My grid must be 4 or 6 Maidenhead characters, such as FN42 or FN42hn.";
+    }
+
+    void callAndGridChecked()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, grid);
+        QFETCH(QString, problem);
+        WsjtxUdpSettings settings;
+        settings.myCall = call;
+        settings.myGrid = grid;
         QCOMPARE(settings.problem(), problem);
     }
 

@@ -12,7 +12,8 @@
 #include "support/modalwatcher.h"
 #include "support/slotfeed.h"
 #include "support/testenv.h"
-#include "support/profilefile.h"
+#include "support/windowprofile.h"
+#include "support/wsjtxpeers.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -51,148 +52,6 @@ WsjtxUdpSettings enabledOn(quint16 port, const QString &id)
     settings.id = id;
     return settings;
 }
-
-// A UDP port on 127.0.0.1 that nothing uses at the moment.
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost));
-    return probe.localPort();
-}
-
-bool portTaken(quint16 port)
-{
-    QUdpSocket probe;
-    return !probe.bind(QHostAddress(QHostAddress::AnyIPv4), port);
-}
-
-// Stands in for a WSJT-X server: records what arrives and can answer the
-// sender from the listening socket, as a server does.
-class Listener
-{
-public:
-    Listener()
-    {
-        socket.bind(QHostAddress(QHostAddress::LocalHost));
-        QObject::connect(&socket, &QUdpSocket::readyRead, [this] {
-            while (socket.hasPendingDatagrams())
-                received << socket.receiveDatagram();
-        });
-    }
-
-    quint16 port() const { return socket.localPort(); }
-
-    // Sends the listener a datagram of its own.
-    void sendSentinel()
-    {
-        socket.writeDatagram(sentinel(), QHostAddress(QHostAddress::LocalHost), port());
-    }
-
-    bool isSentinel(int index) const
-    {
-        return received.at(index).data() == sentinel();
-    }
-
-    // Sends a sentinel and waits for it: what any other sender sent before
-    // it has arrived by then. True when it came as the last one and nothing
-    // else came.
-    bool sentinelFollows(int expectedBefore)
-    {
-        sendSentinel();
-        return QTest::qWaitFor([&] { return received.size() > expectedBefore; })
-               && received.size() == expectedBefore + 1 && isSentinel(expectedBefore);
-    }
-
-    Wsjtx::Incoming message(int index) const
-    {
-        return Wsjtx::readMessage(received.at(index).data());
-    }
-
-    quint32 schema(int index) const
-    {
-        return qFromBigEndian<quint32>(received.at(index).data().constData() + 4);
-    }
-
-    void answer(const QByteArray &datagram)
-    {
-        const QNetworkDatagram &first = received.first();
-        socket.writeDatagram(datagram, first.senderAddress(), quint16(first.senderPort()));
-    }
-
-    QList<QNetworkDatagram> received;
-
-private:
-    static QByteArray sentinel() { return QByteArrayLiteral("sentinel"); }
-
-    QUdpSocket socket;
-};
-
-QString instance(const QString &id)
-{
-    return id + QStringLiteral("(");
-}
-
-// The WSJT-X reference server, with its standard output and standard error
-// read apart. It is ended by its process id whatever the test's outcome.
-class UdpDaemon
-{
-public:
-    UdpDaemon() : port(freeUdpPort())
-    {
-        process.setProgram(QStringLiteral("/usr/bin/udp_daemon"));
-        process.setArguments({QStringLiteral("-p"), QString::number(port)});
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] {
-            output += QString::fromUtf8(process.readAllStandardOutput());
-        });
-        QObject::connect(&process, &QProcess::readyReadStandardError, [this] {
-            errors += QString::fromUtf8(process.readAllStandardError());
-        });
-        process.start();
-    }
-
-    ~UdpDaemon()
-    {
-        if (process.processId() > 0) {
-            process.terminate();
-            if (!process.waitForFinished(5000))
-                process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-
-    // Started and listening on its port.
-    bool ready()
-    {
-        return process.waitForStarted(5000) && QTest::qWaitFor([this] { return portTaken(port); }, 10000);
-    }
-
-    // Waits until the server has told of the client with this id.
-    bool discovers(const QString &id)
-    {
-        const QString line = QStringLiteral("Discovered WSJT-X instance: ") + instance(id);
-        return QTest::qWaitFor([&] { return count(line, QString()) == 1; }, 10000);
-    }
-
-    QStringList outputLines() const { return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-
-    int count(const QString &start, const QString &end) const
-    {
-        int matches = 0;
-        for (const QString &line : outputLines())
-            if (line.startsWith(start) && line.endsWith(end))
-                ++matches;
-        return matches;
-    }
-
-    QString errors;
-
-    const quint16 port;
-
-private:
-    QProcess process;
-    QString output;
-};
 
 // One slot's records as the capture reports them, the slot named by its label.
 void reportSlot(MainWindow &window, const QString &label, const QStringList &lines)
@@ -280,7 +139,7 @@ private Q_SLOTS:
                      qPrintable(discovered));
         QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Dial frequency changed to 14074000")), 1);
         QCOMPARE(daemon.count(instance(id), QStringLiteral("Mode changed to FT8")), 1);
-        QTRY_COMPARE(window->wsjtxOutput->schema(), quint32(3));
+        QTRY_COMPARE(window->wsjtxOutput->schema(QString()), quint32(3));
 
         QVERIFY(decodeOneSlot(*window, clock, slotAudio()));
         QCOMPARE(window->decodeTable->rowCount(), slotMessages.size());
@@ -302,9 +161,10 @@ private Q_SLOTS:
         QCOMPARE(daemon.outputLines().filter(QStringLiteral("Decoded ")).size(), slotMessages.size());
     }
 
-    // The reference server reads the message without jt9's marks, and its
-    // "?" as low confidence.
-    void udpDaemonReadsTheMessageAlone()
+    // The reference server reads what WSJT-X sends for these jt9 lines: the
+    // message field with its padding and marks, and the "?" as low
+    // confidence.
+    void udpDaemonReadsWhatWsjtxSends()
     {
         UdpDaemon daemon;
         QVERIFY2(daemon.ready(), "udp_daemon did not start");
@@ -313,9 +173,10 @@ private Q_SLOTS:
         MainWindow window;
         QVERIFY(daemon.discovers(id));
         reportSlot(window, QStringLiteral("12:30:15"),
-                   {jt9Line(-15, "0.2", 900, "CQ B7ZML NJ59 a1"), jt9Line(-20, "0.1", 1300, "QB1CD QB2EF R-05 ? a2")});
-        QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded CQ B7ZML NJ59")), 1);
-        QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded QB1CD QB2EF R-05")), 1);
+                   {QStringLiteral("123015 -15  0.2  900 ~  CQ B7ZML NJ59                         a1"),
+                    QStringLiteral("123015 -20  0.1 1300 ~  QB1CD QB2EF R-05                    ? a2")});
+        QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded CQ B7ZML NJ59                         a1")), 1);
+        QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded QB1CD QB2EF R-05                    ? a2")), 1);
         QTRY_VERIFY(daemon.errors.contains(QStringLiteral("snr: -20 Dt: 0.1 Df: 1300 mode: \"~\" Confidence: low")));
         QVERIFY2(daemon.errors.contains(QStringLiteral("snr: -15 Dt: 0.2 Df: 900 mode: \"~\" Confidence: high")),
                  qPrintable(daemon.errors));
@@ -340,7 +201,7 @@ private Q_SLOTS:
             QCOMPARE(rows.at(row).time, rows.first().time);
             QCOMPARE(rows.at(row).message, slotMessages.at(row));
             const std::optional<Wsjtx::Decode> decode =
-                Wsjtx::decodeOf(rows.at(row).slotStartMs, rows.at(row).decode, true);
+                Wsjtx::decodeOf(rows.at(row).slotStartMs, rows.at(row).decode, Mode::Ft8, true);
             QVERIFY(decode && decode->time.isValid());
             QCOMPARE(received(3 + row), Wsjtx::decodeMessage(2, QStringLiteral("T"), *decode));
         }
@@ -380,7 +241,7 @@ private Q_SLOTS:
         QTRY_COMPARE(listener.received.size(), 4);
         QCOMPARE(listener.received.at(3).data(),
                  Wsjtx::decodeMessage(2, QStringLiteral("T"),
-                                      {true, QTime(12, 30, 15), -3, -0.2, 600, QStringLiteral("QB1CD QB2EF R-05")}));
+                                      {true, QTime(12, 30, 15), -3, -0.2, 600, QStringLiteral("QB1CD  QB2EF  R-05")}));
 
         listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 54"));
         QTRY_COMPARE(listener.received.size(), 7);
@@ -389,7 +250,7 @@ private Q_SLOTS:
                                       {false, QTime(12, 30, 0), -12, 0.3, 1234, QStringLiteral("CQ DX QB1CD FN42")}));
         QCOMPARE(listener.received.at(5).data(),
                  Wsjtx::decodeMessage(2, QStringLiteral("T"),
-                                      {false, QTime(12, 30, 15), -3, -0.2, 600, QStringLiteral("QB1CD QB2EF R-05")}));
+                                      {false, QTime(12, 30, 15), -3, -0.2, 600, QStringLiteral("QB1CD  QB2EF  R-05")}));
         QCOMPARE(listener.received.at(6).data(),
                  Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
 
@@ -402,9 +263,9 @@ private Q_SLOTS:
         QCOMPARE(listener.message(8).type, quint32(Wsjtx::Type::Status));
     }
 
-    // As WSJT-X sends them: the message without jt9's marks, low confidence
-    // from its "?"; the table keeps the text as jt9 printed it.
-    void decodeCarriesTheMessageAlone()
+    // As WSJT-X sends them: jt9's line from the message on, marks included,
+    // low confidence from its "?"; the table shows the text as always.
+    void decodeCarriesWhatWsjtxSends()
     {
         Listener listener;
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
@@ -415,12 +276,12 @@ private Q_SLOTS:
         QTRY_COMPARE(listener.received.size(), 4);
         QCOMPARE(listener.received.at(2).data(),
                  Wsjtx::decodeMessage(2, QStringLiteral("T"),
-                                      {true, QTime(12, 30, 15), -15, 0.2, 900, QStringLiteral("CQ B7ZML NJ59"), false}));
+                                      {true, QTime(12, 30, 15), -15, 0.2, 900, QStringLiteral("CQ B7ZML NJ59 a1"), false}));
         QCOMPARE(listener.received.at(3).data(),
                  Wsjtx::decodeMessage(2, QStringLiteral("T"),
-                                      {true, QTime(12, 30, 15), -20, 0.1, 1300, QStringLiteral("QB1CD QB2EF R-05"), true}));
+                                      {true, QTime(12, 30, 15), -20, 0.1, 1300, QStringLiteral("QB1CD QB2EF R-05 ? a2"), true}));
         // Low confidence, then off air: the last two bytes.
-        QVERIFY(listener.received.at(3).data().endsWith(QByteArray("R-05\x01\x00", 6)));
+        QVERIFY(listener.received.at(3).data().endsWith(QByteArray("a2\x01\x00", 4)));
         QCOMPARE(window.decodeTable->item(0, 4)->text(), QStringLiteral("CQ B7ZML NJ59 a1"));
         QCOMPARE(window.decodeTable->item(1, 4)->text(), QStringLiteral("QB1CD QB2EF R-05 ? a2"));
     }
@@ -449,15 +310,15 @@ private Q_SLOTS:
         MainWindow window;
         QTRY_COMPARE(listener.received.size(), 2);
 
-        // Messages for another id, of other types, or damaged, change nothing.
-        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 55"));
+        // Messages of other types, or damaged, change nothing; a server that
+        // sends under its own id ("U") is heard as WSJT-X hears it.
         listener.answer(QByteArray::fromHex("adbccbda 00000003 00000008 00000001 54 01"));
         listener.answer(QByteArray::fromHex("adbccbda 00000003 00000004"));
-        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000000 00000001 54 00000003"));
-        QTRY_COMPARE(window.wsjtxOutput->schema(), quint32(3));
+        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000000 00000001 55 00000003"));
+        QTRY_COMPARE(window.wsjtxOutput->schema(QString()), quint32(3));
         QCOMPARE(listener.received.size(), 2);
 
-        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 54"));
+        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 55"));
         QTRY_COMPARE(listener.received.size(), 3);
         QCOMPARE(listener.received.at(2).data(),
                  Wsjtx::statusMessage(3, QStringLiteral("T"), statusAt(14074000, false)));
@@ -511,7 +372,7 @@ private Q_SLOTS:
         QTRY_COMPARE(listener.received.size(), 3);
         QCOMPARE(listener.received.at(2).data(),
                  Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
-        QCOMPARE(window.wsjtxOutput->schema(), quint32(2));
+        QCOMPARE(window.wsjtxOutput->schema(QString()), quint32(2));
         QVERIFY(outputSentinelFollows(listener, 3));
     }
 
@@ -561,9 +422,12 @@ private Q_SLOTS:
         QTest::newRow("port 65536") << "udp/port" << QVariant(65536)
                                     << "WSJT-X UDP output not started: The port 65536 cannot be used; "
                                        "it must be from 1 to 65535.";
-        QTest::newRow("host name") << "udp/address" << QVariant(QStringLiteral("shack.lan"))
-                                   << "WSJT-X UDP output not started: The server address "
-                                      "\"shack.lan\" is not an IP address.";
+        QTest::newRow("url") << "udp/address" << QVariant(QStringLiteral("udp://shack.lan"))
+                             << "WSJT-X UDP output not started: The server address "
+                                "\"udp://shack.lan\" is neither an IP address nor a host name.";
+        QTest::newRow("call") << "udp/myCall" << QVariant(QStringLiteral("XX!!"))
+                              << "WSJT-X UDP output not started: My call must be letters, digits and \"/\", "
+                                 "such as K1ABC.";
     }
 
     void unusableSettingsLogOneLine()
@@ -651,8 +515,24 @@ private Q_SLOTS:
         QCOMPARE(listener.message(2).type, quint32(Wsjtx::Type::Close));
     }
 
-    void dialogKeepsBadAddressOpen()
+    void dialogKeepsBadSettingsOpen_data()
     {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("host and port") << "udpAddress" << "shack:2237"
+                                       << "The server address \"shack:2237\" is neither an IP address nor a "
+                                          "host name.";
+        QTest::newRow("call") << "udpMyCall" << "xx!!" << "My call must be letters, digits and \"/\", such as K1ABC.";
+        QTest::newRow("grid") << "udpMyGrid" << "ZZ99zz"
+                              << "My grid must be 4 or 6 Maidenhead characters, such as FN42 or FN42hn.";
+    }
+
+    void dialogKeepsBadSettingsOpen()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, problem);
         MainWindow window;
         QString shown;
         bool stayedOpen = false;
@@ -661,7 +541,7 @@ private Q_SLOTS:
             if (!dialog)
                 return false;
             dialog->findChild<QCheckBox *>(QStringLiteral("udpEnabled"))->setChecked(true);
-            dialog->findChild<QLineEdit *>(QStringLiteral("udpAddress"))->setText(QStringLiteral("shack"));
+            dialog->findChild<QLineEdit *>(field)->setText(value);
             dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
             shown = dialog->findChild<QLabel *>(QStringLiteral("udpProblem"))->text();
             stayedOpen = dialog->isVisible();
@@ -670,7 +550,7 @@ private Q_SLOTS:
         });
         window.showWsjtxUdpSettings();
         QVERIFY(stayedOpen);
-        QCOMPARE(shown, QStringLiteral("The server address \"shack\" is not an IP address."));
+        QCOMPARE(shown, problem);
         QVERIFY(!window.wsjtxOutput->isOpen());
         QVERIFY(!settingsStore().contains(QStringLiteral("udp/enabled")));
     }

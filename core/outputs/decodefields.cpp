@@ -28,6 +28,5 @@ QList<RemoteDecode> bridgeDecodes(const QString &label, const QList<Ft8Decode> &
 
 QString sentKey(const RemoteDecode &decode)
 {
-    return (decode.time + QLatin1Char('|') + decode.df + QLatin1Char('|') + decode.message)
-        .toUpper();
+    return (decode.time + QLatin1Char('|') + decode.message.simplified()).toUpper();
 }

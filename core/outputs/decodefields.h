@@ -13,7 +13,8 @@
 // every later one.
 QList<RemoteDecode> bridgeDecodes(const QString &label, const QList<Ft8Decode> &decodes);
 
-// What makes a decode "the same" for a client: slot time, audio offset and
-// message, without regard to case. SNR and DT differ between slices that
-// heard the same signal, so they are left out.
+// What makes a decode "the same" for a client: slot time and message, with
+// case and spacing folded. SNR and DT differ between slices that heard the
+// same signal, and so may DF by a hertz or two near a slice's edge, so they
+// are left out.
 QString sentKey(const RemoteDecode &decode);

@@ -1,5 +1,7 @@
 #include "core/outputs/decodelog.h"
 
+#include "core/outputs/jt9columns.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,17 +9,16 @@
 
 #include <cerrno>
 
-QString decodeLogLine(qint64 slotStartMs, double dialMhz, const Ft8Decode &decode)
+QString decodeLogLine(qint64 slotStartMs, double dialMhz, Mode mode, const Ft8Decode &decode)
 {
     const QString start =
         QDateTime::fromMSecsSinceEpoch(slotStartMs, Qt::UTC).toString(QStringLiteral("yyMMdd_HHmmss"));
-    return start
-         + QString::asprintf("%10.3f Rx FT8%7d%5.1f%5d ", dialMhz, decode.snr, decode.dt, decode.df)
-         + decode.text;
+    return start + QString::asprintf("%10.3f Rx ", dialMhz) + Modes::name(mode).leftJustified(6)
+         + QString::asprintf("%4d%5.1f%5d ", decode.snr, decode.dt, decode.df) + messageColumns(decode);
 }
 
-DecodeLog::DecodeLog(const QString &path, LogFunction log, QObject *parent)
-    : QObject(parent), path(path), log(std::move(log))
+DecodeLog::DecodeLog(const QString &path, QObject *parent)
+    : QObject(parent), path(path)
 {
 }
 
@@ -31,14 +32,14 @@ bool DecodeLog::isEnabled() const
     return enabled;
 }
 
-void DecodeLog::write(qint64 slotStartMs, const QList<Ft8Decode> &decodes, double dialMhz)
+void DecodeLog::write(qint64 slotStartMs, const QList<Ft8Decode> &decodes, double dialMhz, Mode mode)
 {
     if (!enabled)
         return;
     QByteArray text;
     for (const Ft8Decode &decode : decodes)
         if (decode.valid)
-            text += decodeLogLine(slotStartMs, dialMhz, decode).toUtf8() + '\n';
+            text += decodeLogLine(slotStartMs, dialMhz, mode, decode).toUtf8() + '\n';
     if (text.isEmpty())
         return;
     const QString folder = QFileInfo(path).absolutePath();
@@ -67,5 +68,5 @@ void DecodeLog::write(qint64 slotStartMs, const QList<Ft8Decode> &decodes, doubl
 void DecodeLog::fail(RepeatedFailure &failure, const QString &text)
 {
     if (failure.begins())
-        log(text);
+        Q_EMIT activity(text);
 }

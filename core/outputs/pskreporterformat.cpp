@@ -137,7 +137,7 @@ QByteArray receiverSet(const Receiver &receiver)
 QByteArray spotRecord(const Spot &spot)
 {
     return variable(spot.call) + bigEndian(spot.frequencyHz, 5) + bigEndian(quint8(qint8(spot.snr)), 1)
-         + variable(QStringLiteral("FT8")) + variable(spot.locator) + bigEndian(automaticallyExtracted, 1)
+         + variable(Modes::name(spot.mode)) + variable(spot.locator) + bigEndian(automaticallyExtracted, 1)
          + bigEndian(spot.startSeconds, 4);
 }
 

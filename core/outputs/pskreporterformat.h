@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/decode/mode.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -26,6 +28,8 @@ struct Spot
     int snr = 0;
     // The start of the slot it was heard in, seconds since the epoch.
     quint32 startSeconds = 0;
+    // Sent as its name, "FT8" or "FT4".
+    Mode mode = Mode::Ft8;
 };
 
 // The receiving station, sent with every datagram.

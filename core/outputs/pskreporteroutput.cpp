@@ -2,6 +2,7 @@
 
 #include "core/base/clock.h"
 #include "core/base/timings.h"
+#include "core/outputs/hostaddress.h"
 
 #include <QHostInfo>
 #include <QRandomGenerator>
@@ -26,10 +27,9 @@ int PskReporter::nextSendDelayMs(const Timings::PskReporter &timings, quint32 dr
     return timings.sendIntervalMs + int((quint64(draw) * quint64(timings.sendJitterMs + 1)) >> 32);
 }
 
-PskReporterOutput::PskReporterOutput(const QString &software, LogFunction log, QObject *parent)
+PskReporterOutput::PskReporterOutput(const QString &software, QObject *parent)
     : QObject(parent),
       software(software),
-      log(std::move(log)),
       observationDomain(QRandomGenerator::global()->generate()),
       repeats(Timings::current().pskReporter.spotRepeatMs)
 {
@@ -52,11 +52,11 @@ bool PskReporterOutput::start(const PskReporterSettings &settings)
         return false;
     const QString problem = settings.problem();
     if (!problem.isEmpty()) {
-        log(QStringLiteral("PSK Reporter spotting not started: %1").arg(problem));
+        Q_EMIT activity(QStringLiteral("PSK Reporter spotting not started: %1").arg(problem));
         return false;
     }
     if (socket.state() != QAbstractSocket::BoundState && !socket.bind(QHostAddress(QHostAddress::Any), 0)) {
-        log(QStringLiteral("PSK Reporter spotting not started: %1").arg(socket.errorString()));
+        Q_EMIT activity(QStringLiteral("PSK Reporter spotting not started: %1").arg(socket.errorString()));
         return false;
     }
     config = settings;
@@ -79,7 +79,7 @@ void PskReporterOutput::stop()
         return;
     send(Sending::Everything);
     if (!pending.isEmpty())
-        log(QStringLiteral("PSK Reporter: %1 spots not sent: the server %2 was not reached")
+        Q_EMIT activity(QStringLiteral("PSK Reporter: %1 spots not sent: the server %2 was not reached")
                 .arg(pending.size())
                 .arg(config.host()));
     if (lookupId != -1)
@@ -100,11 +100,11 @@ const PskReporterSettings &PskReporterOutput::settings() const
     return config;
 }
 
-void PskReporterOutput::addSlot(qint64 slotStartMs, const QList<Ft8Decode> &decodes, double dialMhz)
+void PskReporterOutput::addSlot(qint64 slotStartMs, const QList<Ft8Decode> &decodes, double dialMhz, Mode mode)
 {
     if (!running)
         return;
-    for (const Spot &spot : repeats.fresh(spotsOf(slotStartMs, decodes, dialMhz)))
+    for (const Spot &spot : repeats.fresh(spotsOf(slotStartMs, decodes, dialMhz, mode)))
         pending << fitted(spot);
     dropExpired();
     send(Sending::FullDatagrams);
@@ -175,7 +175,7 @@ bool PskReporterOutput::sendDatagram(int spots, bool withTemplates)
     const QByteArray bytes = datagram(head, receiver(), records);
     if (socket.writeDatagram(bytes, server, config.port()) != bytes.size()) {
         if (sendFailure.begins())
-            log(QStringLiteral("PSK Reporter: sending to %1 failed: %2; the spots are kept")
+            Q_EMIT activity(QStringLiteral("PSK Reporter: sending to %1 failed: %2; the spots are kept")
                     .arg(config.host(), socket.errorString()));
         return false;
     }
@@ -199,19 +199,10 @@ void PskReporterOutput::lookUpServer(Sending afterwards)
         return;
     lookupId = QHostInfo::lookupHost(config.host(), this, [this](const QHostInfo &info) {
         lookupId = -1;
-        // The first IPv4 address, which every network routes; else any.
-        QHostAddress found;
-        for (const QHostAddress &address : info.addresses()) {
-            if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-                found = address;
-                break;
-            }
-            if (found.isNull())
-                found = address;
-        }
+        const QHostAddress found = preferredAddress(info);
         if (found.isNull()) {
             if (lookupFailure.begins())
-                log(QStringLiteral("PSK Reporter: the server %1 was not found: %2; the spots are kept")
+                Q_EMIT activity(QStringLiteral("PSK Reporter: the server %1 was not found: %2; the spots are kept")
                         .arg(config.host(), info.errorString()));
             return;
         }

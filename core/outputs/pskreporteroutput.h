@@ -11,7 +11,6 @@
 #include <QObject>
 #include <QTimer>
 #include <QUdpSocket>
-#include <functional>
 
 namespace PskReporter {
 
@@ -26,17 +25,17 @@ int nextSendDelayMs(const Timings::PskReporter &timings, quint32 draw);
 // reporters apart by it and by the observation domain.
 class PskReporterOutput : public QObject
 {
-public:
-    using LogFunction = std::function<void(const QString &text)>;
+    Q_OBJECT
 
+public:
     // A datagram never grows past this, so it is never fragmented.
     static constexpr int maxDatagramSize = 1400;
 
-    PskReporterOutput(const QString &software, LogFunction log, QObject *parent = nullptr);
+    explicit PskReporterOutput(const QString &software, QObject *parent = nullptr);
     // Sends what is pending.
     ~PskReporterOutput() override;
 
-    // Starts spotting with these settings, or logs why it cannot. A running
+    // Starts spotting with these settings, or tells why it cannot. A running
     // output sends what it holds first.
     bool start(const PskReporterSettings &settings);
     // Sends what is pending and stops; nothing happens when stopped.
@@ -44,14 +43,19 @@ public:
     bool isRunning() const;
     const PskReporterSettings &settings() const;
 
-    // A finished slot's decodes, heard on this dial frequency.
-    void addSlot(qint64 slotStartMs, const QList<Ft8Decode> &decodes, double dialMhz);
+    // A finished slot's decodes, heard on this dial frequency in this mode;
+    // slots of every channel come here, and one receiver record goes with
+    // all their spots.
+    void addSlot(qint64 slotStartMs, const QList<Ft8Decode> &decodes, double dialMhz, Mode mode);
 
     int spotsSent() const;
     // When the last spots went out (ms since the epoch), 0 before any.
     qint64 lastSentMs() const;
     int pendingSpots() const;
     quint16 sourcePort() const;
+
+Q_SIGNALS:
+    void activity(const QString &text);
 
 private:
     enum class Sending { FullDatagrams, Everything };
@@ -65,7 +69,6 @@ private:
     PskReporter::Receiver receiver() const;
 
     QString software;
-    LogFunction log;
     PskReporterSettings config;
     bool running = false;
     const quint32 observationDomain;

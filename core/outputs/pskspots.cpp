@@ -6,7 +6,7 @@
 
 namespace PskReporter {
 
-QList<Spot> spotsOf(qint64 slotStartMs, const QList<Ft8Decode> &decodes, double dialMhz)
+QList<Spot> spotsOf(qint64 slotStartMs, const QList<Ft8Decode> &decodes, double dialMhz, Mode mode)
 {
     QList<Spot> spots;
     const quint64 dialHz = quint64(qRound64(dialMhz * 1e6));
@@ -17,7 +17,7 @@ QList<Spot> spotsOf(qint64 slotStartMs, const QList<Ft8Decode> &decodes, double 
         if (!sender)
             continue;
         spots << Spot{sender->call, sender->locator, dialHz + quint64(qMax(0, decode.df)), decode.snr,
-                      quint32(slotStartMs / 1000)};
+                      quint32(slotStartMs / 1000), mode};
     }
     return spots;
 }

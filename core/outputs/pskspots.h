@@ -9,9 +9,10 @@
 namespace PskReporter {
 
 // The spots a finished slot gives: one for each decode whose sender the
-// message names plainly. Low-confidence ("?") decodes are never spotted, as
-// a wrong call would be published under the receiver's name.
-QList<Spot> spotsOf(qint64 slotStartMs, const QList<Ft8Decode> &decodes, double dialMhz);
+// message names plainly, at the slot's dial frequency plus its DF, in the
+// slot's mode. Low-confidence ("?") decodes are never spotted, as a wrong
+// call would be published under the receiver's name.
+QList<Spot> spotsOf(qint64 slotStartMs, const QList<Ft8Decode> &decodes, double dialMhz, Mode mode);
 
 // The amateur band a frequency lies in, as a number that names it; outside
 // the bands, the whole MHz.

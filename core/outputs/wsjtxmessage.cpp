@@ -1,6 +1,7 @@
 #include "core/outputs/wsjtxmessage.h"
 
 #include "core/base/revision.h"
+#include "core/outputs/jt9columns.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -12,10 +13,6 @@ namespace Wsjtx {
 
 namespace {
 
-// Listeners compare against these; the program never transmits and only
-// ever decodes FT8.
-const char *const statusMode = "FT8";
-const char *const decodeMode = "~";
 constexpr quint32 unknownPeriod = 0xffffffff;
 
 QDataStream::Version streamVersion(quint32 schema)
@@ -53,7 +50,7 @@ QByteArray message(quint32 schema, Type type, const QString &id,
 
 } // namespace
 
-std::optional<Decode> decodeOf(qint64 slotStartMs, const Ft8Decode &decode, bool isNew)
+std::optional<Decode> decodeOf(qint64 slotStartMs, const Ft8Decode &decode, Mode mode, bool isNew)
 {
     if (!decode.valid || decode.df < 0 || decode.message.isEmpty())
         return std::nullopt;
@@ -63,8 +60,9 @@ std::optional<Decode> decodeOf(qint64 slotStartMs, const Ft8Decode &decode, bool
     message.snr = decode.snr;
     message.dt = decode.dt;
     message.df = quint32(decode.df);
-    message.message = decode.message;
+    message.message = messageColumns(decode);
     message.lowConfidence = decode.lowConfidence;
+    message.mode = mode;
     return message;
 }
 
@@ -80,7 +78,7 @@ QByteArray statusMessage(quint32 schema, const QString &id, const Status &status
     return message(schema, Type::Status, id, [&](QDataStream &out) {
         const QByteArray none;
         out << status.dialFrequencyHz;
-        out << utf8(QString::fromLatin1(statusMode));
+        out << utf8(Modes::name(status.mode));
         out << none << none << none; // DX call, report, Tx mode
         out << false << false; // Tx enabled, transmitting
         out << status.decoding;
@@ -100,7 +98,7 @@ QByteArray decodeMessage(quint32 schema, const QString &id, const Decode &decode
 {
     return message(schema, Type::Decode, id, [&](QDataStream &out) {
         out << decode.isNew << decode.time << decode.snr << decode.dt << decode.df
-            << utf8(QString::fromLatin1(decodeMode)) << utf8(decode.message)
+            << utf8(QString(Modes::lineMarker(decode.mode))) << utf8(decode.message)
             << decode.lowConfidence
             << false; // off air
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/decode/decodelines.h"
+#include "core/decode/mode.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,13 +31,14 @@ enum class Type : quint32 {
     Replay = 7,
 };
 
-// What a Status tells about a receive-only FT8 station.
+// What a Status tells about a receive-only station.
 struct Status
 {
     quint64 dialFrequencyHz = 0;
     QString deCall;
     QString deGrid;
     bool decoding = false;
+    Mode mode = Mode::Ft8;
 };
 
 struct Decode
@@ -46,15 +48,17 @@ struct Decode
     qint32 snr = 0;
     double dt = 0;
     quint32 df = 0;
-    // The message alone: listeners read calls and grids from it.
+    // jt9's line from the message on, as WSJT-X passes it: the message
+    // field's padding and the marks kept; listeners strip the marks.
     QString message;
     bool lowConfidence = false;
+    Mode mode = Mode::Ft8;
 };
 
-// The Decode of one record of the slot, as WSJT-X sends it: the message
-// without jt9's marks, low confidence from its "?". Empty for a line that
-// did not parse and for a DF below 0, which the message cannot carry.
-std::optional<Decode> decodeOf(qint64 slotStartMs, const Ft8Decode &decode, bool isNew);
+// The Decode of one record of the slot, as WSJT-X sends it for the same jt9
+// line; low confidence from its "?". Empty for a line that did not parse and
+// for a DF below 0, which the message cannot carry.
+std::optional<Decode> decodeOf(qint64 slotStartMs, const Ft8Decode &decode, Mode mode, bool isNew);
 
 QByteArray heartbeatMessage(quint32 schema, const QString &id, const QString &revision);
 QByteArray statusMessage(quint32 schema, const QString &id, const Status &status);

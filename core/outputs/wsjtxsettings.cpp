@@ -1,8 +1,10 @@
 #include "core/outputs/wsjtxsettings.h"
 
 #include "core/base/peertext.h"
+#include "core/outputs/psksettings.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace {
@@ -35,12 +37,20 @@ bool WsjtxUdpSettings::sameStream(const WsjtxUdpSettings &other) const
 
 QString WsjtxUdpSettings::problem() const
 {
-    if (QHostAddress(address).isNull())
-        return QStringLiteral("The server address \"%1\" is not an IP address.").arg(loggedSettingText(address));
+    if (QHostAddress(address).isNull() && !isHostName(address))
+        return QStringLiteral("The server address \"%1\" is neither an IP address nor a host name.")
+            .arg(loggedSettingText(address));
     if (port < 1 || port > 65535)
         return QStringLiteral("The port %1 cannot be used; it must be from 1 to 65535.").arg(port);
     if (id.trimmed().isEmpty())
         return QStringLiteral("The id must not be empty.");
+    // Listeners show and log these; both may be left empty.
+    if (myCall.size() > longestReceiverCall)
+        return QStringLiteral("My call is too long: at most %1 characters.").arg(longestReceiverCall);
+    if (!myCall.isEmpty() && !isReceiverCall(myCall))
+        return QStringLiteral("My call must be letters, digits and \"/\", such as K1ABC.");
+    if (!myGrid.isEmpty() && !isLocator(myGrid))
+        return QStringLiteral("My grid must be 4 or 6 Maidenhead characters, such as FN42 or FN42hn.");
     return {};
 }
 
@@ -68,4 +78,13 @@ void WsjtxUdpSettings::write(QSettings &store) const
     store.setValue(myCallKey, myCall);
     store.setValue(myGridKey, myGrid);
     store.sync();
+}
+
+bool isHostName(const QString &text)
+{
+    // Labels of letters, digits and inner hyphens, up to 63 characters each,
+    // joined by dots, at most 253 in all; a trailing dot is allowed.
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(?=.{1,253}\\.?$)([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
+    return pattern.match(text).hasMatch();
 }

@@ -29,3 +29,7 @@ struct WsjtxUdpSettings
     static WsjtxUdpSettings read(const QSettings &store);
     void write(QSettings &store) const;
 };
+
+// A DNS host name such as "localhost" or "shack-pc.lan": no scheme, port,
+// path or space.
+bool isHostName(const QString &text);
