@@ -114,8 +114,7 @@ int main(int argc, char *argv[])
     TestEnvironment environment;
     QCoreApplication app(argc, argv);
     TestEnvironment::configureApplication();
-    const QStringList args = app.arguments();
-    const int signalCount = args.size() > 1 ? args[1].toInt() : 25;
+    const int signalCount = app.arguments().value(1, QStringLiteral("25")).toInt();
 
     std::printf("early: the first %d samples (%.3f s) of the slot, zero-padded to 15 s\n", earlySamples,
                 earlySamples / 12000.0);

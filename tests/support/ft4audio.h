@@ -8,14 +8,19 @@
 struct Ft4Signal
 {
     QString message;
-    // ft4sim_mult places signals on steps of 5/3 Hz: the nearest is taken.
+    // ft4sim_mult places signals on steps of 960/576 Hz: the nearest one.
     double frequencyHz = 1500;
-    // From -17 dB up: ft4sim_mult takes a weaker one as -17.
     int snrDb = -10;
 };
 
-// One FT4 slot as /usr/bin/ft4sim_mult writes it: the signals at their SNR
-// over its own noise, each at a DT it picks at random between -0.5 and
-// 0.5 s, in 72576 16-bit little-endian samples at 12000 samples/s (the
-// 6.048 s of a 7.5 s slot that jt9 reads). Empty when ft4sim_mult fails.
+// The transmissions as one run of /usr/bin/ft4sim_mult writes them: 72576
+// samples (6.048 s, all jt9 reads of a slot) at 12000 samples/s, the signals
+// at their SNR over its own noise, each at a DT of its own random choice
+// within half a second of 0, in a WAV file in the folder under the given
+// name. Its path, or empty when ft4sim_mult fails.
+QString ft4Recording(const QString &folder, const QList<Ft4Signal> &transmissions, const QString &name);
+
+// A whole 7.5-second FT4 slot, 90000 16-bit little-endian samples: the audio
+// of ft4Recording, ten times as loud (its noise about as loud as in
+// ft8SlotAudio), then silence. Empty when ft4sim_mult fails.
 QByteArray ft4SlotAudio(const QList<Ft4Signal> &transmissions);
