@@ -43,10 +43,12 @@ struct Jt9Run
 {
     Mode mode = Mode::Ft8;
     int depth = 2;
-    int lowHz = 200;
-    int highHz = 4000;
+    // The search band; the four slices together cover 0 to 3000 Hz.
+    int lowHz = 0;
+    int highHz = 3000;
     // The listener's own call; empty when none is set.
     QString myCall;
+    // Absolute: jt9 would take a name that starts with "-" for an option.
     QString wavPath;
 };
 
@@ -59,6 +61,7 @@ struct Jt9Run
 QString jt9CallValue(const QString &call);
 
 // jt9's arguments for the run. Its my call is the listener's own or blank
-// and its his call blank: left out, they would be jt9's example calls, and
-// its a-priori decoding would find messages to them that no one decoded.
+// and its his call (and with it his grid) blank: left out, they would be
+// jt9's example calls, and its a-priori decoding would find messages to
+// them that no one decoded.
 QStringList jt9Arguments(const Jt9Run &run);
