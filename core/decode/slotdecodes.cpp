@@ -9,6 +9,8 @@ void SlotDecodes::expect(qint64 slotStartMs, bool early)
 
 QList<FinishedPass> SlotDecodes::drop(qint64 slotStartMs, bool early)
 {
+    if (!early)
+        delivered.remove(slotStartMs);
     order.erase(std::remove_if(order.begin(), order.end(),
                                [&](const Pending &pass) {
                                    return pass.slotStartMs == slotStartMs && pass.early == early;
@@ -63,13 +65,11 @@ QList<FinishedPass> SlotDecodes::deliverReady()
                 keys.insert(decode.messageKey);
         ready.append({pass.slotStartMs, pass.early, merged, found});
     }
-    // A slot's keys are needed while one of its passes is still to come.
-    for (auto it = delivered.begin(); it != delivered.end();) {
-        const qint64 slot = it.key();
-        if (std::none_of(order.cbegin(), order.cend(), [slot](const Pending &pass) { return pass.slotStartMs == slot; }))
-            it = delivered.erase(it);
-        else
-            ++it;
+    // A slot's keys are kept until its whole pass is done: its early pass
+    // finishes before the whole slot has even been cut.
+    for (const FinishedPass &pass : qAsConst(ready)) {
+        if (!pass.early)
+            delivered.remove(pass.slotStartMs);
     }
     return ready;
 }

@@ -25,7 +25,7 @@ void ReceiverChannelPrivate::submitSlot(qint64 slotStartMs, const QByteArray &au
 
 void ReceiverChannelPrivate::takeSlice(qint64 slotStartMs, bool early, const QStringList &lines)
 {
-    const SlotDecodes::SliceResult result = slotDecodes.addSlice(slotStartMs, early, parseDecodeLines(lines));
+    const SlotDecodes::SliceResult result = slotDecodes.addSlice(slotStartMs, early, parseDecodeLines(lines, config.mode));
     if (!result.fresh.isEmpty())
         Q_EMIT q->sliceDecoded(slotStartMs, result.fresh);
     deliverPasses(result.finished);

@@ -77,13 +77,13 @@ CommandLine parseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Decodes FT8 from a remote KiwiSDR receiver and forwards the decodes to "
+        QStringLiteral("Decodes FT8 and FT4 from remote KiwiSDR receivers and forwards the decodes to "
                        "local programs."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version and the build's commit."));
     const QCommandLineOption connect(QStringLiteral("connect"),
-                                     QStringLiteral("Connect to the profile's receiver at start."));
+                                     QStringLiteral("Connect every enabled channel at start."));
     const QCommandLineOption profile(QStringLiteral("profile"),
                                      QStringLiteral("Load this profile after the startup profile."),
                                      QStringLiteral("file"));

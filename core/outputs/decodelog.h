@@ -2,7 +2,7 @@
 
 #include "core/base/repeatedfailure.h"
 #include "core/decode/decodelines.h"
-#include "core/decode/mode.h"
+#include "core/base/mode.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/decode/mode.h"
+#include "core/base/mode.h"
 
 #include <QByteArray>
 #include <QList>

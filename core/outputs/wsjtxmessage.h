@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/decode/decodelines.h"
-#include "core/decode/mode.h"
+#include "core/base/mode.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "channeldecodes.h"
 #include "core/engine/engine.h"
+#include "jt9lines.h"
 
 #include <QTest>
 #include <algorithm>
