@@ -50,6 +50,7 @@ private:
     void buildDecoderMenu(QMenu *decoder);
     void buildBandMenu();
     void selectJt9Manually();
+    void editMyCall();
     void openDataFolder();
 
     // decodetable.cpp

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QUrl>
@@ -126,6 +128,7 @@ void MainWindow::buildDecoderMenu(QMenu *decoder)
         settings.earlyDecodes = on;
         runEngine.setDecodeSettings(settings);
     });
+    addCommand(decoder, QStringLiteral("My Call..."), this, [this] { editMyCall(); });
     decoder->addSeparator();
     addCommand(decoder, QStringLiteral("Select Installed jt9.exe..."), this, [this] { selectJt9Manually(); });
 }
@@ -147,6 +150,24 @@ void MainWindow::buildBandMenu()
             }
             showBands(bands.size() == bandMenu->actions().size() ? QStringList() : bands);
         });
+    }
+}
+
+// One call for PSK Reporter and for jt9: a-priori decoding tries messages
+// to the listener's own call only, never to calls that are not theirs.
+void MainWindow::editMyCall()
+{
+    QString call = runEngine.decodeSettings().myCall;
+    for (;;) {
+        bool accepted = false;
+        call = QInputDialog::getText(this, QStringLiteral("My Call"),
+                                     QStringLiteral("Your own callsign, for PSK Reporter and for decoding "
+                                                    "replies to you. Leave it empty if you have none."),
+                                     QLineEdit::Normal, call, &accepted);
+        if (!accepted || runEngine.setMyCall(call))
+            return;
+        QMessageBox::warning(this, QStringLiteral("Invalid Callsign"),
+                             QStringLiteral("\"%1\" is not a valid callsign.").arg(call));
     }
 }
 

@@ -10,14 +10,17 @@
 #include "core/store/datapaths.h"
 #include "core/store/goodreceiverfile.h"
 #include "core/store/passwordstore.h"
+#include "gui/goodreceivermodel.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,6 +44,16 @@ QLineEdit *newPasswordField(QWidget *parent)
     return field;
 }
 
+// Wide enough, at the dialog's smallest, for the longest value it takes.
+void fitTo(QLineEdit *field, const QString &longest)
+{
+    const QMargins margins = field->textMargins();
+    const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+    // QLineEdit keeps 2 px on each side of its text inside the frame.
+    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(longest) + margins.left() + margins.right()
+                           + 2 * frame + 2 * 2 + 4);
+}
+
 } // namespace
 
 ReceiverDialog::ReceiverDialog(Engine &engine, QWidget *parent)
@@ -48,7 +61,7 @@ ReceiverDialog::ReceiverDialog(Engine &engine, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Kiwi Receiver"));
     resize(760, 315);
-    setMinimumSize(700, 295);
+    setMinimumWidth(700);
     auto *layout = new QVBoxLayout(this);
     buildChannelRow(layout);
     auto *grid = new QGridLayout;
@@ -57,12 +70,11 @@ ReceiverDialog::ReceiverDialog(Engine &engine, QWidget *parent)
     buildEditor(grid);
 
     fillChannelList();
-    fillGoodReceiverList();
     connect(&engine, &Engine::channelsChanged, this, [this] {
         if (editing >= 0 && editing < this->engine.channels().size())
             watchChannel(this->engine.channels().at(editing));
     });
-    connect(engine.goodReceivers(), &GoodReceiverBook::changed, this, &ReceiverDialog::fillGoodReceiverList);
+    connect(engine.goodReceivers(), &GoodReceiverBook::changed, this, &ReceiverDialog::resetGoodReceiverChoice);
     chooseChannel(0);
 }
 
@@ -98,6 +110,8 @@ void ReceiverDialog::buildChannelRow(QVBoxLayout *layout)
         if (row >= 0 && row < configs.size())
             configs[row].enabled = item->checkState() == Qt::Checked;
     });
+    connect(modeList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this] { fillBandList(Mode(modeList->currentData().toInt())); });
     connect(add, &QPushButton::clicked, this, &ReceiverDialog::addChannel);
     connect(remove, &QPushButton::clicked, this, &ReceiverDialog::removeChannel);
 }
@@ -110,6 +124,14 @@ void ReceiverDialog::buildEditor(QGridLayout *grid)
     bandList = new QComboBox(this);
     mhzField = new QLineEdit(this);
     goodReceiverList = new QComboBox(this);
+    // A list of any length opens at once: its rows are read as they are shown.
+    auto *receivers = new GoodReceiverModel(*engine.goodReceivers(), goodReceiverList);
+    auto *receiverView = new QListView(goodReceiverList);
+    receiverView->setUniformItemSizes(true);
+    goodReceiverList->setView(receiverView);
+    goodReceiverList->setModel(receivers);
+    goodReceiverList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    goodReceiverList->setMinimumContentsLength(40);
     removeButton = new QPushButton(QStringLiteral("Remove Selected"), this);
     removeButton->setEnabled(false);
     passwordField = newPasswordField(this);
@@ -119,6 +141,11 @@ void ReceiverDialog::buildEditor(QGridLayout *grid)
     factsLabel = new QLabel(this);
     factsLabel->setWordWrap(true);
     factsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fitTo(hostField, QStringLiteral("20417.proxy2.kiwisdr.com"));
+    fitTo(portField, QStringLiteral("65535"));
+    fitTo(mhzField, QStringLiteral("144.174000"));
+    for (QLineEdit *field : {passwordField, iplPasswordField})
+        fitTo(field, QString(16, QChar(0x25CF)));
     auto *help = new QLabel(QStringLiteral("Choose a preset or type any frequency. Connected is "
                                            "shown only after real Kiwi SND audio data arrives."),
                             this);
@@ -148,9 +175,7 @@ void ReceiverDialog::buildEditor(QGridLayout *grid)
     grid->addWidget(help, 5, 0, 1, 5);
     grid->addWidget(buttons, 6, 0, 1, 5);
 
-    for (const BandPreset &preset : bandPresets())
-        bandList->addItem(preset.text(), preset.mhz);
-    bandList->addItem(customFrequencyText());
+    fillBandList(Mode::Ft8);
 
     for (QLineEdit *field : {hostField, portField})
         connect(field, &QLineEdit::editingFinished, this, &ReceiverDialog::followTypedReceiver);
@@ -161,6 +186,18 @@ void ReceiverDialog::buildEditor(QGridLayout *grid)
     connect(applyButton, &QPushButton::clicked, this, &ReceiverDialog::apply);
     connect(disconnect, &QPushButton::clicked, this, [this] { engine.disconnectChannels(true); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+// The presets of the mode the channel decodes.
+void ReceiverDialog::fillBandList(Mode mode)
+{
+    const QSignalBlocker blocker(bandList);
+    bandList->clear();
+    for (const BandPreset &preset : bandPresets(mode))
+        bandList->addItem(preset.text(), preset.mhz);
+    bandList->addItem(customFrequencyText());
+    if (const std::optional<double> mhz = parseFrequencyMhz(mhzField->text()))
+        bandList->setCurrentIndex(bandListIndex(*mhz, mode));
 }
 
 void ReceiverDialog::fillChannelList()
@@ -208,13 +245,12 @@ void ReceiverDialog::keepEditedChannel()
 void ReceiverDialog::showChannel(int index)
 {
     const ChannelConfig &config = configs.at(index);
-    const QSignalBlocker bandBlocker(bandList);
     hostField->setText(config.host);
     portField->setText(QString::number(config.port));
     mhzField->setText(formatFrequencyMhz(config.frequencyMhz));
-    bandList->setCurrentIndex(bandListIndex(config.frequencyMhz));
     nameField->setText(config.name);
     modeList->setCurrentIndex(modeList->findData(int(config.mode)));
+    fillBandList(config.mode);
     showStoredPasswords(receiverKey(config.host.trimmed(), config.port));
 }
 
@@ -305,15 +341,9 @@ void ReceiverDialog::onBandChosen(int index)
         mhzField->setText(formatFrequencyMhz(mhz.toDouble()));
 }
 
-void ReceiverDialog::fillGoodReceiverList()
+void ReceiverDialog::resetGoodReceiverChoice()
 {
-    const QSignalBlocker blocker(goodReceiverList);
-    goodReceiverList->clear();
-    goodReceiverList->addItem(QStringLiteral("Select a saved good receiver"));
-    for (const GoodReceiverEntry &entry : engine.goodReceivers()->entries()) {
-        if (!entry.host.trimmed().isEmpty())
-            goodReceiverList->addItem(entry.itemText(), entry.itemData());
-    }
+    goodReceiverList->setCurrentIndex(0);
     removeButton->setEnabled(false);
 }
 
@@ -322,12 +352,15 @@ void ReceiverDialog::onGoodReceiverChosen(int index)
     removeButton->setEnabled(index > 0);
     if (index <= 0)
         return;
-    const QVariantMap receiver = goodReceiverList->itemData(index).toMap();
+    const QVariantMap receiver = goodReceiverList->itemData(index, Qt::UserRole).toMap();
+    // An entry without a host names no receiver to fill in.
+    if (receiver.value(QStringLiteral("Host")).toString().trimmed().isEmpty())
+        return;
     const double mhz = receiver.value(QStringLiteral("FrequencyMhz")).toDouble();
     hostField->setText(receiver.value(QStringLiteral("Host")).toString());
     portField->setText(QString::number(receiver.value(QStringLiteral("Port")).toInt()));
     mhzField->setText(formatFrequencyMhz(mhz));
-    bandList->setCurrentIndex(bandListIndex(mhz));
+    bandList->setCurrentIndex(bandListIndex(mhz, Mode(modeList->currentData().toInt())));
     showStoredPasswords(receiverKey(receiver.value(QStringLiteral("Host")).toString(),
                                     receiver.value(QStringLiteral("Port")).toInt()));
 }
@@ -336,12 +369,12 @@ void ReceiverDialog::removeSelectedGoodReceiver()
 {
     if (goodReceiverList->currentIndex() <= 0)
         return;
-    const QVariantMap selected = goodReceiverList->currentData().toMap();
+    const QVariantMap selected = goodReceiverList->currentData(Qt::UserRole).toMap();
     const QString host = selected.value(QStringLiteral("Host")).toString().trimmed();
     const int port = selected.value(QStringLiteral("Port")).toInt();
     const GoodReceiverBook::Removal removal = engine.goodReceivers()->remove(host, port);
     if (removal == GoodReceiverBook::Removal::Absent)
-        fillGoodReceiverList();
+        resetGoodReceiverChoice();
     connectionLabel->setText(GoodReceiverBook::removalText(removal, host, port));
 }
 

@@ -26,6 +26,7 @@ public:
 private:
     void buildChannelRow(class QVBoxLayout *layout);
     void buildEditor(class QGridLayout *grid);
+    void fillBandList(Mode mode);
     void fillChannelList();
     void chooseChannel(int index);
     // The editor's fields into the channel being edited, unchecked.
@@ -37,7 +38,7 @@ private:
     void apply();
     void onBandChosen(int index);
     void onGoodReceiverChosen(int index);
-    void fillGoodReceiverList();
+    void resetGoodReceiverChoice();
     void removeSelectedGoodReceiver();
     void showStoredPasswords(const QString &key);
     void followTypedReceiver();

@@ -93,6 +93,9 @@ public:
     // The WSJT-X UDP and PSK Reporter settings, stored and put in force.
     void applyWsjtxUdpSettings(const struct WsjtxUdpSettings &settings);
     void applyPskReporterSettings(const struct PskReporterSettings &settings);
+    // The listener's own call: PSK Reporter's receiver call and the one
+    // jt9's a-priori decoding may use. False when it is not a call.
+    bool setMyCall(const QString &call);
 
     // An activity line of the run.
     void tell(const QString &text);

@@ -208,3 +208,17 @@ void Engine::applyPskReporterSettings(const PskReporterSettings &settings)
     decode.myCall = settings.call.trimmed().toUpper();
     setDecodeSettings(decode);
 }
+
+bool Engine::setMyCall(const QString &call)
+{
+    const QString cleaned = call.trimmed().toUpper();
+    if (!cleaned.isEmpty() && !isReceiverCall(cleaned))
+        return false;
+    PskReporterSettings settings = PskReporterSettings::read(openSettings());
+    settings.call = cleaned;
+    // Spotting without a call cannot go on.
+    if (cleaned.isEmpty())
+        settings.enabled = false;
+    applyPskReporterSettings(settings);
+    return true;
+}

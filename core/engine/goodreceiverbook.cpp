@@ -31,6 +31,16 @@ QVector<GoodReceiverEntry> GoodReceiverBook::entries()
     return valid() ? cache.entries() : QVector<GoodReceiverEntry>();
 }
 
+int GoodReceiverBook::size()
+{
+    return valid() ? cache.size() : 0;
+}
+
+GoodReceiverEntry GoodReceiverBook::entry(int index) const
+{
+    return cache.entry(index);
+}
+
 void GoodReceiverBook::record(const ChannelConfig &channel, int decodeCount)
 {
     if (decodeCount <= 0)

@@ -23,6 +23,10 @@ public:
     // Whether the file, as it stands now, is a list that can be added to.
     bool valid();
     QVector<GoodReceiverEntry> entries();
+    // The list one entry at a time, as a view asks for the rows it shows:
+    // a list of a million receivers is never copied whole.
+    int size();
+    GoodReceiverEntry entry(int index) const;
 
     // The channel's receiver, once it has given decodes, unless the list
     // has it already or the user removed it.

@@ -29,11 +29,20 @@ bool isIpAddress(const QString &text)
 
 QString BandPreset::text() const
 {
-    return QStringLiteral("%1 m FT8 \u2014 %2").arg(band, formatFrequencyMhz(mhz));
+    return QStringLiteral("%1 m %2 \u2014 %3").arg(band, Modes::name(mode), formatFrequencyMhz(mhz));
 }
 
-const QVector<BandPreset> &bandPresets()
+const QVector<BandPreset> &bandPresets(Mode mode)
 {
+    static const QVector<BandPreset> ft4{
+        {QStringLiteral("80"), 3.575, Mode::Ft4},  {QStringLiteral("40"), 7.0475, Mode::Ft4},
+        {QStringLiteral("30"), 10.140, Mode::Ft4}, {QStringLiteral("20"), 14.080, Mode::Ft4},
+        {QStringLiteral("17"), 18.104, Mode::Ft4}, {QStringLiteral("15"), 21.140, Mode::Ft4},
+        {QStringLiteral("12"), 24.919, Mode::Ft4}, {QStringLiteral("10"), 28.180, Mode::Ft4},
+        {QStringLiteral("6"), 50.318, Mode::Ft4},
+    };
+    if (mode == Mode::Ft4)
+        return ft4;
     static const QVector<BandPreset> presets{
         {QStringLiteral("160"), 1.840}, {QStringLiteral("80"), 3.573},
         {QStringLiteral("60"), 5.357},  {QStringLiteral("40"), 7.074},
@@ -55,9 +64,9 @@ bool frequenciesMatch(double a, double b)
     return std::fabs(a - b) < 0.0000005;
 }
 
-int bandListIndex(double mhz)
+int bandListIndex(double mhz, Mode mode)
 {
-    const QVector<BandPreset> &presets = bandPresets();
+    const QVector<BandPreset> &presets = bandPresets(mode);
     for (int i = 0; i < presets.size(); ++i) {
         if (frequenciesMatch(presets.at(i).mhz, mhz))
             return i;

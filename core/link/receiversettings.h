@@ -1,22 +1,25 @@
 #pragma once
 
+#include "core/base/mode.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-// One FT8 dial frequency offered in the band list.
+// One dial frequency of a mode offered in the band list.
 struct BandPreset
 {
     QString band;
     double mhz = 0;
+    Mode mode = Mode::Ft8;
 
-    // "20 m FT8 — 14.074000"
+    // "20 m FT8 — 14.074000", "20 m FT4 — 14.080000"
     QString text() const;
 };
 
 // The presets in list order; the band list ends with one more item,
 // "Custom frequency", that carries no frequency.
-const QVector<BandPreset> &bandPresets();
+const QVector<BandPreset> &bandPresets(Mode mode = Mode::Ft8);
 QString customFrequencyText();
 
 // Frequencies typed or stored with six decimals must find their preset
@@ -25,7 +28,7 @@ bool frequenciesMatch(double a, double b);
 
 // The band list index for a frequency: the first matching preset, else the
 // "Custom frequency" item after the presets.
-int bandListIndex(double mhz);
+int bandListIndex(double mhz, Mode mode = Mode::Ft8);
 
 // A receiver and dial frequency as the user applies them.
 struct ReceiverSettings
