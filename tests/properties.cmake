@@ -25,3 +25,9 @@ set_tests_properties(tst_headless PROPERTIES TIMEOUT 180)
 # The simulator test also runs the simulator program with its options.
 add_dependencies(tst_kiwisim torv-kiwisim)
 target_compile_definitions(tst_kiwisim PRIVATE KIWISIM_PROGRAM="$<TARGET_FILE:torv-kiwisim>")
+
+# The channels test runs the program with three channels on two simulated
+# receivers until every band has decoded a slot.
+add_dependencies(tst_channels torv-farlisten)
+target_compile_definitions(tst_channels PRIVATE FARLISTEN_PROGRAM="$<TARGET_FILE:torv-farlisten>")
+set_tests_properties(tst_channels PROPERTIES TIMEOUT 180)
