@@ -151,7 +151,8 @@ private Q_SLOTS:
         QCOMPARE(spyTexts(bridge.activity),
                  (QStringList{QStringLiteral("Local WSJT bridge already listening on 127.0.0.1:%1.")
                                   .arg(bridge.server.port()),
-                              QStringLiteral("Local WSJT bridge stopped."), QStringLiteral("Local WSJT bridge stopped.")}));
+                              QStringLiteral("Local WSJT bridge stopped."),
+                              QStringLiteral("Local WSJT bridge stopped.")}));
         QVERIFY(!bridge.server.isListening());
         QCOMPARE(bridge.server.clientCount(), 0);
         bridge.server.start();

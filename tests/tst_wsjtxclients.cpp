@@ -165,9 +165,9 @@ private Q_SLOTS:
         QVERIFY(output.open(settingsFor(daemon.port)));
         QVERIFY(daemon.discovers(QStringLiteral("T 20m")));
         QVERIFY(daemon.discovers(QStringLiteral("T 40m")));
-        QTRY_COMPARE(daemon.count(instance(QStringLiteral("T 40m")), QStringLiteral("Mode changed to FT4")), 1);
-        QTRY_COMPARE(daemon.count(instance(QStringLiteral("T 40m")), QStringLiteral("Dial frequency changed to 7047500")),
-                     1);
+        const QString ft4 = instance(QStringLiteral("T 40m"));
+        QTRY_COMPARE(daemon.count(ft4, QStringLiteral("Mode changed to FT4")), 1);
+        QTRY_COMPARE(daemon.count(ft4, QStringLiteral("Dial frequency changed to 7047500")), 1);
         QTRY_COMPARE(daemon.count(instance(QStringLiteral("T 20m")), QStringLiteral("Mode changed to FT8")), 1);
         output.sendSlotDecodes(QStringLiteral("20m"), utcMs(QStringLiteral("12:30:15")),
                                parseDecodeLines({jt9Line(-12, "0.3", 1234, "CQ QB1CD FN42")}));
