@@ -82,7 +82,7 @@ private Q_SLOTS:
         const QList<QByteArray> received = datagramsOf(listener).mid(0, 13);
         const QString t20 = QStringLiteral("T 20m");
         const QString t40 = QStringLiteral("T 40m");
-        const Wsjtx::Decode ft4{true, QTime(12, 30, 22, 500), -12, 0.3, 1234, QStringLiteral("CQ DX QB1CD FN42"),
+        const Wsjtx::Decode ft4{true, QTime(12, 30, 22), -12, 0.3, 1234, QStringLiteral("CQ DX QB1CD FN42"),
                                 false, Mode::Ft4};
         QCOMPARE(received,
                  (QList<QByteArray>{Wsjtx::heartbeatMessage(2, QStringLiteral("T"), revision),
