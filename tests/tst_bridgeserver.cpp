@@ -67,6 +67,19 @@ private Q_SLOTS:
                               QStringLiteral("WSJT bridge client disconnected; 0 client(s) remain.")}));
     }
 
+    // The bytes local clients read: the greeting, then one line per decode.
+    void wireFormat()
+    {
+        Bridge bridge;
+        BridgeClient client;
+        QVERIFY(client.attach(quint16(bridge.server.port())));
+        bridge.server.sendSlotDecodes(utcMs(QStringLiteral("12:00:15")),
+                                      parseDecodeLines({QStringLiteral("000000 -12  0.3 1500 ~  CQ K1ABC FN42")}));
+        const QByteArray expected = "TORVBRIDGE2|READY\nTORVREMOTE2|"
+                                    + QByteArray("120015\t-12\t0.3\t1500\tCQ K1ABC FN42").toBase64() + "\n";
+        QTRY_COMPARE(client.received(), expected);
+    }
+
     // A signal near a slice's edge is heard by both slices a hertz apart:
     // one line, with the first slice's numbers. Case and spacing are folded
     // too; the same message in the next slot goes again.
@@ -151,7 +164,8 @@ private Q_SLOTS:
         QCOMPARE(spyTexts(bridge.activity),
                  (QStringList{QStringLiteral("Local WSJT bridge already listening on 127.0.0.1:%1.")
                                   .arg(bridge.server.port()),
-                              QStringLiteral("Local WSJT bridge stopped."), QStringLiteral("Local WSJT bridge stopped.")}));
+                              QStringLiteral("Local WSJT bridge stopped."),
+                              QStringLiteral("Local WSJT bridge stopped.")}));
         QVERIFY(!bridge.server.isListening());
         QCOMPARE(bridge.server.clientCount(), 0);
         bridge.server.start();

@@ -82,7 +82,7 @@ private Q_SLOTS:
         const QList<QByteArray> received = datagramsOf(listener).mid(0, 13);
         const QString t20 = QStringLiteral("T 20m");
         const QString t40 = QStringLiteral("T 40m");
-        const Wsjtx::Decode ft4{true, QTime(12, 30, 22, 500), -12, 0.3, 1234, QStringLiteral("CQ DX QB1CD FN42"),
+        const Wsjtx::Decode ft4{true, QTime(12, 30, 22), -12, 0.3, 1234, QStringLiteral("CQ DX QB1CD FN42"),
                                 false, Mode::Ft4};
         QCOMPARE(received,
                  (QList<QByteArray>{Wsjtx::heartbeatMessage(2, QStringLiteral("T"), revision),
@@ -165,9 +165,9 @@ private Q_SLOTS:
         QVERIFY(output.open(settingsFor(daemon.port)));
         QVERIFY(daemon.discovers(QStringLiteral("T 20m")));
         QVERIFY(daemon.discovers(QStringLiteral("T 40m")));
-        QTRY_COMPARE(daemon.count(instance(QStringLiteral("T 40m")), QStringLiteral("Mode changed to FT4")), 1);
-        QTRY_COMPARE(daemon.count(instance(QStringLiteral("T 40m")), QStringLiteral("Dial frequency changed to 7047500")),
-                     1);
+        const QString ft4 = instance(QStringLiteral("T 40m"));
+        QTRY_COMPARE(daemon.count(ft4, QStringLiteral("Mode changed to FT4")), 1);
+        QTRY_COMPARE(daemon.count(ft4, QStringLiteral("Dial frequency changed to 7047500")), 1);
         QTRY_COMPARE(daemon.count(instance(QStringLiteral("T 20m")), QStringLiteral("Mode changed to FT8")), 1);
         output.sendSlotDecodes(QStringLiteral("20m"), utcMs(QStringLiteral("12:30:15")),
                                parseDecodeLines({jt9Line(-12, "0.3", 1234, "CQ QB1CD FN42")}));

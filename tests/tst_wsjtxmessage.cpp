@@ -208,7 +208,7 @@ private Q_SLOTS:
                             parseDecodeLine(QStringLiteral("123022 -12  0.3 1234 ~  CQ DX QB1CD FN42")), Mode::Ft4,
                             true);
         QVERIFY(decode);
-        QCOMPARE(decode->time, QTime(12, 30, 22, 500));
+        QCOMPARE(decode->time, QTime(12, 30, 22));
         QVERIFY(Wsjtx::decodeMessage(2, QStringLiteral("T"), *decode).contains(hex("000004d2 00000001 2b")));
         const Wsjtx::Status status{14080000, QString(), QString(), false, Mode::Ft4};
         QVERIFY(Wsjtx::statusMessage(2, QStringLiteral("T"), status).contains(hex("0000000000d6d800 00000003 465434")));

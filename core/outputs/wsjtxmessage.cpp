@@ -56,7 +56,10 @@ std::optional<Decode> decodeOf(qint64 slotStartMs, const Ft8Decode &decode, Mode
         return std::nullopt;
     Decode message;
     message.isNew = isNew;
-    message.time = QDateTime::fromMSecsSinceEpoch(slotStartMs, Qt::UTC).time();
+    // Whole seconds, as WSJT-X reads them from jt9's "hhmmss": an FT4 slot
+    // that starts at :22.5 is sent as :22.
+    const QTime start = QDateTime::fromMSecsSinceEpoch(slotStartMs, Qt::UTC).time();
+    message.time = QTime(start.hour(), start.minute(), start.second());
     message.snr = decode.snr;
     message.dt = decode.dt;
     message.df = quint32(decode.df);

@@ -84,7 +84,8 @@ bool isHostName(const QString &text)
 {
     // Labels of letters, digits and inner hyphens, up to 63 characters each,
     // joined by dots, at most 253 in all; a trailing dot is allowed.
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(?=.{1,253}\\.?$)([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
+    static const QString label = QStringLiteral("[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?");
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?=.{1,253}\\.?$)%1(\\.%1)*\\.?$").arg(label));
     return pattern.match(text).hasMatch();
 }
