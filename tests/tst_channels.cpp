@@ -107,7 +107,7 @@ private Q_SLOTS:
         IpfixCollector psk;
         QVERIFY(psk.listen());
         QUdpSocket wsjtx;
-        QVERIFY(wsjtx.bind(QHostAddress::LocalHost, 0));
+        QVERIFY(wsjtx.bind(QHostAddress(QHostAddress::LocalHost), 0));
 
         QTemporaryDir home;
         const QString data = home.filePath(QStringLiteral("data/TORV/Farlisten"));
@@ -183,7 +183,9 @@ private Q_SLOTS:
             frequencies << session.toObject().value(QLatin1String("FrequencyMhz")).toDouble();
         QCOMPARE(frequencies, (QSet<double>{14.074, 7.074, 10.136}));
 
-        // PSK Reporter: every spot at its own band's dial frequency plus its DF.
+        // PSK Reporter: every spot at its own band's dial frequency plus its
+        // DF, sent at the latest when the run ends.
+        QVERIFY(psk.waitForSentinel());
         int spots = 0;
         for (const IpfixCollector::Message &message : psk.messages) {
             for (const IpfixCollector::Record &record : message.records) {
