@@ -205,6 +205,14 @@ void ReceiverChannelPrivate::endVerifiedStream(QWebSocket *ended, LinkFault faul
 
 void ReceiverChannelPrivate::endRefusedAttempt(const QString &text, const LinkEnd &cause)
 {
+    endAttempt(text);
+    if (cause.refusal == Refusal::DailyLimit)
+        Q_EMIT q->addressLimitReached(text);
+    planReconnect(cause);
+}
+
+void ReceiverChannelPrivate::endAttempt(const QString &text)
+{
     probeTimer.stop();
     dropStatusRequest();
     if (socket)
@@ -214,9 +222,6 @@ void ReceiverChannelPrivate::endRefusedAttempt(const QString &text, const LinkEn
     refusal = text;
     showStatus(text);
     tell(refusalLine(text));
-    if (cause.refusal == Refusal::DailyLimit)
-        Q_EMIT q->addressLimitReached(text);
-    planReconnect(cause);
 }
 
 void ReceiverChannelPrivate::followNamedReceiver(const QString &refusalText, const QString &url)

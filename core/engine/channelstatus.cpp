@@ -5,6 +5,7 @@
 #include "core/link/refusal.h"
 
 #include <QNetworkAccessManager>
+#include <QRandomGenerator>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -98,12 +99,7 @@ bool ReceiverChannelPrivate::frequencyTunable(const ReceiverStatus &status)
     const QString text = tuningRangeText(config.frequencyMhz, status.present ? status.bands : std::nullopt);
     if (text.isEmpty())
         return true;
-    probeTimer.stop();
-    endSession();
-    takeLinkEvent(LinkEvent::Refused);
-    refusal = text;
-    showStatus(text);
-    tell(refusalLine(text));
+    endAttempt(text);
     return false;
 }
 
@@ -113,9 +109,15 @@ bool ReceiverChannelPrivate::seatFree(const ReceiverStatus &status)
         return true;
     if (ReceiverSeats::mayOpen(status, services.seats->heldByOthers(config.receiverKey(), q)))
         return true;
+    // The channel was asked to connect and only waits its turn: it tries
+    // again as a full receiver is tried, whether or not reconnection is on.
     const QString text = ReceiverSeats::waitingText(status);
     Q_EMIT q->waiting(text);
-    endRefusedAttempt(text, LinkEnd::of(Refusal::Full));
+    endAttempt(text);
+    lastEnd = LinkEnd::of(Refusal::Full);
+    scheduleReconnect(decideReconnect(lastEnd, attempts, [] { return QRandomGenerator::global()->generateDouble(); },
+                                      Timings::current().link.reconnectWaitScale)
+                          .waitMs);
     return false;
 }
 

@@ -114,6 +114,11 @@ void EnginePrivate::recordSession(const ReceiverSession &session, qint64 endMs)
 void EnginePrivate::stopSiblings(const ReceiverChannel *channel, const QString &text)
 {
     const QString key = channel->config().receiverKey();
+    waitingChannels.erase(std::remove_if(waitingChannels.begin(), waitingChannels.end(),
+                                         [&](const QPointer<ReceiverChannel> &waiting) {
+                                             return !waiting || waiting->config().receiverKey() == key;
+                                         }),
+                          waitingChannels.end());
     for (ReceiverChannel *other : qAsConst(channels)) {
         if (other == channel || other->config().receiverKey() != key || other->state() == LinkState::Idle)
             continue;

@@ -45,6 +45,8 @@ public:
     // is closed by us, a session with audio is recorded, no path follows;
     // the cause decides whether the program tries again.
     void endRefusedAttempt(const QString &text, const LinkEnd &cause);
+    // Ends the attempt with the text, without planning the next one.
+    void endAttempt(const QString &text);
     // Follows a full receiver's "redirect=" to the receiver it names, once
     // per connection request.
     void followNamedReceiver(const QString &refusal, const QString &url);
