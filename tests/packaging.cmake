@@ -28,11 +28,13 @@ add_test(NAME install_layout COMMAND ${CMAKE_COMMAND}
     -P ${CMAKE_CURRENT_SOURCE_DIR}/install_layout.cmake)
 set_tests_properties(install_layout PROPERTIES RESOURCE_LOCK install_manifest)
 
+# CPack finds the program's libraries with file and dpkg-shlibdeps.
 find_program(DPKG_DEB dpkg-deb)
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+find_program(FILE_PROGRAM file)
 find_program(LINTIAN lintian)
 find_program(READELF readelf)
-if(DPKG_DEB AND DPKG_SHLIBDEPS)
+if(DPKG_DEB AND DPKG_SHLIBDEPS AND FILE_PROGRAM)
     add_test(NAME debian_package COMMAND ${CMAKE_COMMAND}
         -DCPACK=${CMAKE_CPACK_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DVERSION=${PROJECT_VERSION}
         -DBUILD_TYPE=${CMAKE_BUILD_TYPE} -DLINTIAN=${LINTIAN} -DREADELF=${READELF}
