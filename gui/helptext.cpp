@@ -69,7 +69,7 @@ QString helpText()
         QStringLiteral("Built in C++ with the Qt 5 framework (Qt %1).").arg(QLatin1String(QT_VERSION_STR)),
         QStringLiteral("It runs on the system's Qt libraries; no separate runtime needs to be "
                        "installed."),
-        QStringLiteral("Receive only: listen far, decode well."),
+        QStringLiteral("Free software under the GNU GPL, version 3 or later (GPL-3.0-or-later)."),
         QStringLiteral("73 from the TORV Farlisten developers."),
     };
     return lines.join(QLatin1Char('\n'));

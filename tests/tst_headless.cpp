@@ -4,7 +4,8 @@
 // on the command line) that points it at a simulated receiver and a free
 // bridge port. Its decodes reach a bridge client; a termination signal ends
 // it with exit code 0, the session recorded and the WSJT-X UDP output
-// closed; the operator's daily limit holds it back after a restart.
+// closed; the operator's daily limit holds it back after a restart; two
+// instances of the template unit run side by side in folders of their own.
 
 #include "core/outputs/wsjtxmessage.h"
 #include "kiwisim/simulatedkiwi.h"
@@ -28,17 +29,38 @@ namespace {
 // Up to 17.5 s until the first whole slot starts, the slot, its decoding.
 constexpr int firstDecodeTimeoutMs = 60000;
 
-// The arguments of the service unit's ExecStart line.
+// The values of a unit's lines that start with key, such as "ExecStart=".
+QStringList unitValues(const QString &unitName, const QByteArray &key)
+{
+    QFile unit(QStringLiteral(FARLISTEN_SOURCE_DIR "/data/") + unitName);
+    if (!unit.open(QIODevice::ReadOnly))
+        qFatal("cannot read the unit %s", qPrintable(unitName));
+    QStringList values;
+    for (const QByteArray &line : unit.readAll().split('\n'))
+        if (line.startsWith(key))
+            values << QString::fromUtf8(line.mid(key.size()));
+    return values;
+}
+
+// The arguments of a unit's ExecStart line.
+QStringList unitArguments(const QString &unitName)
+{
+    const QStringList lines = unitValues(unitName, "ExecStart=");
+    if (lines.size() != 1)
+        qFatal("the unit %s has not one ExecStart line", qPrintable(unitName));
+    return lines.first().split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1);
+}
+
 QStringList serviceUnitArguments()
 {
-    QFile unit(QStringLiteral(FARLISTEN_SOURCE_DIR "/data/torv-farlisten.service"));
-    if (!unit.open(QIODevice::ReadOnly))
-        qFatal("cannot read the service unit");
-    for (const QByteArray &line : unit.readAll().split('\n'))
-        if (line.startsWith("ExecStart="))
-            return QString::fromUtf8(line.mid(10)).split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1);
-    qFatal("the service unit has no ExecStart line");
-    return {};
+    return unitArguments(QStringLiteral("torv-farlisten.service"));
+}
+
+// A unit text with systemd's specifiers for the home folder and the
+// instance name filled in.
+QString withSpecifiers(QString text, const QString &home, const QString &instance)
+{
+    return text.replace(QLatin1String("%h"), home).replace(QLatin1String("%i"), instance);
 }
 
 // One run of the program in folders of its own.
@@ -51,6 +73,7 @@ public:
     QUdpSocket udpListener;
     QByteArray output;
     QByteArray errors;
+    QString dataFolder = home.filePath(QStringLiteral("data/TORV/Farlisten"));
 
     ProgramRun()
     {
@@ -99,7 +122,8 @@ public:
     // The startup profile, in the program's own data folder.
     void writeDefaultProfile(const QByteArray &content)
     {
-        write(QStringLiteral("data/TORV/Farlisten/default-profile.json"), content);
+        QDir().mkpath(dataFolder);
+        writeFile(dataFolder + QStringLiteral("/default-profile.json"), content);
     }
 
     // With a window, on the offscreen platform, when not headless.
@@ -127,12 +151,34 @@ public:
         process.start();
     }
 
+    // Exactly what the template unit runs for the instance, in the given
+    // home folder, with the instance's profile pointing at the receiver.
+    void startAsTemplateInstance(const QString &homeFolder, const QString &instance, quint16 receiverPort)
+    {
+        const QString unit = QStringLiteral("torv-farlisten@.service");
+        QProcessEnvironment environment = process.processEnvironment();
+        for (const QString &assignment : unitValues(unit, "Environment=")) {
+            const QString value = withSpecifiers(assignment, homeFolder, instance);
+            environment.insert(value.section(QLatin1Char('='), 0, 0), value.section(QLatin1Char('='), 1));
+        }
+        process.setProcessEnvironment(environment);
+        QStringList arguments;
+        for (const QString &argument : unitArguments(unit))
+            arguments << withSpecifiers(argument, homeFolder, instance);
+        const QString profile = arguments.last();
+        QDir().mkpath(QFileInfo(profile).absolutePath());
+        writeFile(profile, profileFor(receiverPort, bridgePort));
+        dataFolder = environment.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/TORV/Farlisten");
+        process.setArguments(arguments);
+        process.start();
+    }
+
     // On either channel: the activity goes to standard error in any case.
     bool said(const char *text) { return output.contains(text) || errors.contains(text); }
 
     QString statusLogPath() const
     {
-        return home.filePath(QStringLiteral("data/TORV/Farlisten/receiver-status-log.json"));
+        return dataFolder + QStringLiteral("/receiver-status-log.json");
     }
 
     // The type of the last WSJT-X message the program sent.
@@ -273,6 +319,30 @@ private Q_SLOTS:
         QCOMPARE(kiwi.requestedPaths().size(), 1);
         QCOMPARE(kiwi.statusRequests(), statusRequests);
         QVERIFY(!run.said("Native Kiwi connection requested"));
+    }
+
+    // Instances of the template unit in one home folder run side by side:
+    // each reads the profile its name names and keeps its session in a data
+    // folder of its own, apart from the window's.
+    void templateInstancesRunSideBySide()
+    {
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        ProgramRun first;
+        ProgramRun second;
+        const QString home = first.home.path();
+        first.startAsTemplateInstance(home, QStringLiteral("40m-receivers"), kiwi.port());
+        second.startAsTemplateInstance(home, QStringLiteral("20m-receivers"), kiwi.port());
+        for (ProgramRun *run : {&first, &second})
+            QVERIFY2(QTest::qWaitFor([&] { return run->said("REAL KIWI SND DATA VERIFIED"); }, 20000),
+                     failure(*run, QStringLiteral("an instance never streamed")));
+        for (ProgramRun *run : {&first, &second}) {
+            QVERIFY2(run->endWith(SIGTERM), failure(*run, QStringLiteral("SIGTERM did not end it cleanly")));
+            QCOMPARE(statusLogSessions(run->statusLogPath()).size(), 1);
+        }
+        QVERIFY(first.dataFolder != second.dataFolder);
+        QVERIFY(first.dataFolder.contains(QLatin1String("40m-receivers")));
+        QVERIFY(!QFile::exists(home + QStringLiteral("/.local/share/TORV/Farlisten/receiver-status-log.json")));
     }
 
     void signalEndsItCleanly_data()
