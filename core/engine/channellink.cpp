@@ -24,7 +24,7 @@ void ReceiverChannelPrivate::connectReceiver()
     const QString frequency = formatFrequencyMhz(config.frequencyMhz);
     showStatus(QStringLiteral("Connecting — %1 MHz").arg(frequency));
     tell(QStringLiteral("Native Kiwi connection requested: %1:%2, %3 MHz.")
-             .arg(config.host, QString::number(config.port), frequency));
+             .arg(loggedSettingText(config.host), QString::number(config.port), frequency));
     linkHostName = config.host;
     linkPortNumber = config.port;
     statusRedirects = 0;

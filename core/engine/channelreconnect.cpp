@@ -2,6 +2,7 @@
 
 #include "core/base/clock.h"
 #include "core/base/frequency.h"
+#include "core/base/peertext.h"
 #include "core/base/settingsstore.h"
 #include "core/base/settingswriter.h"
 #include "core/base/timings.h"
@@ -74,7 +75,7 @@ void ReceiverChannelPrivate::scheduleReconnect(int waitMs)
     const QString text = plannedReconnectText(lastEnd, waitMs);
     showStatus(text);
     tell(QStringLiteral("%1 to %2:%3 (attempt %4).")
-             .arg(text, config.host, QString::number(config.port), QString::number(attempts)));
+             .arg(text, loggedSettingText(config.host), QString::number(config.port), QString::number(attempts)));
 }
 
 bool ReceiverChannelPrivate::cancelReconnect()
@@ -106,7 +107,7 @@ bool ReceiverChannelPrivate::moveToNextGoodReceiver()
     if (next.host.isEmpty())
         return false;
     tell(QStringLiteral("Moving to the next good receiver: %1:%2 at %3 MHz.")
-             .arg(next.host, QString::number(next.port), formatFrequencyMhz(config.frequencyMhz)));
+             .arg(loggedSettingText(next.host), QString::number(next.port), formatFrequencyMhz(config.frequencyMhz)));
     config.host = next.host;
     config.port = next.port;
     attempts = 0;

@@ -45,6 +45,9 @@ public:
     void startOutputs();
     void stopOutputs();
     void clearOutputs();
+    void openWsjtx(const struct WsjtxUdpSettings &settings);
+    void startPskReporter(const struct PskReporterSettings &settings);
+    void stopPskReporter();
 
     Engine *q;
     bool isHeadless = false;

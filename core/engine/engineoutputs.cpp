@@ -1,5 +1,6 @@
 #include "core/engine/engine_p.h"
 
+#include "core/base/peertext.h"
 #include "core/base/revision.h"
 #include "core/base/settingsstore.h"
 #include "core/decode/decodehistory.h"
@@ -110,15 +111,42 @@ void EnginePrivate::startOutputs()
     bridge->start();
     const WsjtxUdpSettings udp = WsjtxUdpSettings::read(openSettings());
     if (udp.enabled)
-        wsjtx->open(udp);
-    pskReporter->start(PskReporterSettings::read(openSettings()));
+        openWsjtx(udp);
+    startPskReporter(PskReporterSettings::read(openSettings()));
 }
 
 void EnginePrivate::stopOutputs()
 {
     bridge->stop();
     wsjtx->close();
+    stopPskReporter();
+}
+
+// The texts come from the settings file: they are shown as the peer-text
+// rule shows them, never raw.
+void EnginePrivate::openWsjtx(const WsjtxUdpSettings &settings)
+{
+    if (wsjtx->isOpen() || !wsjtx->open(settings))
+        return;
+    q->tell(QStringLiteral("WSJT-X UDP output to %1:%2 as \"%3\"")
+                .arg(loggedSettingText(settings.address), QString::number(settings.port), loggedSettingText(settings.id)));
+}
+
+void EnginePrivate::startPskReporter(const PskReporterSettings &settings)
+{
+    if (!pskReporter->start(settings))
+        return;
+    q->tell(QStringLiteral("PSK Reporter spotting as %1 from %2 to %3:%4")
+                .arg(loggedSettingText(settings.call.toUpper()), loggedSettingText(settings.grid),
+                     loggedSettingText(settings.host()), QString::number(settings.port())));
+}
+
+void EnginePrivate::stopPskReporter()
+{
+    if (!pskReporter->isRunning())
+        return;
     pskReporter->stop();
+    q->tell(QStringLiteral("PSK Reporter spotting stopped; %1 spots sent").arg(pskReporter->spotsSent()));
 }
 
 void EnginePrivate::clearOutputs()
@@ -190,7 +218,7 @@ void Engine::applyWsjtxUdpSettings(const WsjtxUdpSettings &settings)
         tell(QStringLiteral("WSJT-X UDP output stopped"));
     output->close();
     if (settings.enabled)
-        output->open(settings);
+        d->openWsjtx(settings);
 }
 
 void Engine::applyPskReporterSettings(const PskReporterSettings &settings)
@@ -201,8 +229,8 @@ void Engine::applyPskReporterSettings(const PskReporterSettings &settings)
     PskReporterOutput *output = d->pskReporter;
     if (output->isRunning() && output->settings() == settings)
         return;
-    output->stop();
-    output->start(settings);
+    d->stopPskReporter();
+    d->startPskReporter(settings);
     // The listener's call is the one jt9's a-priori decoding may use.
     DecodeSettings decode = d->decodeSettings;
     decode.myCall = settings.call.trimmed().toUpper();
