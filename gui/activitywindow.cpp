@@ -1,19 +1,11 @@
 #include "gui/activitywindow.h"
 
-#include "core/base/settingsstore.h"
-#include "core/base/settingswriter.h"
 #include "core/engine/activitylog.h"
 #include "core/engine/engine.h"
 #include "gui/monitorwindow.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString geometryKey = QStringLiteral("activity/geometry");
-
-} // namespace
 
 ActivityWindow::ActivityWindow(Engine &engine, QWidget *parent) : QDialog(parent)
 {
@@ -29,7 +21,5 @@ ActivityWindow::ActivityWindow(Engine &engine, QWidget *parent) : QDialog(parent
     layout->addWidget(view);
     addCloseButton(this, layout);
     connect(engine.activityLog(), &ActivityLog::lineAdded, view, &QPlainTextEdit::appendPlainText);
-    restoreGeometry(readSetting(geometryKey).toByteArray());
-    connect(this, &QDialog::finished, this,
-            [this, &engine] { engine.settings()->store(geometryKey, saveGeometry()); });
+    keepGeometry(this, QStringLiteral("activity/geometry"), engine.settings());
 }

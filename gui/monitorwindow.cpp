@@ -1,5 +1,8 @@
 #include "gui/monitorwindow.h"
 
+#include "core/base/settingsstore.h"
+#include "core/base/settingswriter.h"
+
 #include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -33,4 +36,11 @@ QTimer *newRefreshTimer(QDialog *window, int intervalMs, const std::function<voi
     timer->setInterval(intervalMs);
     QObject::connect(timer, &QTimer::timeout, window, refresh);
     return timer;
+}
+
+void keepGeometry(QDialog *window, const QString &key, SettingsWriter *settings)
+{
+    window->restoreGeometry(readSetting(key).toByteArray());
+    QObject::connect(window, &QDialog::finished, window,
+                     [window, key, settings] { settings->store(key, window->saveGeometry()); });
 }

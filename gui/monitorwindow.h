@@ -7,6 +7,7 @@ class QBoxLayout;
 class QDialog;
 class QTimer;
 class QWidget;
+class SettingsWriter;
 
 // The modeless monitoring windows (station display, bridge status, status
 // log) share their frame: they delete themselves when closed, end with a
@@ -18,6 +19,10 @@ QDialog *newMonitorWindow(QWidget *parent, const QString &title);
 void bringToFront(QDialog *window);
 
 void addCloseButton(QDialog *window, QBoxLayout *layout);
+
+// The window's size and place from the settings under key, when kept there,
+// and kept there again each time it closes.
+void keepGeometry(QDialog *window, const QString &key, SettingsWriter *settings);
 
 // A repeating timer, not yet started, that calls refresh.
 QTimer *newRefreshTimer(QDialog *window, int intervalMs, const std::function<void()> &refresh);

@@ -11,6 +11,7 @@
 #include "core/store/goodreceiverfile.h"
 #include "core/store/passwordstore.h"
 #include "gui/goodreceivermodel.h"
+#include "gui/monitorwindow.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -69,6 +70,7 @@ ReceiverDialog::ReceiverDialog(Engine &engine, QWidget *parent)
     layout->addLayout(grid);
     buildEditor(grid);
 
+    keepGeometry(this, QStringLiteral("receiverdialog/geometry"), engine.settings());
     fillChannelList();
     connect(&engine, &Engine::channelsChanged, this, [this] {
         if (editing >= 0 && editing < this->engine.channels().size())

@@ -30,6 +30,7 @@ StatusLogWindow::StatusLogWindow(Engine &engine, QWidget *parent) : QDialog(pare
         readHistory();
         refresh();
     });
+    keepGeometry(this, QStringLiteral("statuslog/geometry"), engine.settings());
     readHistory();
     refresh();
     timer->start();
