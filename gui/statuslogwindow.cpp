@@ -44,22 +44,16 @@ void StatusLogWindow::readHistory()
 // Each channel's connection, then the history once.
 void StatusLogWindow::refresh()
 {
-    QStringList blocks;
     const QList<ReceiverChannel *> channels = engine.channels();
-    for (int i = 0; i < channels.size(); ++i) {
-        const ReceiverChannel *channel = channels.at(i);
+    QList<ConnectionSection> sections;
+    for (const ReceiverChannel *channel : channels) {
         const ReceiverStatus &status = channel->receiverStatus();
         QStringList receiverLines = receiverStatusLines(status.name, status.grid);
         if (!channel->refusalText().isEmpty())
             receiverLines << QStringLiteral("Receiver said: ") + channel->refusalText();
         const SlotTiming &timing = channel->slotTiming();
-        const bool last = i == channels.size() - 1;
-        QString block = statusLogWindowText(engine.statusLogPath(), channel->session(),
-                                            audioTimingText(timing.rate(), timing.delay), Clock::nowMs(),
-                                            receiverLines, last ? historyText : QString());
-        if (channels.size() > 1)
-            block.prepend(QStringLiteral("[%1]\n").arg(channel->label()));
-        blocks << block;
+        sections.append({channels.size() > 1 ? channel->label() : QString(), channel->session(),
+                         audioTimingText(timing.rate(), timing.delay), receiverLines});
     }
-    view->setPlainText(blocks.join(QLatin1Char('\n')));
+    view->setPlainText(statusLogWindowText(engine.statusLogPath(), sections, Clock::nowMs(), historyText));
 }
