@@ -81,7 +81,10 @@ void MainWindow::showDecodeRows()
     for (const ReceiverChannel *channel : channels)
         bands.append({channel->label(), channel->history().rows()});
     rows = mergeBandRows(bands, shownBandList);
-    const bool bandColumn = channels.size() > 1;
+    // An FT4 channel's rows say so even when it is the only channel.
+    const bool bandColumn = channels.size() > 1 || std::any_of(channels.cbegin(), channels.cend(), [](const ReceiverChannel *channel) {
+                                return channel->config().mode != Mode::Ft8;
+                            });
 
     decodeTable->setUpdatesEnabled(false);
     decodeTable->setSortingEnabled(false);

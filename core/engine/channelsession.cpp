@@ -7,7 +7,7 @@ void ReceiverChannelPrivate::beginSession()
     const QString host = config.host.trimmed();
     if (activeSession || host.isEmpty())
         return;
-    activeSession = ReceiverSession{host, config.port, config.frequencyMhz, Clock::nowMs(), 0};
+    activeSession = ReceiverSession{host, config.port, config.frequencyMhz, Clock::nowMs(), 0, config.mode};
     Q_EMIT q->sessionStarted(*activeSession);
 }
 

@@ -64,7 +64,7 @@ void GoodReceiverBook::record(const ChannelConfig &channel, int decodeCount)
         return;
 
     const FileSave save =
-        cache.append(filePath, goodReceiverRecord(host, channel.port, channel.frequencyMhz, decodeCount, Clock::now()));
+        cache.append(filePath, goodReceiverRecord(host, channel.port, channel.frequencyMhz, decodeCount, Clock::now(), channel.mode));
     // A full or read-only disk fails at every slice: each kind is told once
     // until a save works again.
     switch (save.stage) {

@@ -60,13 +60,17 @@ QByteArray appendedElement(const QJsonObject &record, bool emptyArray)
 }
 
 QJsonObject goodReceiverRecord(const QString &host, int port, double frequencyMhz,
-                               int decodeCount, const QDateTime &utc)
+                               int decodeCount, const QDateTime &utc, Mode mode)
 {
-    return QJsonObject{{QStringLiteral("Host"), host},
+    QJsonObject record{{QStringLiteral("Host"), host},
                        {QStringLiteral("Port"), port},
                        {QStringLiteral("FrequencyMhz"), frequencyMhz},
                        {QStringLiteral("LastDecodeCount"), decodeCount},
                        {QStringLiteral("LastDecodeUtc"), utc.toUTC().toString(Qt::ISODate)}};
+    // Only an FT4 receiver says its mode: FT8 entries stay as they were.
+    if (mode != Mode::Ft8)
+        record.insert(QStringLiteral("Mode"), Modes::name(mode));
+    return record;
 }
 
 bool isGoodReceiver(const QJsonValue &element, const QString &host, int port)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/mode.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonArray>
@@ -43,8 +45,8 @@ QByteArray goodReceiversJson(const QJsonArray &entries);
 QByteArray appendedElement(const QJsonObject &record, bool emptyArray);
 
 // The entry a recording writes; utc is the time of the recording.
-QJsonObject goodReceiverRecord(const QString &host, int port, double frequencyMhz,
-                               int decodeCount, const QDateTime &utc);
+QJsonObject goodReceiverRecord(const QString &host, int port, double frequencyMhz, int decodeCount,
+                               const QDateTime &utc, Mode mode = Mode::Ft8);
 
 // An object element for this receiver: Host equal to host without regard to
 // letter case, Port (8073 when missing) equal to port.

@@ -1,6 +1,7 @@
 #include "core/store/sessionrecord.h"
 #include "core/base/duration.h"
 #include "core/base/frequency.h"
+#include "core/base/peertext.h"
 #include "core/store/profile.h"
 
 #include <QJsonArray>
@@ -44,13 +45,15 @@ QString receiverTotalsLine(const QJsonObject &receiver)
 
 QString sessionLine(const QJsonObject &session)
 {
-    return QStringLiteral("%1 | %2:%3 | %4 MHz | %5 | %6 decodes")
+    const QString mode = session.value(QLatin1String("Mode")).toString();
+    return QStringLiteral("%1 | %2:%3 | %4 MHz%7 | %5 | %6 decodes")
         .arg(session.value(QLatin1String("StartUtc")).toString(),
              session.value(QLatin1String("Host")).toString(),
              QString::number(wholeNumber(session.value(QLatin1String("Port")))),
              formatFrequencyMhz(session.value(QLatin1String("FrequencyMhz")).toDouble()),
              formatDuration(truncatedNumber(session.value(QLatin1String("DurationSeconds")))),
-             QString::number(truncatedNumber(session.value(QLatin1String("Decodes")))));
+             QString::number(truncatedNumber(session.value(QLatin1String("Decodes")))),
+             mode.isEmpty() ? QString() : QLatin1Char(' ') + safePeerText(mode.left(8)));
 }
 
 } // namespace
@@ -86,7 +89,7 @@ QJsonObject withCompletedSession(QJsonObject root, const ReceiverSession &sessio
         receivers.append(receiver);
 
     QJsonArray sessionList = root.value(QLatin1String("Sessions")).toArray();
-    sessionList.append(QJsonObject{
+    QJsonObject record{
         {QStringLiteral("Host"), session.host},
         {QStringLiteral("Port"), session.port},
         {QStringLiteral("FrequencyMhz"), session.frequencyMhz},
@@ -94,7 +97,10 @@ QJsonObject withCompletedSession(QJsonObject root, const ReceiverSession &sessio
         {QStringLiteral("EndUtc"), endText},
         {QStringLiteral("DurationSeconds"), duration},
         {QStringLiteral("Decodes"), session.decodes},
-    });
+    };
+    if (session.mode != Mode::Ft8)
+        record.insert(QStringLiteral("Mode"), Modes::name(session.mode));
+    sessionList.append(record);
 
     root.insert(QStringLiteral("FormatVersion"), 1);
     root.insert(QStringLiteral("Receivers"), receivers);

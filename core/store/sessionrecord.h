@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/mode.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -15,6 +17,8 @@ struct ReceiverSession
     double frequencyMhz = 0;
     qint64 startMs = 0;
     qint64 decodes = 0;
+    // Written only for FT4, so that FT8 sessions read as they always have.
+    Mode mode = Mode::Ft8;
 };
 
 // A time as the status log writes it: UTC ISO 8601 with seconds and "Z".
