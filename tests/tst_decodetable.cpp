@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -47,11 +46,6 @@ QString messageHeader(const QTableWidget *table)
 QTableWidget *decodeTable(const WindowRun &run)
 {
     return qobject_cast<QTableWidget *>(run.window().centralWidget());
-}
-
-QString statusLabelText(const WindowRun &run)
-{
-    return run.window().statusBar()->findChild<QLabel *>()->text();
 }
 
 // A second channel on 40 m beside the first, the two on one receiver.
@@ -208,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(streamFrom(run.engine(), kiwi));
         showSlot(run.channel(), QStringLiteral("12:00:15"), lines);
         QCOMPARE(run.engine().sessionDecodes(), qint64(2));
-        QCOMPARE(statusLabelText(run), QStringLiteral("Kiwi Connected | Bridge Disconnected | TDecodes 2"));
+        QCOMPARE(run.statusLine(), QStringLiteral("Kiwi Connected | Bridge Disconnected | TDecodes 2"));
 
         showSlot(run.channel(), QStringLiteral("12:00:30"), {QStringLiteral("120030 -12 0.3 1234 ~")});
         QCOMPARE(run.engine().sessionDecodes(), qint64(2));
@@ -218,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(decodeTable(run)->rowCount(), 0);
         QCOMPARE(messageHeader(decodeTable(run)), QStringLiteral("Message (0)"));
         QCOMPARE(run.engine().sessionDecodes(), qint64(2));
-        QCOMPARE(statusLabelText(run), QStringLiteral("Kiwi Connected | Bridge Disconnected | TDecodes 2"));
+        QCOMPARE(run.statusLine(), QStringLiteral("Kiwi Connected | Bridge Disconnected | TDecodes 2"));
     }
 
     void clearButtonEmptiesTable()

@@ -23,7 +23,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStatusBar>
 
 #include <ctime>
 
@@ -56,11 +55,6 @@ QList<QAction *> depthActions(MainWindow &window)
         if (action->isCheckable() && action->data().isValid())
             depths << action;
     return depths;
-}
-
-QString statusLabelText(const MainWindow &window)
-{
-    return window.statusBar()->findChild<QLabel *>()->text();
 }
 
 int checkedDepth(MainWindow &window)
@@ -175,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(runQueuedWork());
         ActivityCapture activity;
         ModalWatcher watcher;
-        const QString status = statusLabelText(window);
+        const QString status = run.statusLine();
         for (const char *text : {"Start Decode Monitor", "Stop Decode Monitor", "Test jt9.exe",
                                  "Run Live FT8 Slot Decode", "Stop Automatic FT8 Decode",
                                  "Start SND Capture", "Stop / Save SND Capture"}) {
@@ -186,7 +180,7 @@ private Q_SLOTS:
         QVERIFY(runQueuedWork());
         QVERIFY(watcher.seen.isEmpty());
         QVERIFY(activity.lines().isEmpty());
-        QCOMPARE(statusLabelText(window), status);
+        QCOMPARE(run.statusLine(), status);
         QVERIFY(!run.channel().probing());
         QVERIFY(window.isVisible());
     }

@@ -10,15 +10,8 @@
 #include "support/profilefile.h"
 #include "support/windowrun.h"
 
-#include <QLabel>
-#include <QStatusBar>
 
 namespace {
-
-QString statusLabelText(const MainWindow &window)
-{
-    return window.statusBar()->findChild<QLabel *>()->text();
-}
 
 QStringList decodeLines(int count)
 {
@@ -74,7 +67,7 @@ private Q_SLOTS:
         showSlot(run.channel(), QStringLiteral("12:00:30"), decodeLines(4));
         showSlot(run.channel(), QStringLiteral("12:00:45"), decodeLines(1));
         QCOMPARE(run.engine().sessionDecodes(), qint64(5));
-        QCOMPARE(statusLabelText(run.window()), QStringLiteral("Kiwi Connected | Bridge Disconnected | TDecodes 5"));
+        QCOMPARE(run.statusLine(), QStringLiteral("Kiwi Connected | Bridge Disconnected | TDecodes 5"));
     }
 
     // With more than one channel the line counts the channels streaming
@@ -92,10 +85,10 @@ private Q_SLOTS:
         idle.frequencyMhz = 7.074;
         idle.enabled = false;
         run.engine().setChannels({run.engine().channelConfigs().first(), idle});
-        QCOMPARE(statusLabelText(run.window()), QStringLiteral("Kiwi 0/2 | Bridge Disconnected | TDecodes 0"));
+        QCOMPARE(run.statusLine(), QStringLiteral("Kiwi 0/2 | Bridge Disconnected | TDecodes 0"));
         QVERIFY(streamFrom(run.engine(), kiwi));
         showSlot(run.channel(), QStringLiteral("12:00:00"), decodeLines(3));
-        QCOMPARE(statusLabelText(run.window()), QStringLiteral("Kiwi 1/2 | Bridge Disconnected | TDecodes 3"));
+        QCOMPARE(run.statusLine(), QStringLiteral("Kiwi 1/2 | Bridge Disconnected | TDecodes 3"));
         QVERIFY(!run.channel(1).probing() && !run.channel(1).streaming());
     }
 

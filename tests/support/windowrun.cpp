@@ -5,6 +5,8 @@
 #include "kiwisim/simulatedkiwi.h"
 #include "receiverlink.h"
 
+#include <QLabel>
+#include <QStatusBar>
 #include <QtTest>
 
 WindowRun::WindowRun(const StartOptions &options) : runEngine(std::make_unique<Engine>())
@@ -24,6 +26,11 @@ WindowRun::~WindowRun()
 ReceiverChannel &WindowRun::channel(int index) const
 {
     return *runEngine->channels().at(index);
+}
+
+QString WindowRun::statusLine() const
+{
+    return shown->statusBar()->findChild<QLabel *>()->text();
 }
 
 bool streamFrom(Engine &engine, const SimulatedKiwi &kiwi)

@@ -2,6 +2,8 @@
 
 #include "core/engine/commandline.h"
 
+#include <QString>
+
 #include <memory>
 
 class Engine;
@@ -20,6 +22,8 @@ public:
     Engine &engine() const { return *runEngine; }
     MainWindow &window() const { return *shown; }
     ReceiverChannel &channel(int index = 0) const;
+    // The text of the window's status line.
+    QString statusLine() const;
 
 private:
     std::unique_ptr<Engine> runEngine;
