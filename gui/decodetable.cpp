@@ -63,6 +63,7 @@ void MainWindow::buildClearButton()
     auto *clear = new QPushButton(QStringLiteral("Clear"), menuBar());
     clear->setToolTip(QStringLiteral("Clear the displayed decode list"));
     clear->setFocusPolicy(Qt::NoFocus);
+    clear->setMinimumWidth(52);
     clear->setFixedHeight(qMax(20, menuBar()->sizeHint().height() - 2));
     menuBar()->setCornerWidget(clear, Qt::TopRightCorner);
     connect(clear, &QPushButton::clicked, this, [this] { runEngine.clearDecodes(); });

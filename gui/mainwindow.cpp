@@ -136,8 +136,12 @@ void MainWindow::showStatusLog()
     openMonitor(statusLogWindow, this);
 }
 
+// Shown again, the open display shows the run as it is now, not as it was
+// at its last refresh.
 void MainWindow::showStationDisplay()
 {
+    if (stationDisplay)
+        stationDisplay->refresh();
     openMonitor(stationDisplay, this);
 }
 

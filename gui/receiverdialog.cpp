@@ -320,9 +320,11 @@ void ReceiverDialog::apply()
     // Fields still waiting for the stored passwords would erase them.
     if (passwordField->isEnabled())
         keepPasswords(receiverKey(settings.host, settings.port));
+    // The label is the edited channel's already (the engine's channelsChanged
+    // said which one it is): setting it again would wipe what the channel
+    // just told of its connection.
     engine.applyChannels(configs);
     fillChannelList();
-    watchChannel(engine.channels().value(editing));
 }
 
 void ReceiverDialog::keepPasswords(const QString &key)

@@ -1,18 +1,28 @@
 #include "core/decode/decoderows.h"
 #include "gui/mainwindow.h"
-#include "core/decode/capture.h"
+#include "core/base/settingsstore.h"
+#include "core/engine/engine.h"
+#include "core/store/datapaths.h"
+#include "kiwisim/simulatedkiwi.h"
 #include "support/filecontent.h"
 #include "support/ft8audio.h"
+#include "support/jt9lines.h"
+#include "support/manualclock.h"
+#include "support/menucommand.h"
+#include "support/slotfeed.h"
 #include "support/testenv.h"
 #include "support/channeldecodes.h"
 #include "support/profilefile.h"
+#include "support/windowrun.h"
 
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -33,6 +43,19 @@ QString messageHeader(const QTableWidget *table)
     return table->horizontalHeaderItem(4)->text();
 }
 
+QTableWidget *decodeTable(const WindowRun &run)
+{
+    return qobject_cast<QTableWidget *>(run.window().centralWidget());
+}
+
+// A second channel on 40 m beside the first, the two on one receiver.
+void addFortyMetres(Engine &engine)
+{
+    ChannelConfig forty = engine.channelConfigs().first();
+    forty.frequencyMhz = 7.074;
+    engine.setChannels({engine.channelConfigs().first(), forty});
+}
+
 } // namespace
 
 class DecodeTableTest : public QObject
@@ -48,13 +71,15 @@ private Q_SLOTS:
 
     void init()
     {
-        QFile::remove(MainWindow::goodReceiversPath());
+        QFile::remove(DataPaths::goodReceivers());
+        writeSetting(QStringLiteral("highlight/calls"), QStringList());
     }
 
     void tableAtStart()
     {
-        MainWindow window;
-        QTableWidget *table = window.decodeTable;
+        const WindowRun run;
+        const MainWindow &window = run.window();
+        QTableWidget *table = window.findChild<QTableWidget *>();
         QVERIFY(table);
         QCOMPARE(window.centralWidget(), table);
         QCOMPARE(table->columnCount(), 5);
@@ -68,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(table->verticalHeader()->isHidden());
         QCOMPARE(table->horizontalHeader()->sectionResizeMode(4), QHeaderView::ResizeToContents);
 
-        auto *clear = qobject_cast<QPushButton *>(window.menuBar()->cornerWidget(Qt::TopRightCorner));
+        auto *clear = qobject_cast<QPushButton *>(run.window().menuBar()->cornerWidget(Qt::TopRightCorner));
         QVERIFY(clear);
         QCOMPARE(clear->text(), QStringLiteral("Clear"));
         QCOMPARE(clear->toolTip(), QStringLiteral("Clear the displayed decode list"));
@@ -80,10 +105,10 @@ private Q_SLOTS:
 
     void lineBecomesRow()
     {
-        MainWindow window;
-        showSlot(window, QStringLiteral("12:30:15"),
+        const WindowRun run;
+        showSlot(run.channel(), QStringLiteral("12:30:15"),
                          {QStringLiteral("123015 -12  0.3 1234 ~  CQ   DX QB1CD\tFN42 ")});
-        QTableWidget *table = window.decodeTable;
+        QTableWidget *table = decodeTable(run);
         QCOMPARE(table->rowCount(), 1);
         const QStringList row{table->item(0, 0)->text(), table->item(0, 1)->text(),
                               table->item(0, 2)->text(), table->item(0, 3)->text(),
@@ -118,30 +143,30 @@ private Q_SLOTS:
 
     void shortLinesAddNoRows()
     {
-        MainWindow window;
-        showSlot(window, QStringLiteral("12:00:00"),
+        const WindowRun run;
+        showSlot(run.channel(), QStringLiteral("12:00:00"),
                          {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01"),
                           jt9Line(3, "-0.2", 900, "QA1AA QB2BB R-07")});
-        showSlot(window, QStringLiteral("12:00:15"),
+        showSlot(run.channel(), QStringLiteral("12:00:15"),
                          {QStringLiteral("120015 -12 0.3 1234 ~"), QString()});
-        QCOMPARE(window.decodeTable->rowCount(), 2);
-        QCOMPARE(messageHeader(window.decodeTable), QStringLiteral("Message (2)"));
+        QCOMPARE(decodeTable(run)->rowCount(), 2);
+        QCOMPARE(messageHeader(decodeTable(run)), QStringLiteral("Message (2)"));
     }
 
     void threePeriodsKept()
     {
-        MainWindow window;
+        const WindowRun run;
         const QStringList labels{"12:00:00", "12:00:15", "12:00:30", "12:00:45", "12:01:00"};
         for (int period = 0; period < 4; ++period) {
-            showSlot(window, labels.at(period), {jt9Line(-period, "0.1", 500, "CQ QA1AA JO01"),
+            showSlot(run.channel(), labels.at(period), {jt9Line(-period, "0.1", 500, "CQ QA1AA JO01"),
                                                  jt9Line(period, "0.2", 800, "CQ QB1BB JO02")});
         }
-        QCOMPARE(column(window.decodeTable, 0),
+        QCOMPARE(column(decodeTable(run), 0),
                  (QStringList{"12:00:15", "12:00:15", "12:00:30", "12:00:30", "12:00:45", "12:00:45"}));
-        showSlot(window, labels.at(4), {jt9Line(1, "0.1", 500, "CQ QA1AA JO01")});
-        QCOMPARE(column(window.decodeTable, 0),
+        showSlot(run.channel(), labels.at(4), {jt9Line(1, "0.1", 500, "CQ QA1AA JO01")});
+        QCOMPARE(column(decodeTable(run), 0),
                  (QStringList{"12:00:30", "12:00:30", "12:00:45", "12:00:45", "12:01:00"}));
-        QCOMPARE(messageHeader(window.decodeTable), QStringLiteral("Message (1)"));
+        QCOMPARE(messageHeader(decodeTable(run)), QStringLiteral("Message (1)"));
     }
 
     void periodRules()
@@ -155,107 +180,111 @@ private Q_SLOTS:
 
     void batchJoinsItsPeriod()
     {
-        MainWindow window;
-        showSlot(window, QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
-        showSlot(window, QStringLiteral("12:00:15"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
-        showSlot(window, QStringLiteral("12:00:15"), {jt9Line(-9, "0.4", 700, "CQ QC3CC IO91"),
+        const WindowRun run;
+        showSlot(run.channel(), QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
+        showSlot(run.channel(), QStringLiteral("12:00:15"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
+        showSlot(run.channel(), QStringLiteral("12:00:15"), {jt9Line(-9, "0.4", 700, "CQ QC3CC IO91"),
                                                       jt9Line(-1, "0.0", 990, "CQ QD4DD KN02")});
-        QCOMPARE(window.decodeTable->rowCount(), 4);
-        QCOMPARE(messageHeader(window.decodeTable), QStringLiteral("Message (3)"));
+        QCOMPARE(decodeTable(run)->rowCount(), 4);
+        QCOMPARE(messageHeader(decodeTable(run)), QStringLiteral("Message (3)"));
     }
 
     void sessionCountsOnlyWhileRecorded()
     {
-        MainWindow window;
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        const WindowRun run;
         const QStringList lines{jt9Line(-5, "0.1", 500, "CQ QA1AA JO01"),
                                 jt9Line(-7, "0.3", 600, "CQ QB1BB JO02")};
-        showSlot(window, QStringLiteral("12:00:00"), lines);
-        QCOMPARE(window.sessionDecodes, qint64(0));
+        showSlot(run.channel(), QStringLiteral("12:00:00"), lines);
+        QCOMPARE(run.engine().sessionDecodes(), qint64(0));
 
-        window.sessionActive = true;
-        showSlot(window, QStringLiteral("12:00:15"), lines);
-        QCOMPARE(window.sessionDecodes, qint64(2));
-        QCOMPARE(window.statusLabel->text(),
-                 QStringLiteral("Kiwi Disconnected | Bridge Disconnected | TDecodes 2"));
+        QVERIFY(streamFrom(run.engine(), kiwi));
+        showSlot(run.channel(), QStringLiteral("12:00:15"), lines);
+        QCOMPARE(run.engine().sessionDecodes(), qint64(2));
+        QCOMPARE(run.statusLine(), QStringLiteral("Kiwi Connected | Bridge Disconnected | TDecodes 2"));
 
-        showSlot(window, QStringLiteral("12:00:30"), {QStringLiteral("120030 -12 0.3 1234 ~")});
-        QCOMPARE(window.sessionDecodes, qint64(2));
+        showSlot(run.channel(), QStringLiteral("12:00:30"), {QStringLiteral("120030 -12 0.3 1234 ~")});
+        QCOMPARE(run.engine().sessionDecodes(), qint64(2));
 
-        window.clearDecodeTable();
-        QCOMPARE(window.decodeTable->rowCount(), 0);
-        QCOMPARE(messageHeader(window.decodeTable), QStringLiteral("Message (0)"));
-        QCOMPARE(window.sessionDecodes, qint64(2));
-        QCOMPARE(window.statusLabel->text(),
-                 QStringLiteral("Kiwi Disconnected | Bridge Disconnected | TDecodes 2"));
+        qobject_cast<QPushButton *>(run.window().menuBar()->cornerWidget(Qt::TopRightCorner))->click();
+        QVERIFY(runQueuedWork());
+        QCOMPARE(decodeTable(run)->rowCount(), 0);
+        QCOMPARE(messageHeader(decodeTable(run)), QStringLiteral("Message (0)"));
+        QCOMPARE(run.engine().sessionDecodes(), qint64(2));
+        QCOMPARE(run.statusLine(), QStringLiteral("Kiwi Connected | Bridge Disconnected | TDecodes 2"));
     }
 
     void clearButtonEmptiesTable()
     {
-        MainWindow window;
-        showSlot(window, QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
-        auto *clear = qobject_cast<QPushButton *>(window.menuBar()->cornerWidget(Qt::TopRightCorner));
+        const WindowRun run;
+        showSlot(run.channel(), QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
+        auto *clear = qobject_cast<QPushButton *>(run.window().menuBar()->cornerWidget(Qt::TopRightCorner));
         clear->click();
-        QCOMPARE(window.decodeTable->rowCount(), 0);
-        QVERIFY(window.decodeTable->selectionModel()->selectedRows().isEmpty());
+        QVERIFY(runQueuedWork());
+        QCOMPARE(decodeTable(run)->rowCount(), 0);
+        QVERIFY(decodeTable(run)->selectionModel()->selectedRows().isEmpty());
     }
 
     void newestRowSelectedUnlessHighlighted()
     {
-        MainWindow window;
-        window.highlightCalls = QStringList{QStringLiteral("QB1BB")};
-        showSlot(window, QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01"),
+        writeSetting(QStringLiteral("highlight/calls"), QStringList{QStringLiteral("QB1BB")});
+        const WindowRun run;
+        showSlot(run.channel(), QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01"),
                                                       jt9Line(-7, "0.3", 600, "CQ QC1CC JO02")});
-        QCOMPARE(window.decodeTable->selectionModel()->selectedRows().size(), 1);
-        QCOMPARE(window.decodeTable->selectionModel()->selectedRows().first().row(), 1);
+        QCOMPARE(decodeTable(run)->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(decodeTable(run)->selectionModel()->selectedRows().first().row(), 1);
 
-        showSlot(window, QStringLiteral("12:00:15"), {jt9Line(-5, "0.1", 500, "CQ QB1BB JO01")});
-        QVERIFY(window.decodeTable->selectionModel()->selectedRows().isEmpty());
-        const QTableWidgetItem *time = window.decodeTable->item(2, 0);
+        showSlot(run.channel(), QStringLiteral("12:00:15"), {jt9Line(-5, "0.1", 500, "CQ QB1BB JO01")});
+        QVERIFY(decodeTable(run)->selectionModel()->selectedRows().isEmpty());
+        const QTableWidgetItem *time = decodeTable(run)->item(2, 0);
         QCOMPARE(time->background().color(), QColor(255, 255, 0));
-        QCOMPARE(window.decodeTable->item(1, 4)->data(Qt::BackgroundRole), QVariant());
+        QCOMPARE(decodeTable(run)->item(1, 4)->data(Qt::BackgroundRole), QVariant());
     }
 
     void windowFollowsTableWidth()
     {
-        MainWindow window;
-        window.show();
-        showSlot(window, QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
-        const int narrow = window.width();
-        QCOMPARE(window.minimumWidth(), narrow);
+        const WindowRun run;
+        run.window().show();
+        showSlot(run.channel(), QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
+        const int narrow = run.window().width();
+        QCOMPARE(run.window().minimumWidth(), narrow);
 
-        window.resize(narrow + 300, window.height());
-        showSlot(window, QStringLiteral("12:00:15"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
-        QCOMPARE(window.width(), narrow);
+        run.window().resize(narrow + 300, run.window().height());
+        showSlot(run.channel(), QStringLiteral("12:00:15"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
+        QCOMPARE(run.window().width(), narrow);
 
-        showSlot(window, QStringLiteral("12:00:30"),
+        showSlot(run.channel(), QStringLiteral("12:00:30"),
                          {jt9Line(-5, "0.1", 500, "QA1AA QB2BB RR73 AND A MUCH LONGER FREE TEXT")});
-        QVERIFY(window.width() > narrow);
-        QCOMPARE(window.minimumWidth(), window.width());
+        QVERIFY(run.window().width() > narrow);
+        QCOMPARE(run.window().minimumWidth(), run.window().width());
     }
 
     void batchRecordsGoodReceiver()
     {
-        MainWindow window;
-        window.kiwiHost = QStringLiteral("rx.example.org");
-        showSlot(window, QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01"),
+        const WindowRun run;
+        ChannelConfig receiver = run.engine().channelConfigs().first();
+        receiver.host = QStringLiteral("rx.example.org");
+        run.engine().setChannels({receiver});
+        showSlot(run.channel(), QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01"),
                                                       jt9Line(-7, "0.3", 600, "CQ QC1CC JO02")});
-        QVERIFY(QFile::exists(MainWindow::goodReceiversPath()));
+        QVERIFY(QFile::exists(DataPaths::goodReceivers()));
         const QJsonObject entry =
-            QJsonDocument::fromJson(readFile(MainWindow::goodReceiversPath())).array().first().toObject();
+            QJsonDocument::fromJson(readFile(DataPaths::goodReceivers())).array().first().toObject();
         QCOMPARE(entry.value("Host").toString(), QStringLiteral("rx.example.org"));
         QCOMPARE(entry.value("LastDecodeCount").toInt(), 2);
     }
 
     void slotBatchIsShownInALaterTurn()
     {
-        MainWindow window;
-        Q_EMIT window.capture->slotDecoded(utcMs(QStringLiteral("12:00:00")),
-                                           parseDecodeLines({jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")}));
-        Q_EMIT window.capture->slotDecoded(utcMs(QStringLiteral("12:00:15")),
-                                           parseDecodeLines({jt9Line(-6, "0.2", 700, "CQ QB1BB JO02")}));
-        QCOMPARE(window.decodeTable->rowCount(), 0);
+        const WindowRun run;
+        run.channel().deliverSlot(utcMs(QStringLiteral("12:00:00")),
+                                  parseDecodeLines({jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")}));
+        run.channel().deliverSlot(utcMs(QStringLiteral("12:00:15")),
+                                  parseDecodeLines({jt9Line(-6, "0.2", 700, "CQ QB1BB JO02")}));
+        QCOMPARE(decodeTable(run)->rowCount(), 0);
         QCoreApplication::processEvents();
-        QCOMPARE(column(window.decodeTable, 0), (QStringList{"12:00:00", "12:00:15"}));
+        QCOMPARE(column(decodeTable(run), 0), (QStringList{"12:00:00", "12:00:15"}));
     }
 
     void realJt9DecodesReachTheTable()
@@ -263,16 +292,69 @@ private Q_SLOTS:
         const QByteArray audio = ft8SlotAudio({{QStringLiteral("CQ K1ABC FN42"), 600, 0.0, -8},
                                                {QStringLiteral("W9XYZ K1ABC -11"), 1500, 0.2, -8}});
         QVERIFY(!audio.isEmpty());
-        QTemporaryDir work;
-        qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
-        MainWindow window;
-        window.capture->captureDir = work.filePath(QStringLiteral("capture"));
-        window.capture->queueDecodeSlices(utcMs(QStringLiteral("12:00:30")), audio);
-        QTRY_COMPARE_WITH_TIMEOUT(window.decodeTable->rowCount(), 2, 60000);
-        QCOMPARE(column(window.decodeTable, 0), (QStringList{"12:00:30", "12:00:30"}));
-        QCOMPARE(column(window.decodeTable, 4), (QStringList{"CQ K1ABC FN42", "W9XYZ K1ABC -11"}));
-        QCOMPARE(column(window.decodeTable, 3), (QStringList{"600", "1500"}));
-        QCOMPARE(messageHeader(window.decodeTable), QStringLiteral("Message (2)"));
+        // The slot that starts next is 12:00:30.
+        ManualClock clock(utcMs(QStringLiteral("12:00:20")));
+        const WindowRun run;
+        const DecodedSlot slot = decodeOneSlot(clock, audio);
+        QCOMPARE(slot.slotStartMs, utcMs(QStringLiteral("12:00:30")));
+        run.channel().deliverSlot(slot.slotStartMs, slot.merged());
+        QTRY_COMPARE(decodeTable(run)->rowCount(), 2);
+        QCOMPARE(column(decodeTable(run), 0), (QStringList{"12:00:30", "12:00:30"}));
+        QCOMPARE(column(decodeTable(run), 4), (QStringList{"CQ K1ABC FN42", "W9XYZ K1ABC -11"}));
+        QCOMPARE(column(decodeTable(run), 3), (QStringList{"600", "1500"}));
+        QCOMPARE(messageHeader(decodeTable(run)), QStringLiteral("Message (2)"));
+    }
+
+    // With two channels a column after the message tells their bands apart.
+    void twoChannelsShowTheirBands()
+    {
+        const WindowRun run;
+        addFortyMetres(run.engine());
+        const QString twenty = run.channel(0).label();
+        const QString forty = run.channel(1).label();
+        QVERIFY(twenty != forty);
+        showSlot(run.channel(0), QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
+        showSlot(run.channel(1), QStringLiteral("12:00:00"), {jt9Line(-6, "0.2", 700, "CQ QB1BB JO02"),
+                                                               jt9Line(-7, "0.3", 900, "CQ QC1CC JO03")});
+        QTableWidget *table = decodeTable(run);
+        QCOMPARE(table->columnCount(), 6);
+        QCOMPARE(table->horizontalHeaderItem(5)->text(), QStringLiteral("Band"));
+        QCOMPARE(column(table, 5), (QStringList{twenty, forty, forty}));
+        QCOMPARE(column(table, 4), (QStringList{"CQ QA1AA JO01", "CQ QB1BB JO02", "CQ QC1CC JO03"}));
+        QCOMPARE(messageHeader(table), QStringLiteral("Message (3)"));
+
+        // Back to one channel, the table looks as it always has.
+        run.engine().setChannels({run.engine().channelConfigs().first()});
+        QVERIFY(runQueuedWork());
+        QCOMPARE(table->columnCount(), 5);
+        QCOMPARE(column(table, 4), QStringList{"CQ QA1AA JO01"});
+    }
+
+    void showBandsHidesABand()
+    {
+        const WindowRun run;
+        QAction *bands = menuCommand(run.window(), QStringLiteral("Show Bands"));
+        QVERIFY(bands && !bands->isVisible());
+        addFortyMetres(run.engine());
+        QVERIFY(bands->isVisible());
+        const QString forty = run.channel(1).label();
+        showSlot(run.channel(0), QStringLiteral("12:00:00"), {jt9Line(-5, "0.1", 500, "CQ QA1AA JO01")});
+        showSlot(run.channel(1), QStringLiteral("12:00:00"), {jt9Line(-6, "0.2", 700, "CQ QB1BB JO02")});
+        QAction *fortyEntry = nullptr;
+        for (QAction *entry : bands->menu()->actions()) {
+            QVERIFY(entry->isCheckable() && entry->isChecked());
+            if (entry->text() == forty)
+                fortyEntry = entry;
+        }
+        QCOMPARE(bands->menu()->actions().size(), 2);
+        QVERIFY(fortyEntry);
+        fortyEntry->trigger();
+        QTableWidget *table = decodeTable(run);
+        QCOMPARE(column(table, 4), QStringList{"CQ QA1AA JO01"});
+        QCOMPARE(run.window().shownRows().size(), 1);
+        // Its decodes are kept: shown again, they are back.
+        fortyEntry->trigger();
+        QCOMPARE(column(table, 4), (QStringList{"CQ QA1AA JO01", "CQ QB1BB JO02"}));
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -126,6 +127,14 @@ public:
         writeFile(dataFolder + QStringLiteral("/default-profile.json"), content);
     }
 
+    // The GUI platform the environment names; a headless run needs none.
+    void usePlatform(const QString &platform)
+    {
+        QProcessEnvironment environment = process.processEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        process.setProcessEnvironment(environment);
+    }
+
     // With a window, on the offscreen platform, when not headless.
     void startService(quint16 receiverPort, bool headless = true)
     {
@@ -134,9 +143,7 @@ public:
         if (headless) {
             arguments.prepend(QStringLiteral("--headless"));
         } else {
-            QProcessEnvironment environment = process.processEnvironment();
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            process.setProcessEnvironment(environment);
+            usePlatform(QStringLiteral("offscreen"));
         }
         process.setArguments(arguments);
         process.start();
@@ -207,6 +214,15 @@ public:
     }
 };
 
+// The decode as a line of the decode log (ALL.TXT): the slot's date and
+// time, the dial frequency of the profile's channel, the fields, the message.
+QRegularExpression decodeLogLinePattern(const RemoteDecode &decode)
+{
+    return QRegularExpression(QStringLiteral("^\\d{6}_%1 +14\\.074 Rx FT8 +-?\\d+ +-?\\d+\\.\\d +\\d+ %2$")
+                                  .arg(decode.time, QRegularExpression::escape(decode.message)),
+                              QRegularExpression::MultilineOption);
+}
+
 QByteArray failure(ProgramRun &run, const QString &what)
 {
     return (what + QStringLiteral("\nits output:\n") + QString::fromUtf8(run.output).right(3000)
@@ -268,6 +284,13 @@ private Q_SLOTS:
         else
             QVERIFY2(QTest::qWaitFor([&] { return !client.decodes().isEmpty(); }, firstDecodeTimeoutMs),
                      failure(run, QStringLiteral("no decode reached the bridge client")));
+        // Each decode is on standard output too, as the decode log has it,
+        // once its slot's pass is done.
+        for (const RemoteDecode &decode : client.decodes()) {
+            const QRegularExpression line = decodeLogLinePattern(decode);
+            QVERIFY2(QTest::qWaitFor([&] { return line.match(QString::fromUtf8(run.output)).hasMatch(); }),
+                     failure(run, QStringLiteral("no decode log line for ") + decode.payload()));
+        }
         // A headless run's activity is on standard output, once.
         QVERIFY(run.output.contains("REAL KIWI SND DATA VERIFIED at /kiwi/0/SND."));
         QVERIFY(!run.errors.contains("REAL KIWI SND DATA VERIFIED"));
@@ -345,23 +368,30 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(home + QStringLiteral("/.local/share/TORV/Farlisten/receiver-status-log.json")));
     }
 
+    // A headless run needs no GUI platform: one the environment names that
+    // does not exist, with no display, does not stop it.
     void signalEndsItCleanly_data()
     {
         QTest::addColumn<int>("signal");
         QTest::addColumn<bool>("headless");
-        QTest::newRow("SIGTERM") << SIGTERM << true;
-        QTest::newRow("SIGINT") << SIGINT << true;
-        QTest::newRow("SIGHUP") << SIGHUP << true;
-        QTest::newRow("SIGTERM, with a window") << SIGTERM << false;
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("SIGTERM") << SIGTERM << true << QString();
+        QTest::newRow("SIGINT") << SIGINT << true << QString();
+        QTest::newRow("SIGHUP") << SIGHUP << true << QString();
+        QTest::newRow("SIGTERM, with a window") << SIGTERM << false << QString();
+        QTest::newRow("SIGTERM, a platform that does not exist") << SIGTERM << true << "nowhere";
     }
 
     void signalEndsItCleanly()
     {
         QFETCH(int, signal);
         QFETCH(bool, headless);
+        QFETCH(QString, platform);
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
         ProgramRun run;
+        if (!platform.isEmpty())
+            run.usePlatform(platform);
         run.startService(kiwi.port(), headless);
         QVERIFY2(QTest::qWaitFor([&] { return run.said("REAL KIWI SND DATA VERIFIED"); }, 20000),
                  failure(run, QStringLiteral("it never streamed")));

@@ -1,9 +1,12 @@
 #include "gui/helptext.h"
 #include "gui/mainwindow.h"
+#include "support/menucommand.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
 #include "support/profilefile.h"
+#include "support/windowrun.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QPlainTextEdit>
 
@@ -36,7 +39,8 @@ private Q_SLOTS:
 
     void dialogIsModalUntilOk()
     {
-        MainWindow window;
+        const WindowRun run;
+        MainWindow &window = run.window();
         window.show();
         QString shownText;
         QSize shownSize;
@@ -46,7 +50,7 @@ private Q_SLOTS:
                 shownText = view->toPlainText();
             return false;
         });
-        window.showHelpAbout();
+        menuCommand(window, QStringLiteral("Help / About TORV Farlisten"))->trigger();
         QCOMPARE(watcher.titles(), QStringList{QStringLiteral("Help / About TORV Farlisten")});
         QCOMPARE(shownSize, QSize(660, 560));
         QCOMPARE(shownText, helpText());

@@ -1,11 +1,15 @@
 #include "gui/highlightrules.h"
 #include "gui/mainwindow.h"
 #include "core/base/settingsstore.h"
+#include "support/jt9lines.h"
+#include "support/menucommand.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
 #include "support/channeldecodes.h"
 #include "support/profilefile.h"
+#include "support/windowrun.h"
 
+#include <QAction>
 #include <QInputDialog>
 #include <QTableWidget>
 
@@ -42,6 +46,11 @@ struct HighlightDialogAnswers
 QString line(const char *message)
 {
     return jt9Line(-10, QStringLiteral("0.2"), 1000, QLatin1String(message));
+}
+
+void editHighlightCalls(MainWindow &window)
+{
+    menuCommand(window, QStringLiteral("Highlight Calls..."))->trigger();
 }
 
 } // namespace
@@ -94,22 +103,23 @@ private Q_SLOTS:
         for (int i = 0; i < 12; ++i)
             stored << QStringLiteral("Q%1AA").arg(i);
         writeSetting(highlightSetting, stored);
-        MainWindow window;
-        QCOMPARE(window.highlightCalls, stored.mid(0, 10));
+        const WindowRun run;
+        QCOMPARE(run.window().highlightCalls(), stored.mid(0, 10));
 
         writeSetting(highlightSetting, QStringList{"q1abc ", "Q1 ABC", "Q1ABCDEFGHIJKLMN", "Q1-AB", "",
                                                    "Q1ABC", "q4/q1abc"});
-        window.loadHighlightCalls();
-        QCOMPARE(window.highlightCalls, (QStringList{"Q1ABC", "Q4/Q1ABC"}));
+        const MainWindow again(run.engine());
+        QCOMPARE(again.highlightCalls(), (QStringList{"Q1ABC", "Q4/Q1ABC"}));
     }
 
     void dialogKeepsOneOfRepeatedCalls()
     {
-        MainWindow window;
+        const WindowRun run;
+        MainWindow &window = run.window();
         HighlightDialogAnswers answers{{QStringLiteral("q1aw\r\n\r\nQ1AW\n  q2xy  ")}, {}};
         ModalWatcher watcher(answers.handler());
-        window.editHighlightCalls();
-        QCOMPARE(window.highlightCalls, (QStringList{"Q1AW", "Q2XY"}));
+        editHighlightCalls(window);
+        QCOMPARE(window.highlightCalls(), (QStringList{"Q1AW", "Q2XY"}));
         QCOMPARE(readSetting(highlightSetting).toStringList(), (QStringList{"Q1AW", "Q2XY"}));
         QCOMPARE(watcher.titles(), QStringList{"Highlight Calls"});
         QCOMPARE(watcher.seen.first().text,
@@ -120,23 +130,25 @@ private Q_SLOTS:
     void invalidEntryReopensDialog()
     {
         writeSetting(highlightSetting, QStringList{"Q9ZZZ"});
-        MainWindow window;
+        const WindowRun run;
+        MainWindow &window = run.window();
         const QString typed = QStringLiteral("Q1AW\nq1 abc\nQ2/\u00c4");
         HighlightDialogAnswers answers{{typed, QString()}, {}};
         ModalWatcher watcher(answers.handler());
-        window.editHighlightCalls();
+        editHighlightCalls(window);
         QCOMPARE(watcher.titles(), (QStringList{"Highlight Calls", "Invalid Callsign", "Highlight Calls"}));
         QCOMPARE(watcher.seen.at(1).text,
                  QStringLiteral("\"Q1 ABC\" is not a valid callsign entry. Use only letters, numbers, "
                                 "and /, with no spaces."));
         QCOMPARE(answers.openedWith, (QStringList{"Q9ZZZ", typed}));
-        QCOMPARE(window.highlightCalls, QStringList{"Q9ZZZ"});
+        QCOMPARE(window.highlightCalls(), QStringList{"Q9ZZZ"});
         QCOMPARE(readSetting(highlightSetting).toStringList(), QStringList{"Q9ZZZ"});
     }
 
     void tooManyCallsReopensDialog()
     {
-        MainWindow window;
+        const WindowRun run;
+        MainWindow &window = run.window();
         QStringList calls;
         for (int i = 0; i < 11; ++i)
             calls << QStringLiteral("Q%1AA").arg(i);
@@ -145,30 +157,32 @@ private Q_SLOTS:
         const QString ten = calls.mid(0, 10).join("\n\n") + "\nq0aa\n";
         HighlightDialogAnswers answers{{eleven, ten}, {}};
         ModalWatcher watcher(answers.handler());
-        window.editHighlightCalls();
+        editHighlightCalls(window);
         QCOMPARE(watcher.titles(), (QStringList{"Highlight Calls", "Too Many Callsigns", "Highlight Calls"}));
         QCOMPARE(watcher.seen.at(1).text, QStringLiteral("Enter no more than 10 callsigns."));
         QCOMPARE(answers.openedWith.at(1), eleven);
-        QCOMPARE(window.highlightCalls, calls.mid(0, 10));
+        QCOMPARE(window.highlightCalls(), calls.mid(0, 10));
     }
 
     void cancelChangesNothing()
     {
         writeSetting(highlightSetting, QStringList{"Q9ZZZ"});
-        MainWindow window;
+        const WindowRun run;
+        MainWindow &window = run.window();
         HighlightDialogAnswers answers;
         ModalWatcher watcher(answers.handler());
-        window.editHighlightCalls();
-        QCOMPARE(window.highlightCalls, QStringList{"Q9ZZZ"});
+        editHighlightCalls(window);
+        QCOMPARE(window.highlightCalls(), QStringList{"Q9ZZZ"});
         QCOMPARE(readSetting(highlightSetting).toStringList(), QStringList{"Q9ZZZ"});
     }
 
     void changedListRecoloursRows()
     {
         writeSetting(highlightSetting, QStringList{"Q1ABC"});
-        MainWindow window;
-        showSlot(window, QStringLiteral("12:00:00"), {line("CQ Q1ABC FN42"), line("CQ Q2DEF FN42")});
-        QTableWidget *table = window.decodeTable;
+        const WindowRun run;
+        MainWindow &window = run.window();
+        showSlot(run.channel(), QStringLiteral("12:00:00"), {line("CQ Q1ABC FN42"), line("CQ Q2DEF FN42")});
+        QTableWidget *table = window.findChild<QTableWidget *>();
         for (int column = 0; column < 5; ++column) {
             QCOMPARE(table->item(0, column)->background(), QBrush(QColor(255, 255, 0)));
             QCOMPARE(table->item(0, column)->foreground(), QBrush(QColor(0, 0, 0)));
@@ -178,7 +192,7 @@ private Q_SLOTS:
         table->selectRow(1);
         HighlightDialogAnswers answers{{QStringLiteral("Q2DEF")}, {}};
         ModalWatcher watcher(answers.handler());
-        window.editHighlightCalls();
+        editHighlightCalls(window);
         QCOMPARE(table->item(0, 4)->data(Qt::BackgroundRole), QVariant());
         QCOMPARE(table->item(0, 4)->data(Qt::ForegroundRole), QVariant());
         QCOMPARE(table->item(1, 4)->background(), QBrush(QColor(255, 255, 0)));
@@ -187,8 +201,8 @@ private Q_SLOTS:
 
         // Confirming an empty text clears the list and every colour.
         answers.answers = QStringList{QStringLiteral("")};
-        window.editHighlightCalls();
-        QVERIFY(window.highlightCalls.isEmpty());
+        editHighlightCalls(window);
+        QVERIFY(window.highlightCalls().isEmpty());
         QVERIFY(readSetting(highlightSetting).toStringList().isEmpty());
         QCOMPARE(table->item(1, 4)->data(Qt::BackgroundRole), QVariant());
     }

@@ -1,26 +1,42 @@
 #include "gui/mainwindow.h"
-#include "core/decode/capture.h"
 #include "core/base/settingsstore.h"
+#include "core/decode/slottiming.h"
+#include "core/engine/engine.h"
+#include "core/outputs/bridgeserver.h"
+#include "gui/activitywindow.h"
+#include "gui/bandactivitywindow.h"
+#include "gui/bridgestatuswindow.h"
+#include "gui/stationdisplay.h"
+#include "gui/statuslogwindow.h"
 #include "support/activitycapture.h"
+#include "support/manualclock.h"
 #include "support/menucommand.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
 #include "support/profilefile.h"
+#include "support/windowrun.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QDialogButtonBox>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <ctime>
 
 namespace {
 
-// Each entry of a menu as its text, "-" for a separator and "text >" for a
-// submenu, followed by the submenu's entries indented.
+// Each entry of a menu a user sees as its text, "-" for a separator and
+// "text >" for a submenu, followed by the submenu's entries indented.
 QStringList menuTree(const QList<QAction *> &actions, const QString &indent = QString())
 {
     QStringList tree;
     for (QAction *action : actions) {
-        if (action->isSeparator()) {
+        if (!action->isVisible()) {
+            continue;
+        } else if (action->isSeparator()) {
             tree << indent + QStringLiteral("-");
         } else if (action->menu()) {
             tree << indent + action->text() + QStringLiteral(" >");
@@ -68,7 +84,7 @@ private Q_SLOTS:
 
     void treeInOrder()
     {
-        MainWindow window;
+        const WindowRun run;
         const QStringList expected = {
             "&File >", "  Open Profile...", "  Save Profile", "  Save Profile As...", "  -",
             "  Write Decode Log (ALL.TXT)", "  Open Data Folder", "  -", "  Exit",
@@ -78,13 +94,13 @@ private Q_SLOTS:
             "    Test jt9.exe", "    Run Live FT8 Slot Decode", "    Stop Automatic FT8 Decode",
             "    -", "    Start SND Capture", "    Stop / Save SND Capture", "  Decoder >",
             "    1 Decode Pass (Fastest)", "    2 Decode Passes (Recommended)",
-            "    3 Decode Passes (Deep)", "    -", "    Correct Receiver Delay", "    -",
+            "    3 Decode Passes (Deep)", "    -", "    Correct Receiver Delay", "    Early Decodes", "    -",
             "    Select Installed jt9.exe...", "  Bridge >",
             "    Start Local WSJT Bridge", "    Stop Local WSJT Bridge", "    Test WSJT Attachment",
             "    WSJT-X UDP Output...", "    PSK Reporter...", "  View >", "    Status Log",
-            "    Station Display", "    Bridge Status", "    Band Activity", "&Help >",
+            "    Station Display", "    Bridge Status", "    Band Activity", "    Activity", "&Help >",
             "  Help / About TORV Farlisten"};
-        QCOMPARE(menuTree(window.menuBar()->actions()), expected);
+        QCOMPARE(menuTree(run.window().menuBar()->actions()), expected);
     }
 
     void storedDepthIsChecked_data()
@@ -105,54 +121,55 @@ private Q_SLOTS:
         QFETCH(QVariant, stored);
         QFETCH(int, depth);
         writeSetting(QStringLiteral("decoder/depth"), stored);
-        MainWindow window;
-        QCOMPARE(checkedDepth(window), depth);
-        QCOMPARE(window.capture->decodeDepth, depth);
+        const WindowRun run;
+        QCOMPARE(checkedDepth(run.window()), depth);
+        QCOMPARE(run.engine().decodeSettings().depth, depth);
     }
 
     void chosenDepthIsStoredAndRestored()
     {
         writeSetting(QStringLiteral("decoder/depth"), QVariant());
         {
-            MainWindow window;
-            menuCommand(window, QStringLiteral("3 Decode Passes (Deep)"))->trigger();
-            QCOMPARE(checkedDepth(window), 3);
-            QCOMPARE(window.capture->decodeDepth, 3);
+            const WindowRun run;
+            menuCommand(run.window(), QStringLiteral("3 Decode Passes (Deep)"))->trigger();
+            QCOMPARE(checkedDepth(run.window()), 3);
+            QCOMPARE(run.engine().decodeSettings().depth, 3);
             QCOMPARE(readSetting(QStringLiteral("decoder/depth")).toInt(), 3);
-            menuCommand(window, QStringLiteral("1 Decode Pass (Fastest)"))->trigger();
-            QCOMPARE(checkedDepth(window), 1);
+            menuCommand(run.window(), QStringLiteral("1 Decode Pass (Fastest)"))->trigger();
+            QCOMPARE(checkedDepth(run.window()), 1);
         }
-        MainWindow restarted;
-        QCOMPARE(checkedDepth(restarted), 1);
-        QCOMPARE(restarted.capture->decodeDepth, 1);
+        const WindowRun restarted;
+        QCOMPARE(checkedDepth(restarted.window()), 1);
+        QCOMPARE(restarted.engine().decodeSettings().depth, 1);
     }
 
     void delayCorrectionIsStoredAndRestored()
     {
         writeSetting(QStringLiteral("decoder/delayCorrection"), QVariant());
         {
-            MainWindow window;
-            QAction *delay = menuCommand(window, QStringLiteral("Correct Receiver Delay"));
+            const WindowRun run;
+            QAction *delay = menuCommand(run.window(), QStringLiteral("Correct Receiver Delay"));
             QVERIFY(delay->isCheckable() && delay->isChecked());
-            QVERIFY(window.capture->slotTiming.delay.enabled());
+            QVERIFY(run.channel().slotTiming().delay.enabled());
             delay->trigger();
-            QVERIFY(!window.capture->slotTiming.delay.enabled());
+            QVERIFY(!run.channel().slotTiming().delay.enabled());
             QCOMPARE(readSetting(QStringLiteral("decoder/delayCorrection")).toBool(), false);
         }
-        MainWindow restarted;
-        QVERIFY(!menuCommand(restarted, QStringLiteral("Correct Receiver Delay"))->isChecked());
-        QVERIFY(!restarted.capture->slotTiming.delay.enabled());
+        const WindowRun restarted;
+        QVERIFY(!menuCommand(restarted.window(), QStringLiteral("Correct Receiver Delay"))->isChecked());
+        QVERIFY(!restarted.channel().slotTiming().delay.enabled());
         writeSetting(QStringLiteral("decoder/delayCorrection"), QVariant());
     }
 
     void decodeEntriesDoNothing()
     {
-        MainWindow window;
+        const WindowRun run;
+        MainWindow &window = run.window();
         window.show();
         QVERIFY(runQueuedWork());
         ActivityCapture activity;
         ModalWatcher watcher;
-        const QString status = window.statusLabel->text();
+        const QString status = run.statusLine();
         for (const char *text : {"Start Decode Monitor", "Stop Decode Monitor", "Test jt9.exe",
                                  "Run Live FT8 Slot Decode", "Stop Automatic FT8 Decode",
                                  "Start SND Capture", "Stop / Save SND Capture"}) {
@@ -163,14 +180,15 @@ private Q_SLOTS:
         QVERIFY(runQueuedWork());
         QVERIFY(watcher.seen.isEmpty());
         QVERIFY(activity.lines().isEmpty());
-        QCOMPARE(window.statusLabel->text(), status);
-        QVERIFY(!window.probing);
+        QCOMPARE(run.statusLine(), status);
+        QVERIFY(!run.channel().probing());
         QVERIFY(window.isVisible());
     }
 
     void commandsReachTheirOperations()
     {
-        MainWindow window;
+        const WindowRun run;
+        MainWindow &window = run.window();
         window.show();
         QVERIFY(runQueuedWork());
         {
@@ -184,27 +202,86 @@ private Q_SLOTS:
         menuCommand(window, QStringLiteral("Station Display"))->trigger();
         menuCommand(window, QStringLiteral("Bridge Status"))->trigger();
         menuCommand(window, QStringLiteral("Band Activity"))->trigger();
-        QVERIFY(window.statusLogDialog && window.stationDialog && window.bridgeStatusDialog
-                && window.bandActivityDialog);
+        QVERIFY(window.findChild<StatusLogWindow *>() && window.findChild<StationDisplay *>()
+                && window.findChild<BridgeStatusWindow *>() && window.findChild<BandActivityWindow *>());
 
         ActivityCapture activity;
         menuCommand(window, QStringLiteral("Stop Local WSJT Bridge"))->trigger();
-        QVERIFY(!window.bridgeServer);
+        QVERIFY(!run.engine().bridge()->isListening());
         menuCommand(window, QStringLiteral("Start Local WSJT Bridge"))->trigger();
-        QVERIFY(window.bridgeServer);
+        QVERIFY(run.engine().bridge()->isListening());
         menuCommand(window, QStringLiteral("Disconnect Receiver"))->trigger();
         QVERIFY(activity.contains(QStringLiteral("Kiwi receiver disconnected.")));
     }
 
+    // The activity lines carry UTC times, as the decodes do, whatever the
+    // local time zone is.
+    void activityWindowShowsTheRunsLines()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "XXX-3");
+        tzset();
+        ManualClock clock(quarterMinuteMs);
+        const WindowRun run;
+        run.engine().tell(QStringLiteral("before the window"));
+        menuCommand(run.window(), QStringLiteral("Activity"))->trigger();
+        auto *activity = run.window().findChild<ActivityWindow *>();
+        QVERIFY(activity && activity->isVisible());
+        QCOMPARE(activity->windowTitle(), QStringLiteral("TORV Farlisten Activity"));
+        clock.advance(65000);
+        run.engine().tell(QStringLiteral("while it is open"));
+        const QStringList lines = activity->findChild<QPlainTextEdit *>()->toPlainText().split('\n');
+        QVERIFY2(lines.contains(QStringLiteral("10:15:00 before the window")), qPrintable(lines.join('\n')));
+        QCOMPARE(lines.last(), QStringLiteral("10:16:05 while it is open"));
+        // One window at a time.
+        menuCommand(run.window(), QStringLiteral("Activity"))->trigger();
+        QCOMPARE(run.window().findChildren<ActivityWindow *>().size(), 1);
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+    }
+
+    // Where the user put the main window and the Activity window is where
+    // the next window of either opens.
+    void windowsKeepTheirGeometry()
+    {
+        const QSize mainSize(520, 330);
+        const QSize activitySize(640, 380);
+        {
+            const WindowRun run;
+            run.window().show();
+            run.window().resize(mainSize);
+            menuCommand(run.window(), QStringLiteral("Activity"))->trigger();
+            QPointer<ActivityWindow> activity = run.window().findChild<ActivityWindow *>();
+            activity->resize(activitySize);
+            activity->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
+            QTRY_VERIFY(!activity);
+            run.window().close();
+        }
+        const WindowRun run;
+        QCOMPARE(run.window().size(), mainSize);
+        menuCommand(run.window(), QStringLiteral("Activity"))->trigger();
+        QCOMPARE(run.window().findChild<ActivityWindow *>()->size(), activitySize);
+    }
+
+    // Exit closes the window; the run's teardown, the engine's, follows.
     void exitRunsTheTeardown()
     {
-        auto *window = new MainWindow;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QPointer<MainWindow> guard(window);
         ActivityCapture activity;
-        menuCommand(*window, QStringLiteral("Exit"))->trigger();
-        QTRY_VERIFY(!guard);
+        {
+            auto engine = std::make_unique<Engine>();
+            QString failure;
+            QVERIFY(engine->start(StartOptions(), &failure));
+            auto *window = new MainWindow(*engine);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->show();
+            QPointer<MainWindow> guard(window);
+            menuCommand(*window, QStringLiteral("Exit"))->trigger();
+            QTRY_VERIFY(!guard);
+            QVERIFY(!activity.contains(QStringLiteral("Local WSJT bridge stopped.")));
+        }
         QVERIFY(activity.contains(QStringLiteral("Local WSJT bridge stopped.")));
     }
 };

@@ -1,6 +1,9 @@
 #include "gui/mainwindow.h"
-#include "core/store/goodreceiverfile.h"
 #include "core/base/settingsstore.h"
+#include "core/engine/engine.h"
+#include "core/store/datapaths.h"
+#include "core/store/goodreceiverfile.h"
+#include "core/store/passwordstore.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
 #include "support/modalwatcher.h"
@@ -8,6 +11,7 @@
 #include "support/receiverlink.h"
 #include "support/testenv.h"
 #include "support/profilefile.h"
+#include "support/windowrun.h"
 
 #include "kiwisim/simulatedkiwi.h"
 
@@ -21,6 +25,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <functional>
 
@@ -33,6 +38,25 @@ QString connectedText(const QString &mhz)
     return QStringLiteral("Connected \u2014 %1 MHz\nEndpoint: /kiwi/0/SND\nSND: ").arg(mhz);
 }
 
+// The first channel on the receiver at host:port, the others as they are.
+void pointFirstChannel(Engine &engine, const QString &host, int port)
+{
+    QList<ChannelConfig> channels = engine.channelConfigs();
+    channels.first().host = host;
+    channels.first().port = port;
+    engine.setChannels(channels);
+}
+
+// A button beside the channel list.
+QPushButton *channelButton(const DialogView &view, const QString &text)
+{
+    for (QPushButton *button : view.dialog->findChildren<QPushButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class ReceiverDialogTest : public QObject
@@ -42,14 +66,15 @@ class ReceiverDialogTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        QDir(MainWindow::dataFolder()).removeRecursively();
+        QDir(DataPaths::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
         writeSetting(removedKeys, QStringList());
     }
 
     void layout()
     {
-        MainWindow window;
+        const WindowRun run;
+        MainWindow &window = run.window();
         runReceiverDialog(window, [&](const DialogView &view) {
             QCOMPARE(view.dialog->parentWidget(), &window);
             QCOMPARE(view.dialog->minimumSize(), QSize(700, 295));
@@ -65,7 +90,7 @@ private Q_SLOTS:
                 QVERIFY(label);
                 QCOMPARE(label->text(), caption.second);
             }
-            auto *grid = qobject_cast<QGridLayout *>(view.dialog->layout());
+            auto *grid = view.dialog->findChild<QGridLayout *>(QStringLiteral("receiverGrid"));
             int row, column, rows, columns;
             grid->getItemPosition(grid->indexOf(view.connection()), &row, &column, &rows, &columns);
             QCOMPARE(QList<int>({row, column, rows, columns}), QList<int>({0, 4, 2, 1}));
@@ -96,6 +121,12 @@ private Q_SLOTS:
             QVERIFY(!view.bands()->itemData(12).isValid());
             QCOMPARE(view.goodReceivers()->count(), 1);
             QCOMPARE(view.goodReceivers()->itemText(0), QStringLiteral("Select a saved good receiver"));
+            QCOMPARE(view.channels()->count(), 1);
+            QCOMPARE(view.channels()->currentRow(), 0);
+            QCOMPARE(view.channels()->item(0)->checkState(), Qt::Checked);
+            QCOMPARE(view.channelName()->placeholderText(), QStringLiteral("the band"));
+            QCOMPARE(view.channelMode()->currentText(), QStringLiteral("FT8"));
+            QCOMPARE(view.channelMode()->count(), 2);
         });
     }
 
@@ -116,18 +147,17 @@ private Q_SLOTS:
         QFETCH(QByteArray, frequencyFile);
         QFETCH(QString, mhz);
         QFETCH(QString, band);
-        MainWindow window;
-        window.kiwiHost = QStringLiteral("Rx.Example.org");
-        window.kiwiPort = 8074;
+        // The frequency file is read as the run starts.
         if (!frequencyFile.isEmpty())
-            writeFile(MainWindow::frequencyFilePath(), frequencyFile);
-        runReceiverDialog(window, [&](const DialogView &view) {
+            writeFile(DataPaths::frequencyFile(), frequencyFile);
+        const WindowRun run;
+        pointFirstChannel(run.engine(), QStringLiteral("Rx.Example.org"), 8074);
+        runReceiverDialog(run.window(), [&](const DialogView &view) {
             QCOMPARE(view.host()->text(), QStringLiteral("Rx.Example.org"));
             QCOMPARE(view.port()->text(), QStringLiteral("8074"));
             QCOMPARE(view.mhz()->text(), mhz);
             QCOMPARE(view.bands()->currentText(), band);
-            QCOMPARE(view.connection()->text(), window.receiverStatusText());
-            QCOMPARE(window.receiverStatusLabel, view.connection());
+            QCOMPARE(view.connection()->text(), run.channel().statusText());
         });
     }
 
@@ -149,32 +179,33 @@ private Q_SLOTS:
         QFETCH(QString, port);
         QFETCH(QString, mhz);
         QFETCH(QString, message);
-        MainWindow window;
+        const WindowRun run;
         // The decoder search runs once the event loop starts and may save the profile.
         QVERIFY(runQueuedWork());
-        const QByteArray profile = readFile(MainWindow::defaultProfilePath());
+        const QByteArray profile = readFile(DataPaths::defaultProfile());
         writeSetting(removedKeys, QStringList{QStringLiteral("h:8073")});
         ActivityCapture activity;
-        runReceiverDialog(window, [&](const DialogView &view) {
+        runReceiverDialog(run.window(), [&](const DialogView &view) {
             view.fill(host, port, mhz);
             view.apply();
             QCOMPARE(view.connection()->text(), message);
             QVERIFY(view.dialog->isVisible());
         });
-        QCOMPARE(window.kiwiHost, QStringLiteral("20417.proxy.kiwisdr.com"));
-        QCOMPARE(window.kiwiPort, 8073);
-        QCOMPARE(window.frequencyMhz, 14.074);
-        QVERIFY(!window.probing);
-        QCOMPARE(readFile(MainWindow::defaultProfilePath()), profile);
-        QVERIFY(!QFile::exists(MainWindow::frequencyFilePath()));
+        const ChannelConfig config = run.channel().config();
+        QCOMPARE(config.host, QStringLiteral("20417.proxy.kiwisdr.com"));
+        QCOMPARE(config.port, 8073);
+        QCOMPARE(config.frequencyMhz, 14.074);
+        QVERIFY(linkAtRest(run.engine()));
+        QCOMPARE(readFile(DataPaths::defaultProfile()), profile);
+        QVERIFY(!QFile::exists(DataPaths::frequencyFile()));
         QCOMPARE(readSetting(removedKeys).toStringList(), QStringList{QStringLiteral("h:8073")});
         QVERIFY(activity.lines().isEmpty());
     }
 
     void bandChoice()
     {
-        MainWindow window;
-        runReceiverDialog(window, [&](const DialogView &view) {
+        const WindowRun run;
+        runReceiverDialog(run.window(), [&](const DialogView &view) {
             view.mhz()->setText(QStringLiteral("7.1"));
             view.bands()->setCurrentIndex(12);
             QCOMPARE(view.mhz()->text(), QStringLiteral("7.1"));
@@ -184,19 +215,19 @@ private Q_SLOTS:
             view.bands()->setCurrentIndex(12);
             QCOMPARE(view.mhz()->text(), QStringLiteral("7.075"));
         });
-        QCOMPARE(window.frequencyMhz, 14.074);
+        QCOMPARE(run.channel().config().frequencyMhz, 14.074);
     }
 
     void goodReceiverChoice()
     {
-        writeFile(MainWindow::goodReceiversPath(), R"([
+        writeFile(DataPaths::goodReceivers(), R"([
             {"Host": "Rx.One", "Port": 8074, "FrequencyMhz": 7.074, "LastDecodeCount": 3},
             {"Host": "rx.two", "FrequencyMhz": 7.0745}
         ])");
-        MainWindow window;
-        runReceiverDialog(window, [&](const DialogView &view) {
+        const WindowRun run;
+        runReceiverDialog(run.window(), [&](const DialogView &view) {
             QCOMPARE(view.goodReceivers()->count(), 3);
-            QCOMPARE(view.host()->text(), window.kiwiHost);
+            QCOMPARE(view.host()->text(), run.channel().config().host);
             view.goodReceivers()->setCurrentIndex(1);
             QCOMPARE(view.host()->text(), QStringLiteral("Rx.One"));
             QCOMPARE(view.port()->text(), QStringLiteral("8074"));
@@ -218,19 +249,19 @@ private Q_SLOTS:
             QCOMPARE(view.mhz()->text(), QStringLiteral("7.074500"));
             QCOMPARE(view.bands()->currentText(), QStringLiteral("Custom frequency"));
         });
-        QCOMPARE(window.kiwiPort, 8073);
-        QCOMPARE(window.frequencyMhz, 14.074);
+        QCOMPARE(run.channel().config().port, 8073);
+        QCOMPARE(run.channel().config().frequencyMhz, 14.074);
     }
 
     void removeThenApplyAgain()
     {
         const int port = freeLoopbackPort();
-        writeFile(MainWindow::goodReceiversPath(), QStringLiteral(R"([
+        writeFile(DataPaths::goodReceivers(), QStringLiteral(R"([
             {"Host": "LocalHost", "Port": %1, "FrequencyMhz": 7.074},
             {"Host": "rx.two", "Port": 8075, "FrequencyMhz": 10.136}
         ])").arg(port).toUtf8());
-        MainWindow window;
-        runReceiverDialog(window, [&](const DialogView &view) {
+        const WindowRun run;
+        runReceiverDialog(run.window(), [&](const DialogView &view) {
             view.goodReceivers()->setCurrentIndex(1);
             view.removeSelected()->click();
             QCOMPARE(view.connection()->text(), QStringLiteral("Removed saved receiver: LocalHost:%1").arg(port));
@@ -245,9 +276,9 @@ private Q_SLOTS:
             view.apply();
             QCOMPARE(readSetting(removedKeys).toStringList(), QStringList());
         });
-        QCOMPARE(window.kiwiHost, QStringLiteral("LocalHost"));
-        QCOMPARE(window.kiwiPort, port);
-        QCOMPARE(window.frequencyMhz, 7.074);
+        QCOMPARE(run.channel().config().host, QStringLiteral("LocalHost"));
+        QCOMPARE(run.channel().config().port, port);
+        QCOMPARE(run.channel().config().frequencyMhz, 7.074);
     }
 
     void applyStoresAndConnects()
@@ -256,9 +287,9 @@ private Q_SLOTS:
         writeSetting(removedKeys, QStringList{QStringLiteral("other:1"),
                                               QStringLiteral("LOCALHOST:%1").arg(port),
                                               QStringLiteral("localhost:%1").arg(port)});
-        MainWindow window;
+        const WindowRun run;
         QString shown;
-        runReceiverDialog(window, [&](const DialogView &view) {
+        runReceiverDialog(run.window(), [&](const DialogView &view) {
             view.fill(QStringLiteral("  LocalHost\t"), QStringLiteral(" %1 ").arg(port),
                       QStringLiteral(" 3000 "));
             view.apply();
@@ -266,16 +297,16 @@ private Q_SLOTS:
             QVERIFY(view.dialog->isVisible());
         });
         QCOMPARE(shown, QStringLiteral("Connecting \u2014 3000.000000 MHz"));
-        QCOMPARE(window.kiwiHost, QStringLiteral("LocalHost"));
-        QCOMPARE(window.kiwiPort, int(port));
-        QCOMPARE(window.frequencyMhz, 3000.0);
+        QCOMPARE(run.channel().config().host, QStringLiteral("LocalHost"));
+        QCOMPARE(run.channel().config().port, int(port));
+        QCOMPARE(run.channel().config().frequencyMhz, 3000.0);
         QCOMPARE(readSetting(removedKeys).toStringList(), QStringList{QStringLiteral("other:1")});
-        const QJsonObject profile = QJsonDocument::fromJson(readFile(MainWindow::defaultProfilePath())).object();
+        const QJsonObject profile = QJsonDocument::fromJson(readFile(DataPaths::defaultProfile())).object();
         QCOMPARE(profile.value(QStringLiteral("Host")).toString(), QStringLiteral("LocalHost"));
         QCOMPARE(profile.value(QStringLiteral("Port")).toInt(), int(port));
-        QCOMPARE(readFile(MainWindow::frequencyFilePath()), QByteArray("3000.000000"));
+        QCOMPARE(readFile(DataPaths::frequencyFile()), QByteArray("3000.000000"));
         // Closing the dialog leaves the connection attempt running.
-        QVERIFY(window.probing);
+        QVERIFY(run.channel().probing());
     }
     // The password fields always hold the passwords kept for the receiver
     // the host and port fields name, so that one receiver's never reach
@@ -286,10 +317,9 @@ private Q_SLOTS:
         const QString other = QString::number(port + 1);
         keepPasswords(QStringLiteral("127.0.0.1"), port, {QStringLiteral("first"), QStringLiteral("first ipl")});
         keepPasswords(QStringLiteral("localhost"), port + 1, {QStringLiteral("second"), QString()});
-        MainWindow window;
-        window.kiwiHost = QStringLiteral("127.0.0.1");
-        window.kiwiPort = port;
-        runReceiverDialog(window, [&](const DialogView &view) {
+        const WindowRun run;
+        pointFirstChannel(run.engine(), QStringLiteral("127.0.0.1"), port);
+        runReceiverDialog(run.window(), [&](const DialogView &view) {
             const auto shows = [&](const QString &password, const QString &ipl) {
                 return QTest::qWaitFor([&] {
                     return view.password()->isEnabled() && view.password()->text() == password
@@ -313,9 +343,8 @@ private Q_SLOTS:
             QVERIFY(shows(QString(), QString()));
             view.apply();
         });
-        QCOMPARE(window.kiwiHost, QStringLiteral("LOCALHOST"));
-        QVERIFY(window.receiverPasswords.isEmpty());
-        const QString path = MainWindow::receiverPasswordsPath();
+        QCOMPARE(run.channel().config().host, QStringLiteral("LOCALHOST"));
+        const QString path = DataPaths::receiverPasswords();
         QVERIFY(readPasswordFile(path, receiverKey(QStringLiteral("localhost"), port)).isEmpty());
         QCOMPARE(readPasswordFile(path, receiverKey(QStringLiteral("127.0.0.1"), port)).password,
                  QStringLiteral("first"));
@@ -327,10 +356,11 @@ private Q_SLOTS:
     {
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        MainWindow window;
+        const WindowRun run;
+        const ReceiverChannel &channel = run.channel();
         ActivityCapture activity;
         QStringList seen;
-        runReceiverDialog(window, [&](const DialogView &view) {
+        runReceiverDialog(run.window(), [&](const DialogView &view) {
             view.fill(QStringLiteral("127.0.0.1"), QString::number(kiwi.port()),
                       QStringLiteral("14.074"));
             view.apply();
@@ -341,12 +371,12 @@ private Q_SLOTS:
             const QString first = view.connection()->text();
             // Every frame refreshes the counts.
             QVERIFY(QTest::qWaitFor([&] { return view.connection()->text() != first; }, 5000));
-            QCOMPARE(view.connection()->text(), window.receiverStatusText());
+            QCOMPARE(view.connection()->text(), channel.statusText());
 
             view.button(QStringLiteral("Disconnect"))->click();
             QCOMPARE(view.connection()->text(), QStringLiteral("Disconnected"));
             QVERIFY(activity.contains(QStringLiteral("Kiwi receiver disconnected.")));
-            QVERIFY(!window.kiwiSocket);
+            QVERIFY(linkAtRest(run.engine()));
 
             view.apply();
             QVERIFY(labelReaches(view, connectedText(QStringLiteral("14.074000"))));
@@ -355,10 +385,10 @@ private Q_SLOTS:
                                     QStringLiteral("Connecting \u2014 trying /kiwi/0/SND")}));
 
         // Closing the dialog leaves the stream running, now without a label.
-        QVERIFY(window.sndVerified);
-        const qint64 frames = window.sndFrames;
-        QTRY_VERIFY(window.sndFrames > frames);
-        QVERIFY(window.sndVerified);
+        QVERIFY(channel.streaming());
+        const qint64 frames = channel.counters().sndFrames;
+        QTRY_VERIFY(channel.counters().sndFrames > frames);
+        QVERIFY(channel.streaming());
         QCOMPARE(activity.count(QStringLiteral("Kiwi receiver disconnected.")), 1);
     }
 
@@ -366,14 +396,14 @@ private Q_SLOTS:
     {
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        MainWindow window;
-        runReceiverDialog(window, [&](const DialogView &view) {
+        const WindowRun run;
+        runReceiverDialog(run.window(), [&](const DialogView &view) {
             view.fill(QStringLiteral("127.0.0.1"), QString::number(kiwi.port()),
                       QStringLiteral("14.074"));
             view.apply();
             QVERIFY(labelReaches(view, connectedText(QStringLiteral("14.074000"))));
-            QVERIFY(window.sessionActive);
-            QVERIFY(!QFile::exists(MainWindow::statusLogPath()));
+            QVERIFY(run.channel().session());
+            QVERIFY(!QFile::exists(DataPaths::statusLog()));
 
             view.bands()->setCurrentIndex(3);
             view.apply();
@@ -381,7 +411,7 @@ private Q_SLOTS:
             QVERIFY(labelReaches(view, connectedText(QStringLiteral("7.074000"))));
         });
 
-        const QJsonArray sessions = QJsonDocument::fromJson(readFile(MainWindow::statusLogPath()))
+        const QJsonArray sessions = QJsonDocument::fromJson(readFile(DataPaths::statusLog()))
                                         .object()
                                         .value(QStringLiteral("Sessions"))
                                         .toArray();
@@ -393,10 +423,84 @@ private Q_SLOTS:
 
         QCOMPARE(kiwi.requestedPaths(),
                  (QStringList{QStringLiteral("/kiwi/0/SND"), QStringLiteral("/kiwi/0/SND")}));
-        QVERIFY(window.sessionActive);
-        QCOMPARE(window.sessionFrequencyMhz, 7.074);
+        QVERIFY(run.channel().session());
+        QCOMPARE(run.channel().session()->frequencyMhz, 7.074);
         QTRY_COMPARE(kiwi.openClients(), 1);
         QVERIFY(kiwi.commandTexts().filter(QStringLiteral("freq=7074.000")).size() == 1);
+    }
+
+    // The channel list adds, removes, enables and names channels; Apply
+    // puts the list in force and keeps it in the default profile.
+    void channelListIsAppliedAndKept()
+    {
+        const quint16 port = freeLoopbackPort();
+        const WindowRun run;
+        runReceiverDialog(run.window(), [&](const DialogView &view) {
+            view.fill(QStringLiteral("127.0.0.1"), QString::number(port), QStringLiteral("14.074"));
+            channelButton(view, QStringLiteral("Add Channel"))->click();
+            QCOMPARE(view.channels()->count(), 2);
+            QCOMPARE(view.channels()->currentRow(), 1);
+            // A new channel starts on the receiver of the one chosen before.
+            QCOMPARE(view.host()->text(), QStringLiteral("127.0.0.1"));
+            QCOMPARE(view.port()->text(), QString::number(port));
+            QVERIFY(view.channelName()->text().isEmpty());
+            view.bands()->setCurrentIndex(3);
+            view.channelName()->setText(QStringLiteral("Forty"));
+            view.channelMode()->setCurrentIndex(view.channelMode()->findText(QStringLiteral("FT4")));
+
+            channelButton(view, QStringLiteral("Add Channel"))->click();
+            QCOMPARE(view.channels()->count(), 3);
+            channelButton(view, QStringLiteral("Remove Channel"))->click();
+            QCOMPARE(view.channels()->count(), 2);
+            // Chosen again, a channel shows what was set for it.
+            view.channels()->setCurrentRow(1);
+            QCOMPARE(view.channelName()->text(), QStringLiteral("Forty"));
+            QCOMPARE(view.mhz()->text(), QStringLiteral("7.074000"));
+            QCOMPARE(view.channelMode()->currentText(), QStringLiteral("FT4"));
+            view.channels()->item(1)->setCheckState(Qt::Unchecked);
+            QCOMPARE(run.engine().channels().size(), 1);
+
+            view.apply();
+            QCOMPARE(view.channels()->count(), 2);
+            QVERIFY(view.channels()->item(1)->text().startsWith(QStringLiteral("Forty")));
+        });
+        QList<ChannelConfig> expected{ChannelConfig(), ChannelConfig()};
+        for (ChannelConfig &config : expected) {
+            config.host = QStringLiteral("127.0.0.1");
+            config.port = port;
+        }
+        expected[1].frequencyMhz = 7.074;
+        expected[1].mode = Mode::Ft4;
+        expected[1].name = QStringLiteral("Forty");
+        expected[1].enabled = false;
+        QCOMPARE(run.engine().channelConfigs(), expected);
+        QVERIFY(run.channel(0).probing());
+        QVERIFY(!run.channel(1).probing());
+
+        const QJsonArray kept = QJsonDocument::fromJson(readFile(DataPaths::defaultProfile()))
+                                    .object()
+                                    .value(QStringLiteral("Channels"))
+                                    .toArray();
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept.at(0).toObject(), expected.at(0).toJson());
+        QCOMPARE(kept.at(1).toObject(), expected.at(1).toJson());
+        QCOMPARE(kept.at(1).toObject().value(QStringLiteral("Mode")).toString(), QStringLiteral("FT4"));
+
+        // The next run starts with them.
+        run.engine().disconnectChannels(false);
+        const WindowRun next;
+        QCOMPARE(next.engine().channelConfigs(), expected);
+    }
+
+    // A run keeps one channel at least.
+    void lastChannelStays()
+    {
+        const WindowRun run;
+        runReceiverDialog(run.window(), [&](const DialogView &view) {
+            channelButton(view, QStringLiteral("Remove Channel"))->click();
+            QCOMPARE(view.channels()->count(), 1);
+        });
+        QCOMPARE(run.engine().channels().size(), 1);
     }
 };
 

@@ -1,10 +1,16 @@
 #include "core/base/clock.h"
+#include "core/engine/engine.h"
 #include "gui/mainwindow.h"
+#include "gui/stationdisplay.h"
 #include "gui/stationsummary.h"
+#include "kiwisim/simulatedkiwi.h"
+#include "core/base/settingsstore.h"
+#include "support/jt9lines.h"
 #include "support/manualclock.h"
 #include "support/testenv.h"
 #include "support/channeldecodes.h"
 #include "support/profilefile.h"
+#include "support/windowrun.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -30,9 +36,19 @@ QStringList manyLines(int count)
     return lines;
 }
 
-QStringList summaryLines(const MainWindow &window)
+StationDisplay *stationDisplay(const WindowRun &run)
 {
-    return window.stationSummaryLabel->text().split('\n');
+    return run.window().findChild<StationDisplay *>();
+}
+
+QStringList summaryLines(const WindowRun &run)
+{
+    return stationDisplay(run)->findChild<QLabel *>()->text().split('\n');
+}
+
+QTableWidget *stationTable(const WindowRun &run)
+{
+    return stationDisplay(run)->findChild<QTableWidget *>();
 }
 
 } // namespace
@@ -48,6 +64,11 @@ private Q_SLOTS:
         writeProfileWithFreeBridgePort();
     }
 
+    void init()
+    {
+        writeSetting(QStringLiteral("highlight/calls"), QStringList());
+    }
+
     void cleanup()
     {
         Clock::setSource({});
@@ -55,9 +76,9 @@ private Q_SLOTS:
 
     void summaryWithoutSession()
     {
-        MainWindow window;
-        window.showStationDisplay();
-        QCOMPARE(summaryLines(window), (QStringList{
+        const WindowRun run;
+        run.window().showStationDisplay();
+        QCOMPARE(summaryLines(run), (QStringList{
                                            "Receiver: Disconnected",
                                            "Frequency: --",
                                            "Audio rate: --",
@@ -84,35 +105,35 @@ private Q_SLOTS:
     {
         QFETCH(qint64, elapsedMs);
         QFETCH(QString, connected);
-        const qint64 start = quarterMinuteMs;
-        Clock::setSource([=] { return start + elapsedMs; });
-        MainWindow window;
-        window.sessionActive = true;
-        window.sessionHost = QStringLiteral("h");
-        window.sessionPort = 8073;
-        window.sessionFrequencyMhz = 14.074;
-        window.sessionStartMs = start;
-        window.sessionDecodes = 42;
-        window.showStationDisplay();
-        const QStringList lines = summaryLines(window);
-        QCOMPARE(lines.mid(0, 5), (QStringList{"Receiver: h:8073", "Frequency: 14.074000 MHz",
-                                               "Audio rate: 12000 samples/s (nominal), delay correction 0.00 s",
+        ManualClock clock(quarterMinuteMs);
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        const WindowRun run;
+        QVERIFY(streamFrom(run.engine(), kiwi));
+        showSlot(run.channel(), QStringLiteral("12:00:00"), manyLines(42));
+        clock.advance(elapsedMs);
+        run.window().showStationDisplay();
+        const QStringList lines = summaryLines(run);
+        QCOMPARE(lines.mid(0, 5), (QStringList{QStringLiteral("Receiver: 127.0.0.1:%1").arg(kiwi.port()),
+                                               "Frequency: 14.074000 MHz",
+                                               // The simulated receiver tells its rate.
+                                               "Audio rate: 12000.000 samples/s, delay correction 0.00 s",
                                                "Connected time: " + connected, "Session decodes: 42"}));
     }
 
     void latestPeriodSnrs()
     {
-        MainWindow window;
-        showSlot(window, QStringLiteral("12:00:00"), {decodeLine("-30", 400), decodeLine("20", 500)});
-        showSlot(window, QStringLiteral("12:00:15"), {decodeLine("-3", 400), decodeLine("-17", 500),
+        const WindowRun run;
+        showSlot(run.channel(), QStringLiteral("12:00:00"), {decodeLine("-30", 400), decodeLine("20", 500)});
+        showSlot(run.channel(), QStringLiteral("12:00:15"), {decodeLine("-3", 400), decodeLine("-17", 500),
                                                       decodeLine("5", 600), decodeLine("x5", 700)});
-        window.showStationDisplay();
-        QCOMPARE(summaryLines(window).mid(5, 3),
+        run.window().showStationDisplay();
+        QCOMPARE(summaryLines(run).mid(5, 3),
                  (QStringList{"Latest FT8 period: 12:00:15", "Latest-period decodes: 4",
                               "Strongest / weakest SNR: 5 / -17 dB"}));
 
-        showSlot(window, QStringLiteral("12:00:30"), {decodeLine("+x", 400)});
-        QCOMPARE(summaryLines(window).mid(5, 3),
+        showSlot(run.channel(), QStringLiteral("12:00:30"), {decodeLine("+x", 400)});
+        QCOMPARE(summaryLines(run).mid(5, 3),
                  (QStringList{"Latest FT8 period: 12:00:30", "Latest-period decodes: 1",
                               "Strongest / weakest SNR: -- / -- dB"}));
     }
@@ -124,22 +145,22 @@ private Q_SLOTS:
         state.bridgeClients = 2;
         QCOMPARE(stationSummaryText(state).split('\n').at(8), QStringLiteral("Local WSJT bridge: Listening \u2014 2 client(s)"));
 
-        MainWindow window;
-        window.showStationDisplay();
-        QCOMPARE(summaryLines(window).at(8), QStringLiteral("Local WSJT bridge: Listening \u2014 0 client(s)"));
-        window.stopBridge();
-        window.refreshStationDisplay();
-        QCOMPARE(summaryLines(window).at(8), QStringLiteral("Local WSJT bridge: Stopped"));
+        const WindowRun run;
+        run.window().showStationDisplay();
+        QCOMPARE(summaryLines(run).at(8), QStringLiteral("Local WSJT bridge: Listening \u2014 0 client(s)"));
+        run.engine().stopBridge();
+        stationDisplay(run)->refresh();
+        QCOMPARE(summaryLines(run).at(8), QStringLiteral("Local WSJT bridge: Stopped"));
     }
 
     void tableMirrorsEveryPeriod()
     {
-        MainWindow window;
-        window.highlightCalls = QStringList{QStringLiteral("QA400A")};
-        showSlot(window, QStringLiteral("12:00:00"), {decodeLine("-3", 400)});
-        showSlot(window, QStringLiteral("12:00:15"), {decodeLine("-4", 500), decodeLine("1", 600)});
-        window.showStationDisplay();
-        QTableWidget *table = window.stationTable;
+        writeSetting(QStringLiteral("highlight/calls"), QStringList{QStringLiteral("QA400A")});
+        const WindowRun run;
+        showSlot(run.channel(), QStringLiteral("12:00:00"), {decodeLine("-3", 400)});
+        showSlot(run.channel(), QStringLiteral("12:00:15"), {decodeLine("-4", 500), decodeLine("1", 600)});
+        run.window().showStationDisplay();
+        QTableWidget *table = stationTable(run);
         QCOMPARE(table->rowCount(), 3);
         QCOMPARE(table->columnCount(), 5);
         QCOMPARE(table->horizontalHeaderItem(4)->text(), QStringLiteral("Message"));
@@ -154,11 +175,11 @@ private Q_SLOTS:
 
     void tableShowsAtMostTenRows()
     {
-        MainWindow window;
-        showSlot(window, QStringLiteral("12:00:00"), manyLines(10));
-        window.showStationDisplay();
-        QVERIFY(QTest::qWaitForWindowExposed(window.stationDialog));
-        QTableWidget *table = window.stationTable;
+        const WindowRun run;
+        showSlot(run.channel(), QStringLiteral("12:00:00"), manyLines(10));
+        run.window().showStationDisplay();
+        QVERIFY(QTest::qWaitForWindowExposed(stationDisplay(run)));
+        QTableWidget *table = stationTable(run);
         const int tenRowsHeight = table->minimumHeight();
         const int tenRowsWidth = table->width();
         int expectedHeight = table->horizontalHeader()->height() + 2 * table->frameWidth() + 2;
@@ -167,51 +188,51 @@ private Q_SLOTS:
         QCOMPARE(tenRowsHeight, expectedHeight);
         QVERIFY(!table->verticalScrollBar()->isVisible());
 
-        showSlot(window, QStringLiteral("12:00:00"), manyLines(2));
+        showSlot(run.channel(), QStringLiteral("12:00:00"), manyLines(2));
         QCOMPARE(table->rowCount(), 12);
         QCOMPARE(table->minimumHeight(), tenRowsHeight);
         QCOMPARE(table->width(), tenRowsWidth + table->verticalScrollBar()->sizeHint().width());
         QTRY_VERIFY(table->verticalScrollBar()->isVisible());
-        QCOMPARE(window.stationDialog->width(),
-                 qMax(window.stationSummaryLabel->sizeHint().width(), table->width()) + 16);
+        QCOMPARE(stationDisplay(run)->width(),
+                 qMax(stationDisplay(run)->findChild<QLabel *>()->sizeHint().width(), table->width()) + 16);
     }
 
     void emptyTableIsOneRowHigh()
     {
-        MainWindow window;
-        window.showStationDisplay();
-        QTableWidget *table = window.stationTable;
+        const WindowRun run;
+        run.window().showStationDisplay();
+        QTableWidget *table = stationTable(run);
         QCOMPARE(table->minimumHeight(), table->horizontalHeader()->height() + 2 * table->frameWidth() + 2
                                              + table->verticalHeader()->defaultSectionSize());
     }
 
     void oneDisplayAtATime()
     {
-        MainWindow window;
-        window.showStationDisplay();
-        QPointer<QDialog> first = window.stationDialog;
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        const WindowRun run;
+        run.window().showStationDisplay();
+        QPointer<StationDisplay> first = stationDisplay(run);
         QCOMPARE(first->windowTitle(), QStringLiteral("TORV Farlisten Station Display"));
-        QVERIFY(window.stationSized);
-        QCOMPARE(window.stationTimer->interval(), 5000);
-        QVERIFY(window.stationTimer->isActive());
+        auto *timer = first->findChild<QTimer *>();
+        QCOMPARE(timer->interval(), 5000);
+        QVERIFY(timer->isActive());
         QVERIFY(!first->isModal());
+        QCOMPARE(summaryLines(run).at(0), QStringLiteral("Receiver: Disconnected"));
 
-        window.sessionDecodes = 7;
-        window.showStationDisplay();
-        QCOMPARE(window.stationDialog, first.data());
-        QCOMPARE(window.findChildren<QDialog *>().size(), 1);
-        QCOMPARE(summaryLines(window).at(4), QStringLiteral("Session decodes: 7"));
+        // Shown again, the one that is open shows the run as it is now.
+        QVERIFY(streamFrom(run.engine(), kiwi));
+        run.window().showStationDisplay();
+        QCOMPARE(stationDisplay(run), first.data());
+        QCOMPARE(run.window().findChildren<QDialog *>().size(), 1);
+        QCOMPARE(summaryLines(run).at(0), QStringLiteral("Receiver: 127.0.0.1:%1").arg(kiwi.port()));
 
         first->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
         QTRY_VERIFY(!first);
-        QVERIFY(!window.stationDialog && !window.stationSummaryLabel && !window.stationTable
-                && !window.stationTimer);
-        QVERIFY(!window.stationSized);
-        window.refreshStationDisplay();
+        QVERIFY(!stationDisplay(run));
 
-        window.showStationDisplay();
-        QVERIFY(window.stationDialog);
-        QVERIFY(window.stationSized);
+        run.window().showStationDisplay();
+        QVERIFY(stationDisplay(run) && stationDisplay(run)->isVisible());
     }
 };
 

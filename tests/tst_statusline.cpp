@@ -1,11 +1,27 @@
 #include "gui/mainwindow.h"
 #include "core/base/statusline.h"
 #include "core/base/duration.h"
+#include "core/engine/engine.h"
+#include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
+#include "support/channeldecodes.h"
+#include "support/jt9lines.h"
 #include "support/testenv.h"
 #include "support/profilefile.h"
+#include "support/windowrun.h"
 
-#include <QLabel>
+
+namespace {
+
+QStringList decodeLines(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << jt9Line(-i, QStringLiteral("0.1"), 500 + 100 * i, QStringLiteral("CQ QA%1AA JO01").arg(i));
+    return lines;
+}
+
+} // namespace
 
 class StatusLineTest : public QObject
 {
@@ -40,19 +56,40 @@ private Q_SLOTS:
     void sessionDecodesOnlyWhileRecording()
     {
         writeProfileWithFreeBridgePort();
-        MainWindow window;
-        window.addSessionDecodes(5);
-        QCOMPARE(window.sessionDecodes, qint64(0));
-        window.sessionActive = true;
-        window.addSessionDecodes(0);
-        window.addSessionDecodes(-3);
-        QCOMPARE(window.sessionDecodes, qint64(0));
-        window.addSessionDecodes(4);
-        window.addSessionDecodes(1);
-        QCOMPARE(window.sessionDecodes, qint64(5));
-        window.updateStatusLine();
-        QCOMPARE(window.statusLabel->text(),
-                 QStringLiteral("Kiwi Disconnected | Bridge Disconnected | TDecodes 5"));
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        const WindowRun run;
+        showSlot(run.channel(), QStringLiteral("12:00:00"), decodeLines(5));
+        QCOMPARE(run.engine().sessionDecodes(), qint64(0));
+        QVERIFY(streamFrom(run.engine(), kiwi));
+        showSlot(run.channel(), QStringLiteral("12:00:15"), {QStringLiteral("120015 -12 0.3 1234 ~")});
+        QCOMPARE(run.engine().sessionDecodes(), qint64(0));
+        showSlot(run.channel(), QStringLiteral("12:00:30"), decodeLines(4));
+        showSlot(run.channel(), QStringLiteral("12:00:45"), decodeLines(1));
+        QCOMPARE(run.engine().sessionDecodes(), qint64(5));
+        QCOMPARE(run.statusLine(), QStringLiteral("Kiwi Connected | Bridge Disconnected | TDecodes 5"));
+    }
+
+    // With more than one channel the line counts the channels streaming
+    // and sums their decodes.
+    void channelsStreamingOfAll()
+    {
+        QCOMPARE(channelsStatusLineText(1, 2, 0, 7), QStringLiteral("Kiwi 1/2 | Bridge Disconnected | TDecodes 7"));
+        writeProfileWithFreeBridgePort();
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        const WindowRun run;
+        ChannelConfig idle;
+        idle.host = QStringLiteral("127.0.0.1");
+        idle.port = kiwi.port();
+        idle.frequencyMhz = 7.074;
+        idle.enabled = false;
+        run.engine().setChannels({run.engine().channelConfigs().first(), idle});
+        QCOMPARE(run.statusLine(), QStringLiteral("Kiwi 0/2 | Bridge Disconnected | TDecodes 0"));
+        QVERIFY(streamFrom(run.engine(), kiwi));
+        showSlot(run.channel(), QStringLiteral("12:00:00"), decodeLines(3));
+        QCOMPARE(run.statusLine(), QStringLiteral("Kiwi 1/2 | Bridge Disconnected | TDecodes 3"));
+        QVERIFY(!run.channel(1).probing() && !run.channel(1).streaming());
     }
 
     void activityLineKeepsTextUnchanged()
@@ -61,9 +98,9 @@ private Q_SLOTS:
         QCOMPARE(activityLine(time, QStringLiteral("say \"hi\"\nthere")),
                  QStringLiteral("09:05:07 say \"hi\"\nthere"));
         writeProfileWithFreeBridgePort();
-        MainWindow window;
+        const WindowRun run;
         ActivityCapture activity;
-        window.logActivity(QStringLiteral("a \"quoted\" text"));
+        run.engine().tell(QStringLiteral("a \"quoted\" text"));
         QCOMPARE(activity.lines(), QStringList{QStringLiteral("a \"quoted\" text")});
     }
 
