@@ -609,6 +609,26 @@ echo "no decode marker"
         QTRY_VERIFY_WITH_TIMEOUT(!channel.decodes.decoding(), 20000);
     }
 
+    // When every slot of a channel's minute is already being decoded, none
+    // waits to be given up: the new slot is the one not decoded, and the
+    // channel learns it, so that the slots before and after it go out.
+    void newSlotDroppedWhenAllAreRunning()
+    {
+        DecoderPool pool(minuteOfSlots * Slot::sliceCount);
+        Channel channel(pool);
+        armAt(channel, QStringLiteral("12:00:12.000"));
+        const qint64 first = utcMs(QStringLiteral("12:00:15.000"));
+        for (int slot = 0; slot <= minuteOfSlots; ++slot)
+            channel.submit(first + slot * Slot::lengthMs, rampAudio());
+        QCOMPARE(pool.runningSlices(), minuteOfSlots * Slot::sliceCount);
+        QCOMPARE(channel.dropped, QStringList{QStringLiteral("12:01:15")});
+        QCOMPARE(channel.activity,
+                 QStringList{QStringLiteral("Slot 12:01:15 not decoded: 4 slots are still waiting for jt9.")});
+        QTRY_VERIFY_WITH_TIMEOUT(!channel.decodes.decoding(), 60000);
+        QCOMPARE(channel.finished, (QStringList{QStringLiteral("12:00:15"), QStringLiteral("12:00:30"),
+                                                QStringLiteral("12:00:45"), QStringLiteral("12:01:00")}));
+    }
+
     // Two channels share the decoder. The one that falls behind drops its
     // own oldest waiting slot (its waiting early passes first) and tells it
     // once; the other one's slots are all decoded, in their turn.
