@@ -260,6 +260,36 @@ private Q_SLOTS:
         finish(third, {a});
         QVERIFY(events.isEmpty());
     }
+
+    // A whole pass's slice may be done before the slot's early pass has all
+    // of its own: a message that one pass's slices delivered is not
+    // delivered again by the other's, while a pass's own slices repeat the
+    // messages of their overlaps as before.
+    void slicesOfBothPassesDeliverAMessageOnce()
+    {
+        SlotDecodes decodes;
+        const qint64 slot = utcMs(QStringLiteral("12:00:15"));
+        decodes.expect(slot, true);
+        decodes.expect(slot, false);
+        const QList<Ft8Decode> a = parseDecodeLines({QStringLiteral("120015 -9 0.2 800 ~ CQ K1ABC FN42")});
+        const QList<Ft8Decode> b = parseDecodeLines({QStringLiteral("120015 -9 0.2 2500 ~ CQ W9XYZ EN37")});
+        const auto fresh = [&](bool early, const QList<Ft8Decode> &records) {
+            return decodeLinesOf(decodes.addSlice(slot, early, records).fresh);
+        };
+        QCOMPARE(fresh(true, a), decodeLinesOf(a));
+        QCOMPARE(fresh(true, a), decodeLinesOf(a));
+        QCOMPARE(fresh(false, a + b), decodeLinesOf(b));
+        QCOMPARE(fresh(true, b), QStringList());
+        // The slot's records go out once too, with the early pass.
+        const QList<FinishedPass> early = decodes.addSlice(slot, true, {}).finished;
+        QCOMPARE(early.size(), 1);
+        QCOMPARE(decodeLinesOf(early[0].decodes), decodeLinesOf(mergeSlotDecodes(a + b)));
+        QCOMPARE(fresh(false, a), QStringList());
+        QCOMPARE(fresh(false, {}), QStringList());
+        const QList<FinishedPass> whole = decodes.addSlice(slot, false, {}).finished;
+        QCOMPARE(whole.size(), 1);
+        QVERIFY(whole[0].decodes.isEmpty());
+    }
 };
 
 FARLISTEN_CORE_TEST_MAIN(DeliveryTest)
