@@ -1,24 +1,29 @@
 #include "gui/bandactivityview.h"
 #include "core/base/clock.h"
+#include "core/base/settingsstore.h"
+#include "gui/bandactivitywindow.h"
 #include "gui/mainwindow.h"
 #include "gui/waterfallhistory.h"
 #include "gui/waterfallspectrum.h"
-#include "core/decode/capture.h"
 #include "core/decode/decodelines.h"
 #include "core/decode/delaycorrection.h"
 #include "core/decode/slot.h"
+#include "core/decode/slottiming.h"
+#include "core/engine/engine.h"
+#include "core/store/datapaths.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/ft8audio.h"
 #include "support/manualclock.h"
 #include "support/markedaudio.h"
 #include "support/simulatedstream.h"
-#include "support/slotfeed.h"
+#include "support/sampleband.h"
 #include "support/testenv.h"
 #include "support/profilefile.h"
 
 #include <QDialog>
 #include <QHelpEvent>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -148,6 +153,40 @@ int leftmostChange(const QImage &before, const QImage &after, const QRect &area)
     return -1;
 }
 
+BandActivityWindow *bandActivity(const MainWindow &window)
+{
+    return window.findChild<BandActivityWindow *>();
+}
+
+BandActivityView *waterfall(const MainWindow &window)
+{
+    BandActivityWindow *shown = bandActivity(window);
+    return shown ? shown->waterfall() : nullptr;
+}
+
+// Band Activity's sliders: Floor reaches below zero, Contrast does not.
+QSlider *slider(const MainWindow &window, bool floor)
+{
+    const QList<QSlider *> sliders = bandActivity(window)->findChildren<QSlider *>();
+    for (QSlider *slider : sliders)
+        if ((slider->minimum() < 0) == floor)
+            return slider;
+    return nullptr;
+}
+
+// Decodes of a slot whose DTs teach the delay correction.
+QList<Ft8Decode> decodesLate(qint64 slotStartMs, int count, double dtSeconds)
+{
+    QList<Ft8Decode> decodes;
+    for (int i = 0; i < count; ++i)
+        decodes << parseDecodeLine(QStringLiteral("%1 -10 %2 %3 ~ CQ QA%4A JO01")
+                                       .arg(QDateTime::fromMSecsSinceEpoch(slotStartMs, Qt::UTC).toString(QStringLiteral("HHmmss")))
+                                       .arg(dtSeconds, 0, 'f', 1)
+                                       .arg(200 + 20 * i)
+                                       .arg(i));
+    return decodes;
+}
+
 } // namespace
 
 class BandActivityTest : public QObject
@@ -157,25 +196,36 @@ class BandActivityTest : public QObject
     qint64 fakeNow = quarterMinuteMs;
     QTemporaryDir folder;
 
+    // The engine as the program starts it, its decoder found.
+    void startEngine(Engine &engine)
+    {
+        QString failure;
+        QVERIFY2(engine.start(StartOptions(), &failure), qPrintable(failure));
+        QVERIFY(runQueuedWork());
+    }
+
     // Band Activity open on a window whose simulated receiver plays the
     // recording on the program clock until untilMs.
     bool streamWithBandActivity(MainWindow &window, SimulatedKiwi &kiwi, const QVector<qint16> &recording,
                                 qint64 untilMs)
     {
         kiwi.audio().addRecording(recording);
-        // The audio shown here; no slot goes to jt9.
-        window.capture->decodeCutSlots = false;
+        // The audio shown here; no slot needs jt9.
+        qputenv("TORV_JT9_PATH", "");
         window.showBandActivity();
-        return connectOnProgramClock(window, kiwi, folder.filePath(QStringLiteral("capture")))
-            && runStreamUntil(kiwi, window, fakeNow, untilMs);
+        Engine &engine = window.engine();
+        return connectOnProgramClock(engine, kiwi, folder.filePath(QStringLiteral("capture")))
+            && runStreamUntil(kiwi, *engine.channels().first(), fakeNow, untilMs);
     }
+
+    ReceiverChannel &channelOf(const MainWindow &window) const { return *window.engine().channels().first(); }
 
 private Q_SLOTS:
     void init()
     {
         fakeNow = quarterMinuteMs - 4000;
         Clock::setSource([this] { return fakeNow; });
-        QDir(MainWindow::dataFolder()).removeRecursively();
+        QDir(DataPaths::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
         QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).remove(QStringLiteral("bandactivity"));
     }
@@ -227,11 +277,13 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         SimulatedKiwi kiwi;
-        MainWindow window;
+        Engine engine;
+        startEngine(engine);
+        MainWindow window(engine);
         window.showBandActivity();
-        window.bandActivityDialog->resize(width, 500);
+        bandActivity(window)->resize(width, 500);
         QVERIFY(streamWithBandActivity(window, kiwi, twoTones(), fakeNow + 6000));
-        BandActivityView *view = window.bandActivityView;
+        BandActivityView *view = waterfall(window);
         QVERIFY(view->history().lineCount() > 30);
         const QImage picture = view->grab().toImage();
         QCOMPARE(picture.width(), width - 12);
@@ -250,9 +302,11 @@ private Q_SLOTS:
     void slotBoundaryAtTheQuarterMinute()
     {
         SimulatedKiwi kiwi;
-        MainWindow window;
+        Engine engine;
+        startEngine(engine);
+        MainWindow window(engine);
         QVERIFY(streamWithBandActivity(window, kiwi, noiseOnly(), quarterMinuteMs + 3000));
-        BandActivityView *view = window.bandActivityView;
+        BandActivityView *view = waterfall(window);
         const QImage picture = view->grab().toImage();
         const QList<int> rows = rowsAcross(picture, view->yForAge(0), view->yForAge(view->history().lineCount()));
         QCOMPARE(rows.size(), 1);
@@ -283,27 +337,22 @@ private Q_SLOTS:
         SndProducer::Settings stream;
         stream.networkDelayMs = delayMs;
         kiwi.setStreamSettings(stream);
-        MainWindow window;
+        Engine engine;
+        startEngine(engine);
+        MainWindow window(engine);
         window.showBandActivity();
-        window.bandActivityDialog->resize(700, 600);
-        QMap<qint64, QByteArray> cut;
-        QObject::connect(window.capture, &KiwiAudioCapture::slotCut,
-                         [&cut](qint64 start, const QByteArray &audio) { cut.insert(start, audio); });
+        bandActivity(window)->resize(700, 600);
         const qint64 secondSlot = quarterMinuteMs + Slot::lengthMs;
         const qint64 thirdSlot = secondSlot + Slot::lengthMs;
         QVERIFY(streamWithBandActivity(window, kiwi, marksOverNoise(), secondSlot + 3000));
         // The first slot's decodes are back from jt9: the third slot is cut
         // under the correction they give.
-        window.capture->slotTiming.delay.addDecodes(quarterMinuteMs,
-                                                    QVector<double>(DelayRule::minimumDecodes, delayMs / 1000.0));
-        QVERIFY(runStreamUntil(kiwi, window, fakeNow, thirdSlot + Slot::lengthMs + delayMs + 500));
-        QCOMPARE(window.capture->slotTiming.delay.correctionMs(), delayMs);
-        QCOMPARE(cut.keys(), (QList<qint64>{quarterMinuteMs, secondSlot, thirdSlot}));
-        double thirdSlotErrorMs = 0;
-        QVERIFY(slotStartErrorMs(cut.value(thirdSlot), &thirdSlotErrorMs));
-        QVERIFY2(std::abs(thirdSlotErrorMs) <= 25, qPrintable(QString::number(thirdSlotErrorMs)));
+        ReceiverChannel &channel = channelOf(window);
+        channel.deliverSlot(quarterMinuteMs, decodesLate(quarterMinuteMs, DelayRule::minimumDecodes, delayMs / 1000.0));
+        QVERIFY(runStreamUntil(kiwi, channel, fakeNow, thirdSlot + Slot::lengthMs + delayMs + 500));
+        QCOMPARE(channel.slotTiming().delay.correctionMs(), delayMs);
 
-        BandActivityView *view = window.bandActivityView;
+        BandActivityView *view = waterfall(window);
         const QImage picture = view->grab().toImage();
         const int bottom = qMin(view->yForAge(view->history().lineCount()), picture.height());
         // The lines across as drawn, by the slot each begins.
@@ -314,27 +363,28 @@ private Q_SLOTS:
             lineAges.insert(slotStartOf(view->history().timeMs(age)), age);
         }
         const int searched = qRound(3000 / lineMs);
-        for (auto slot = cut.cbegin(); slot != cut.cend(); ++slot) {
-            QVERIFY2(lineAges.contains(slot.key()), qPrintable(slotLabel(slot.key())));
+        for (const qint64 slot : {quarterMinuteMs, secondSlot, thirdSlot}) {
+            QVERIFY2(lineAges.contains(slot), qPrintable(slotLabel(slot)));
             // The slot's band, where its labels go, begins there too.
             LineAge newest = 0;
             LineAge oldest = 0;
-            QVERIFY(view->history().slotLines(slot.key(), &newest, &oldest));
-            QCOMPARE(oldest, lineAges.value(slot.key()));
+            QVERIFY(view->history().slotLines(slot, &newest, &oldest));
+            QCOMPARE(oldest, lineAges.value(slot));
+            // The audio that comes late puts a slot cut by the arrival alone
+            // that much before its mark; the third slot is cut on its mark.
             // As far as the slot begins before its mark, the line lies before
             // the mark's line (the newest line has age 0).
-            double errorMs = 0;
-            QVERIFY(slotStartErrorMs(slot.value(), &errorMs));
-            const LineAge expected = lineAges.value(slot.key()) + qRound(errorMs / lineMs);
+            const double errorMs = slot == thirdSlot ? 0.0 : -delayMs;
+            const LineAge expected = lineAges.value(slot) + qRound(errorMs / lineMs);
             const LineAge mark =
                 loudestLine(view->history(), MarkedReceiver::burstHz, expected - searched, expected + searched);
             QVERIFY2(std::abs(mark - expected) <= 1,
                      qPrintable(QStringLiteral("slot %1: its mark %2 lines old, expected %3 (line across %4, "
                                                "the slot %5 ms off its mark)")
-                                    .arg(slotLabel(slot.key()))
+                                    .arg(slotLabel(slot))
                                     .arg(mark)
                                     .arg(expected)
-                                    .arg(lineAges.value(slot.key()))
+                                    .arg(lineAges.value(slot))
                                     .arg(errorMs)));
         }
     }
@@ -353,29 +403,38 @@ private Q_SLOTS:
     void decodeLabelsAtTheirDf()
     {
         QFETCH(QStringList, highlighted);
-        qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
         const QByteArray audio = ft8SlotAudio({{QStringLiteral("CQ K1ABC FN42"), 1200, 0, -8},
                                                {QStringLiteral("TNX BOB 73 GL"), 2400, 0, -8}});
         QCOMPARE(audio.size(), Slot::byteCount);
-        ManualClock clock(quarterMinuteMs - 5000);
-        MainWindow window;
-        window.capture->captureDir = folder.filePath(QStringLiteral("capture"));
-        window.highlightCalls = highlighted;
+        QVERIFY(writeSetting(QStringLiteral("highlight/calls"), highlighted).isEmpty());
+        Engine engine;
+        startEngine(engine);
+        MainWindow window(engine);
         window.showBandActivity();
+        SimulatedKiwi kiwi;
+        kiwi.audio().addRecording(slotSamples(audio));
+        QVERIFY(connectOnProgramClock(engine, kiwi, folder.filePath(QStringLiteral("capture"))));
+        ReceiverChannel &channel = channelOf(window);
         // The picture as it was before the labels: the window takes the
         // slot's decodes in a queued call after this one.
         QImage unlabelled;
+        QList<qint64> decoded;
         const QMetaObject::Connection beforeLabels =
-            connect(window.capture, &KiwiAudioCapture::slotDecoded, this,
-                    [&window, &unlabelled] { unlabelled = window.bandActivityView->grab().toImage(); });
-        const qint64 slot = decodeOneSlot(window, clock, audio);
+            connect(&channel, &ReceiverChannel::slotDecoded, this, [&](qint64 slotStartMs) {
+                if (decoded.isEmpty())
+                    unlabelled = waterfall(window)->grab().toImage();
+                decoded << slotStartMs;
+            });
+        QVERIFY(runStreamUntil(kiwi, channel, fakeNow, quarterMinuteMs + Slot::lengthMs + 1000));
+        QTRY_VERIFY_WITH_TIMEOUT(!decoded.isEmpty() && !channel.decoding(), 60000);
         disconnect(beforeLabels);
+        const qint64 slot = decoded.first();
         QCOMPARE(slot, quarterMinuteMs);
         // Lines that are no decode get no label.
-        Q_EMIT window.capture->slotDecoded(slot, {parseDecodeLine(QStringLiteral("no decode"))});
-        QCoreApplication::sendPostedEvents();
+        channel.deliverSlot(slot, {parseDecodeLine(QStringLiteral("no decode"))});
+        QVERIFY(runQueuedWork());
 
-        BandActivityView *view = window.bandActivityView;
+        BandActivityView *view = waterfall(window);
         const QList<WaterfallDecode> labels = view->history().decodes().value(slot);
         QStringList calls;
         for (const WaterfallDecode &label : labels)
@@ -412,8 +471,7 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(view, &hover);
         QTRY_COMPARE(QToolTip::text(), label.line);
 
-        window.highlightCalls = QStringList{QStringLiteral("K1ABC")};
-        window.rehighlightBandActivity();
+        bandActivity(window)->setHighlight([](const QString &text) { return text.contains(QStringLiteral("K1ABC")); });
         QVERIFY(std::abs(yellowLeft() - labelX) <= 1);
     }
 
@@ -422,10 +480,12 @@ private Q_SLOTS:
     void slidersRecolourTheKeptLines()
     {
         SimulatedKiwi kiwi;
-        MainWindow window;
+        Engine engine;
+        startEngine(engine);
+        MainWindow window(engine);
         QVERIFY(streamWithBandActivity(window, kiwi, noiseOnly(), fakeNow + 3000));
         const auto brightness = [&window] {
-            BandActivityView *view = window.bandActivityView;
+            BandActivityView *view = waterfall(window);
             const QImage picture = view->grab(view->waterfallRect()).toImage();
             long sum = 0;
             for (int y = 0; y < view->history().lineCount(); ++y)
@@ -434,19 +494,19 @@ private Q_SLOTS:
             return sum;
         };
         const long usual = brightness();
-        window.bandActivityFloor->setValue(window.bandActivityFloor->maximum());
+        slider(window, true)->setValue(slider(window, true)->maximum());
         QVERIFY(brightness() < usual);
-        window.bandActivityFloor->setValue(window.bandActivityFloor->minimum());
+        slider(window, true)->setValue(slider(window, true)->minimum());
         const long lowFloor = brightness();
         QVERIFY(lowFloor > usual);
-        window.bandActivityContrast->setValue(window.bandActivityContrast->maximum());
+        slider(window, false)->setValue(slider(window, false)->maximum());
         QVERIFY(brightness() > lowFloor);
 
-        window.bandActivityDialog->close();
-        QTRY_VERIFY(!window.bandActivityDialog);
+        bandActivity(window)->close();
+        QTRY_VERIFY(!bandActivity(window));
         window.showBandActivity();
-        QCOMPARE(window.bandActivityFloor->value(), window.bandActivityFloor->minimum());
-        QCOMPARE(window.bandActivityContrast->value(), window.bandActivityContrast->maximum());
+        QCOMPARE(slider(window, true)->value(), slider(window, true)->minimum());
+        QCOMPARE(slider(window, false)->value(), slider(window, false)->maximum());
     }
 
     // Opening it twice shows one window; closing it removes it whole, and
@@ -454,33 +514,35 @@ private Q_SLOTS:
     void reopeningKeepsOneWindow()
     {
         SimulatedKiwi kiwi;
-        MainWindow window;
+        Engine engine;
+        startEngine(engine);
+        MainWindow window(engine);
         QVERIFY(streamWithBandActivity(window, kiwi, noiseOnly(), fakeNow + 3000));
         const int objectsOpen = window.findChildren<QObject *>().size();
-        QDialog *first = window.bandActivityDialog;
+        BandActivityWindow *first = bandActivity(window);
         window.showBandActivity();
-        QCOMPARE(window.bandActivityDialog, first);
+        QCOMPARE(bandActivity(window), first);
         QCOMPARE(bandActivityWindows(), 1);
         first->setGeometry(60, 70, 700, 380);
         const QRect placed = first->geometry();
 
         int objectsClosed = -1;
         for (int round = 0; round < 3; ++round) {
-            window.bandActivityDialog->close();
-            QTRY_VERIFY(!window.bandActivityDialog && !window.bandActivityView);
+            bandActivity(window)->close();
+            QTRY_VERIFY(!bandActivity(window));
             QCOMPARE(bandActivityWindows(), 0);
             if (objectsClosed < 0)
                 objectsClosed = window.findChildren<QObject *>().size();
             QCOMPARE(window.findChildren<QObject *>().size(), objectsClosed);
             // The audio goes on while the window is closed, and is not computed.
-            QVERIFY(runStreamUntil(kiwi, window, fakeNow, fakeNow + 1000));
+            QVERIFY(runStreamUntil(kiwi, channelOf(window), fakeNow, fakeNow + 1000));
             window.showBandActivity();
             QCOMPARE(bandActivityWindows(), 1);
             QCOMPARE(window.findChildren<QObject *>().size(), objectsOpen);
-            QCOMPARE(window.bandActivityView->history().lineCount(), 0);
-            QCOMPARE(window.bandActivityDialog->geometry(), placed);
-            QVERIFY(runStreamUntil(kiwi, window, fakeNow, fakeNow + 1000));
-            QVERIFY(window.bandActivityView->history().lineCount() > 0);
+            QCOMPARE(waterfall(window)->history().lineCount(), 0);
+            QCOMPARE(bandActivity(window)->geometry(), placed);
+            QVERIFY(runStreamUntil(kiwi, channelOf(window), fakeNow, fakeNow + 1000));
+            QVERIFY(waterfall(window)->history().lineCount() > 0);
         }
         QVERIFY(objectsClosed < objectsOpen);
     }

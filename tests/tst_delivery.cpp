@@ -1,14 +1,11 @@
-#include "core/decode/capture.h"
 #include "core/decode/decodejob.h"
 #include "core/decode/decodelines.h"
+#include "core/decode/slot.h"
+#include "core/decode/slotdecodes.h"
 #include "support/jt9lines.h"
 #include "support/testenv.h"
 
 #include <QDateTime>
-
-namespace {
-
-} // namespace
 
 class DeliveryTest : public QObject
 {
@@ -212,56 +209,86 @@ private Q_SLOTS:
     // slice that completes a slot comes before the slot.
     void deliveryInSlotOrder()
     {
-        KiwiAudioCapture capture;
+        SlotDecodes decodes;
         QStringList events;
-        const auto record = [&events](const char *kind) {
-            return [&events, kind](qint64 slotStart, const QList<Ft8Decode> &decodes) {
-                events << QStringLiteral("%1 %2 %3")
-                              .arg(QLatin1String(kind), slotLabel(slotStart),
-                                   decodeLinesOf(decodes).join(QLatin1Char('|')));
-            };
+        const auto record = [&events](const char *kind, qint64 slotStart, const QList<Ft8Decode> &records) {
+            events << QStringLiteral("%1 %2 %3")
+                          .arg(QLatin1String(kind), slotLabel(slotStart), decodeLinesOf(records).join(QLatin1Char('|')));
         };
-        QObject::connect(&capture, &KiwiAudioCapture::sliceDecoded, record("slice"));
-        QObject::connect(&capture, &KiwiAudioCapture::slotDecoded, record("slot"));
+        // As the channel hands them on: a slice's fresh records when there
+        // are some, then each finished slot that found something.
+        const auto finish = [&](qint64 slotStart, const QStringList &lines) {
+            const SlotDecodes::SliceResult result = decodes.addSlice(slotStart, false, parseDecodeLines(lines));
+            if (!result.fresh.isEmpty())
+                record("slice", slotStart, result.fresh);
+            for (const FinishedPass &pass : result.finished)
+                if (!pass.decodes.isEmpty())
+                    record("slot", pass.slotStartMs, pass.decodes);
+        };
         const qint64 first = utcMs(QStringLiteral("12:00:00")), second = utcMs(QStringLiteral("12:00:15")),
                      third = utcMs(QStringLiteral("12:00:30")), fourth = utcMs(QStringLiteral("12:00:45"));
-        for (qint64 slot : {first, second, third, fourth}) {
-            capture.slotOrder << slot;
-            capture.pendingSlots.insert(slot, PendingSlot());
-        }
+        for (qint64 slot : {first, second, third, fourth})
+            decodes.expect(slot, false);
         const QString a = QStringLiteral("120000 -9 0.2 900 ~ CQ K1ABC FN42");
         const QString b = QStringLiteral("120015 -9 0.2 1500 ~ CQ W9XYZ EN37");
         const QString c = QStringLiteral("120045 -9 0.2 600 ~ CQ G4ABC IO91");
-        const QPointer<KiwiAudioCapture> weak(&capture);
 
         for (int slice = 0; slice < 4; ++slice)
-            KiwiAudioCapture::sliceFinished(weak, second, slice == 2 ? QStringList{b, b} : QStringList{});
+            finish(second, slice == 2 ? QStringList{b, b} : QStringList{});
         QCOMPARE(events, QStringList{QStringLiteral("slice 12:00:15 %1|%1").arg(b)});
-        QCOMPARE(capture.completedSlots.keys(), QList<qint64>{second});
         for (int slice = 0; slice < 4; ++slice)
-            KiwiAudioCapture::sliceFinished(weak, third, {});
-        KiwiAudioCapture::sliceFinished(weak, fourth, {c});
+            finish(third, {});
+        finish(fourth, {c});
         events.clear();
         for (int slice = 0; slice < 4; ++slice)
-            KiwiAudioCapture::sliceFinished(weak, first, slice == 3 ? QStringList{a} : QStringList{});
+            finish(first, slice == 3 ? QStringList{a} : QStringList{});
         QCOMPARE(events, (QStringList{QStringLiteral("slice 12:00:00 %1").arg(a), QStringLiteral("slot 12:00:00 %1").arg(a),
                                       QStringLiteral("slot 12:00:15 %1").arg(b)}));
-        QCOMPARE(capture.slotOrder, QList<qint64>{fourth});
-        QVERIFY(capture.completedSlots.isEmpty());
+        QVERIFY(decodes.decoding());
 
         events.clear();
         for (int slice = 1; slice < 4; ++slice)
-            KiwiAudioCapture::sliceFinished(weak, fourth, {});
+            finish(fourth, {});
         QCOMPARE(events, QStringList{QStringLiteral("slot 12:00:45 %1").arg(c)});
-        QVERIFY(capture.slotOrder.isEmpty());
-        QVERIFY(capture.pendingSlots.isEmpty());
+        QVERIFY(!decodes.decoding());
 
-        // A slot no longer pending (after a reset) and a capture that is gone
-        // take no results.
+        // A slot no longer expected (after a reset) takes no results.
         events.clear();
-        KiwiAudioCapture::sliceFinished(weak, first, {a});
-        KiwiAudioCapture::sliceFinished(QPointer<KiwiAudioCapture>(), first, {a});
+        decodes.expect(third, false);
+        decodes.clear();
+        finish(first, {a});
+        finish(third, {a});
         QVERIFY(events.isEmpty());
+    }
+
+    // A whole pass's slice may be done before the slot's early pass has all
+    // of its own: a message that one pass's slices delivered is not
+    // delivered again by the other's, while a pass's own slices repeat the
+    // messages of their overlaps as before.
+    void slicesOfBothPassesDeliverAMessageOnce()
+    {
+        SlotDecodes decodes;
+        const qint64 slot = utcMs(QStringLiteral("12:00:15"));
+        decodes.expect(slot, true);
+        decodes.expect(slot, false);
+        const QList<Ft8Decode> a = parseDecodeLines({QStringLiteral("120015 -9 0.2 800 ~ CQ K1ABC FN42")});
+        const QList<Ft8Decode> b = parseDecodeLines({QStringLiteral("120015 -9 0.2 2500 ~ CQ W9XYZ EN37")});
+        const auto fresh = [&](bool early, const QList<Ft8Decode> &records) {
+            return decodeLinesOf(decodes.addSlice(slot, early, records).fresh);
+        };
+        QCOMPARE(fresh(true, a), decodeLinesOf(a));
+        QCOMPARE(fresh(true, a), decodeLinesOf(a));
+        QCOMPARE(fresh(false, a + b), decodeLinesOf(b));
+        QCOMPARE(fresh(true, b), QStringList());
+        // The slot's records go out once too, with the early pass.
+        const QList<FinishedPass> early = decodes.addSlice(slot, true, {}).finished;
+        QCOMPARE(early.size(), 1);
+        QCOMPARE(decodeLinesOf(early[0].decodes), decodeLinesOf(mergeSlotDecodes(a + b)));
+        QCOMPARE(fresh(false, a), QStringList());
+        QCOMPARE(fresh(false, {}), QStringList());
+        const QList<FinishedPass> whole = decodes.addSlice(slot, false, {}).finished;
+        QCOMPARE(whole.size(), 1);
+        QVERIFY(whole[0].decodes.isEmpty());
     }
 };
 

@@ -6,17 +6,24 @@
 // minute.
 
 #include "gui/mainwindow.h"
+#include "gui/statuslogwindow.h"
 #include "core/outputs/pskreporterformat.h"
 #include "core/outputs/psksettings.h"
 #include "core/outputs/remoteline.h"
-#include "core/decode/capture.h"
 #include "core/decode/sender.h"
 #include "core/decode/slot.h"
 #include "core/link/receiversettings.h"
+#include "core/engine/engine.h"
+#include "core/store/datapaths.h"
+#include "core/base/clock.h"
 #include "core/base/duration.h"
+#include "core/decode/slottiming.h"
 #include "support/activitycapture.h"
 #include "support/bridgeclient.h"
 #include "support/filecontent.h"
+#include "support/ft8audio.h"
+#include "support/manualclock.h"
+#include "support/simulatedstream.h"
 #include "support/ipfixcollector.h"
 #include "support/menucommand.h"
 #include "support/modalwatcher.h"
@@ -40,6 +47,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTime>
@@ -154,13 +162,70 @@ private Q_SLOTS:
         }
     }
 
+    // An FT8 slot is decoded early from its first 11.8 s, then whole: each
+    // of its messages (none in the slices' overlaps, which a slice's records
+    // repeat) reaches the listeners once, from the early pass,
+    // though the whole pass finds them all again (and the delay correction
+    // learns from what it found). The simulated receiver runs on the
+    // program clock.
+    void eachMessageOnceThoughBothPassesFindIt()
+    {
+        const QList<Ft8Signal> sent{{QStringLiteral("CQ K1ABC FN42"), 600, 0.0, -8},
+                                    {QStringLiteral("W9XYZ K1ABC -11"), 1600, 0.1, -8},
+                                    {QStringLiteral("DL1AA G4ABC JO22"), 2400, -0.1, -8}};
+        const QByteArray audio = ft8SlotAudio(sent);
+        QCOMPARE(audio.size(), Slot::byteCount);
+        qint64 clockMs = quarterMinuteMs - 4000;
+        Clock::setSource([&clockMs] { return clockMs; });
+        writeProfileWithFreeBridgePort();
+        engine = std::make_unique<Engine>();
+        QString failure;
+        QVERIFY2(engine->start(StartOptions(), &failure), qPrintable(failure));
+        // The decoder is found, and early decodes are what the program starts with.
+        QVERIFY(runQueuedWork());
+        QVERIFY(engine->decodeSettings().earlyDecodes);
+        SimulatedKiwi receiver;
+        receiver.audio().addRecording(slotSamples(audio));
+        QVERIFY(connectOnProgramClock(*engine, receiver, work.filePath(QStringLiteral("early-capture"))));
+        ReceiverChannel &channel = *engine->channels().first();
+        QStringList sliceMessages;
+        QStringList slotMessages;
+        const auto keep = [](QStringList &messages) {
+            return [&messages](qint64 slotStartMs, const QList<Ft8Decode> &decodes) {
+                QCOMPARE(slotStartMs, quarterMinuteMs);
+                for (const Ft8Decode &decode : decodes)
+                    messages << decode.message;
+                messages.sort();
+            };
+        };
+        connect(&channel, &ReceiverChannel::sliceDecoded, this, keep(sliceMessages));
+        connect(&channel, &ReceiverChannel::slotDecoded, this, keep(slotMessages));
+
+        // The first part is cut 11.8 s into the slot, the slot at its end.
+        QVERIFY(runStreamUntil(receiver, channel, clockMs, quarterMinuteMs + 13000));
+        QTRY_COMPARE_WITH_TIMEOUT(slotMessages, sortedMessages(sent), 60000);
+        QCOMPARE(sliceMessages, sortedMessages(sent));
+        QCOMPARE(channel.slotTiming().delay.decodeCount(), 0);
+        QVERIFY(runStreamUntil(receiver, channel, clockMs, quarterMinuteMs + Slot::lengthMs + 1000));
+        QTRY_COMPARE_WITH_TIMEOUT(channel.slotTiming().delay.decodeCount(), int(sent.size()), 60000);
+        QVERIFY(!channel.decoding());
+        QVERIFY(runQueuedWork());
+        QCOMPARE(sliceMessages, sortedMessages(sent));
+        QCOMPARE(slotMessages, sortedMessages(sent));
+    }
+
     void cleanup()
     {
         client.reset();
         window.reset();
+        engine.reset();
+        Clock::setSource({});
     }
 
 private:
+    const QTableWidget &decodeTable() const { return *window->findChild<QTableWidget *>(); }
+    QString statusLine() const { return window->statusBar()->findChild<QLabel *>()->text(); }
+
     // 1 and 2: three slots of FT8 audio, played live on the wall clock by a
     // receiver with a real one's rate and a network's delay.
     void playSampleBandLive()
@@ -194,9 +259,14 @@ private:
         spotting.write(store);
         ActivityCapture activity;
         const quint16 bridgePort = writeProfileWithFreeBridgePort();
-        window = std::make_unique<MainWindow>();
+        engine = std::make_unique<Engine>();
+        QString failure;
+        QVERIFY2(engine->start(StartOptions(), &failure), step(3, failure));
         // The program's own folder is the build tree, shared with other tests.
-        window->capture->captureDir = work.filePath(QStringLiteral("capture"));
+        DecodeSettings decoding = engine->decodeSettings();
+        decoding.captureFolder = work.filePath(QStringLiteral("capture"));
+        engine->setDecodeSettings(decoding);
+        window = std::make_unique<MainWindow>(*engine);
         window->show();
         ModalWatcher unexpected;
         // Wherever WSJT-X is installed; on Debian it is /usr/bin/jt9.
@@ -210,7 +280,7 @@ private:
         client = std::make_unique<BridgeClient>();
         QVERIFY2(client->attach(bridgePort),
                  step(3, QStringLiteral("no ready line from the bridge on port %1").arg(bridgePort)));
-        QVERIFY2(QTest::qWaitFor([&] { return window->bridgeClients.size() == 1; }),
+        QVERIFY2(QTest::qWaitFor([&] { return engine->bridgeClientCount() == 1; }),
                  step(3, QStringLiteral("the bridge did not take the client")));
     }
 
@@ -240,7 +310,7 @@ private:
     // 4: two whole neighbouring slots, each with what was sent in it, once.
     void checkTwoSlotsOnScreen()
     {
-        const QTableWidget &table = *window->decodeTable;
+        const QTableWidget &table = decodeTable();
         const bool twoSlots =
             QTest::qWaitFor([&] { return tableLabels(table).size() >= 2; }, twoSlotsTimeoutMs);
         const QStringList labels = tableLabels(table);
@@ -267,17 +337,17 @@ private:
     void checkBridgeAndStatus()
     {
         // Everything the bridge wrote before it has come with a sentinel.
-        const QStringList remote = bridgeKeys(client->decodesUpToSentinel(*window));
+        const QStringList remote = bridgeKeys(client->decodesUpToSentinel(*engine));
         QVERIFY2(client->received().startsWith(bridgeReadyLine()),
                  step(4, QStringLiteral("the bridge client's first line is not the ready line")));
-        const QStringList shown = tableKeys(*window->decodeTable);
+        const QStringList shown = tableKeys(decodeTable());
         QVERIFY2(remote == shown, step(4, QStringLiteral("the bridge sent [%1] for the table's [%2]")
                                               .arg(remote.join(", "), shown.join(", "))));
 
-        QVERIFY2(window->statusLabel->text() == statusText(true, true, decodes),
-                 step(4, QStringLiteral("the status line reads \"%1\"").arg(window->statusLabel->text())));
+        QVERIFY2(statusLine() == statusText(true, true, decodes),
+                 step(4, QStringLiteral("the status line reads \"%1\"").arg(statusLine())));
 
-        const QJsonArray good = QJsonDocument::fromJson(readFile(MainWindow::goodReceiversPath())).array();
+        const QJsonArray good = QJsonDocument::fromJson(readFile(DataPaths::goodReceivers())).array();
         const QJsonObject entry = good.at(0).toObject();
         QVERIFY2(good.size() == 1 && entry[QStringLiteral("Host")] == QStringLiteral("127.0.0.1")
                      && entry[QStringLiteral("Port")].toInt() == kiwi.port()
@@ -288,10 +358,10 @@ private:
     // 4: ALL.TXT holds each decode of the table once, in WSJT-X's form.
     void checkDecodeLog()
     {
-        QVERIFY2(QFile::exists(MainWindow::decodeLogPath()), step(4, QStringLiteral("there is no ALL.TXT")));
+        QVERIFY2(QFile::exists(DataPaths::decodeLog()), step(4, QStringLiteral("there is no ALL.TXT")));
         const QStringList logged =
-            QString::fromUtf8(readFile(MainWindow::decodeLogPath())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        const QTableWidget &table = *window->decodeTable;
+            QString::fromUtf8(readFile(DataPaths::decodeLog())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QTableWidget &table = decodeTable();
         QStringList expected;
         for (int row = 0; row < table.rowCount(); ++row) {
             const auto cell = [&](int column) { return table.item(row, column)->text(); };
@@ -317,8 +387,9 @@ private:
     // messages, each once, from the receiver on the dial frequency.
     void closeAndCheckSpots()
     {
-        const QStringList labels = tableLabels(*window->decodeTable);
+        const QStringList labels = tableLabels(decodeTable());
         window.reset();
+        engine.reset();
         QVERIFY2(collector.waitFor(1), step(6, QStringLiteral("the collector received no spots")));
         QStringList expected;
         QSet<QString> calls;
@@ -356,11 +427,11 @@ private:
     {
         menuCommand(*window, QStringLiteral("Disconnect Receiver"))->trigger();
         const qint64 disconnectedMs = QDateTime::currentMSecsSinceEpoch();
-        QVERIFY2(window->statusLabel->text() == statusText(false, true, 0),
+        QVERIFY2(statusLine() == statusText(false, true, 0),
                  step(5, QStringLiteral("after disconnecting the status line reads \"%1\"")
-                             .arg(window->statusLabel->text())));
+                             .arg(statusLine())));
 
-        const QJsonDocument log = QJsonDocument::fromJson(readFile(MainWindow::statusLogPath()));
+        const QJsonDocument log = QJsonDocument::fromJson(readFile(DataPaths::statusLog()));
         const QJsonArray sessions = log[QStringLiteral("Sessions")].toArray();
         QVERIFY2(sessions.size() == 1,
                  step(5, QStringLiteral("the status log holds %1 sessions").arg(sessions.size())));
@@ -381,8 +452,9 @@ private:
                              .arg(longest)));
 
         menuCommand(*window, QStringLiteral("Status Log"))->trigger();
-        QVERIFY2(window->statusLogView, step(5, QStringLiteral("View > Status Log opened no window")));
-        const QString history = window->statusLogView->toPlainText();
+        auto *statusLog = window->findChild<StatusLogWindow *>();
+        QVERIFY2(statusLog, step(5, QStringLiteral("View > Status Log opened no window")));
+        const QString history = statusLog->findChild<QPlainTextEdit *>()->toPlainText();
         const QString duration = formatDuration(seconds);
         const QStringList expectedLines{
             QStringLiteral("CURRENT CONNECTION\nDisconnected\n"),
@@ -396,13 +468,14 @@ private:
         for (const QString &line : expectedLines)
             QVERIFY2(history.contains(line), step(5, QStringLiteral("the history lacks \"%1\"; it reads:\n%2")
                                                          .arg(line.trimmed(), history)));
-        window->statusLogDialog->close();
+        statusLog->close();
     }
 
     const QList<QList<Ft8Signal>> &periods = sampleBandPeriods();
     SimulatedKiwi kiwi;
     QString port;
     QTemporaryDir work;
+    std::unique_ptr<Engine> engine;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<BridgeClient> client;
     IpfixCollector collector;

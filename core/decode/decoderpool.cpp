@@ -140,11 +140,12 @@ bool DecoderPool::makeRoom(DecoderQueue *queue, const SlotWork &work)
         Q_EMIT queue->activity(QStringLiteral("Slot %1 not decoded: %2 slots are still waiting for jt9.")
                                    .arg(slotLabel(dropped))
                                    .arg(slots));
-    if (!oldest)
-        return false;
-    jobs.removeOne(oldest);
+    // The new slot is the one dropped when none waits; its channel is told
+    // either way, as it expects every slot it handed in.
+    if (oldest)
+        jobs.removeOne(oldest);
     Q_EMIT queue->slotDropped(dropped, false);
-    return true;
+    return bool(oldest);
 }
 
 void DecoderPool::forget(const DecoderQueue *queue)

@@ -4,7 +4,7 @@
 
 void SlotDecodes::expect(qint64 slotStartMs, bool early)
 {
-    order.append({slotStartMs, early, 0, {}});
+    order.append({slotStartMs, early, 0, {}, {}});
 }
 
 QList<FinishedPass> SlotDecodes::drop(qint64 slotStartMs, bool early)
@@ -27,7 +27,10 @@ SlotDecodes::SliceResult SlotDecodes::addSlice(qint64 slotStartMs, bool early, c
     if (pass == order.end())
         return {};
     SliceResult result;
-    result.fresh = fresh(slotStartMs, decodes);
+    result.fresh = freshInSlice(*pass, decodes);
+    for (const Ft8Decode &decode : qAsConst(result.fresh))
+        if (decode.valid)
+            pass->sliceKeys.insert(decode.messageKey);
     pass->decodes += decodes;
     ++pass->reportedSlices;
     result.finished = deliverReady();
@@ -49,6 +52,21 @@ QList<Ft8Decode> SlotDecodes::fresh(qint64 slotStartMs, const QList<Ft8Decode> &
     for (const Ft8Decode &decode : decodes)
         if (!decode.valid || !seen->contains(decode.messageKey))
             kept.append(decode);
+    return kept;
+}
+
+QList<Ft8Decode> SlotDecodes::freshInSlice(const Pending &pass, const QList<Ft8Decode> &decodes) const
+{
+    QList<Ft8Decode> kept = fresh(pass.slotStartMs, decodes);
+    for (const Pending &other : order) {
+        if (other.slotStartMs != pass.slotStartMs || other.early == pass.early)
+            continue;
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [&other](const Ft8Decode &decode) {
+                                      return decode.valid && other.sliceKeys.contains(decode.messageKey);
+                                  }),
+                   kept.end());
+    }
     return kept;
 }
 

@@ -55,10 +55,16 @@ private:
         bool early = false;
         int reportedSlices = 0;
         QList<Ft8Decode> decodes;
+        // The message keys its slices delivered.
+        QSet<QString> sliceKeys;
         bool done() const { return reportedSlices >= sliceCount; }
     };
 
     QList<Ft8Decode> fresh(qint64 slotStartMs, const QList<Ft8Decode> &decodes) const;
+    // A slice's records that neither a finished pass of the slot nor the
+    // slices of its other pass delivered: the whole pass's first slices
+    // may be done before the early pass has all of its own.
+    QList<Ft8Decode> freshInSlice(const Pending &pass, const QList<Ft8Decode> &decodes) const;
     QList<FinishedPass> deliverReady();
 
     QList<Pending> order;
