@@ -14,9 +14,6 @@ constexpr int byteCount = 2 * sampleCount;
 // has settled before samples are kept.
 constexpr qint64 firstSlotLeadMs = 2500;
 constexpr int sliceCount = 4;
-// Slots waiting for their decodes, at most: a minute of audio. Real time
-// never comes near it, as a slot decodes in a few seconds.
-constexpr int mostWaitingSlots = 4;
 } // namespace Slot
 
 // The start of the slot a time lies in: the multiple of the slot length
