@@ -9,6 +9,7 @@
 #include "support/ft8audio.h"
 #include "support/manualclock.h"
 #include "support/slotfeed.h"
+#include "support/startedengine.h"
 #include "support/testenv.h"
 #include "support/channeldecodes.h"
 #include "support/profilefile.h"
@@ -38,16 +39,6 @@ QStringList messagesOf(const QList<RemoteDecode> &decodes)
     return messages;
 }
 
-// An engine started on a bridge port of its own.
-std::unique_ptr<Engine> startedEngine()
-{
-    auto engine = std::make_unique<Engine>();
-    QString failure;
-    if (!engine->start(StartOptions(), &failure))
-        qWarning("%s", qPrintable(failure));
-    return engine;
-}
-
 std::unique_ptr<Engine> engineWithOwnBridgePort()
 {
     writeProfileWithFreeBridgePort();
@@ -68,11 +59,6 @@ QTcpServer *listeningSocket(const Engine &engine)
 QString statusLine(const MainWindow &window)
 {
     return window.statusBar()->findChild<QLabel *>()->text();
-}
-
-ReceiverChannel &firstChannel(const Engine &engine)
-{
-    return *engine.channels().first();
 }
 
 } // namespace

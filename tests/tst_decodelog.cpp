@@ -7,6 +7,7 @@
 #include "support/jt9lines.h"
 #include "support/menucommand.h"
 #include "support/scratchfilesystem.h"
+#include "support/startedengine.h"
 #include "support/testenv.h"
 #include "support/channeldecodes.h"
 #include "support/profilefile.h"
@@ -33,37 +34,6 @@ public Q_SLOTS:
 public:
     QList<QUrl> urls;
 };
-
-namespace {
-
-// An engine started with these channels, or with the profile's when none.
-std::unique_ptr<Engine> startedEngine(const QList<ChannelConfig> &channels = {})
-{
-    auto engine = std::make_unique<Engine>();
-    StartOptions options;
-    options.channels = channels;
-    QString failure;
-    if (!engine->start(options, &failure))
-        qWarning("%s", qPrintable(failure));
-    return engine;
-}
-
-ChannelConfig channelOn(double frequencyMhz, Mode mode = Mode::Ft8)
-{
-    ChannelConfig channel;
-    channel.host = QStringLiteral("127.0.0.1");
-    channel.port = 8073;
-    channel.frequencyMhz = frequencyMhz;
-    channel.mode = mode;
-    return channel;
-}
-
-ReceiverChannel &firstChannel(const Engine &engine)
-{
-    return *engine.channels().first();
-}
-
-} // namespace
 
 class DecodeLogTest : public QObject
 {
@@ -148,7 +118,7 @@ private Q_SLOTS:
         const auto engine = startedEngine({channelOn(7.074), channelOn(14.080, Mode::Ft4)});
         QCOMPARE(engine->channels().size(), 2);
         announceSlot(*engine->channels().at(0), datedSlotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
-        announceSlot(*engine->channels().at(1), datedSlotMs + 7500, {"123022  -3  0.2  950 ~  CQ W9XYZ EN37"});
+        announceSlot(*engine->channels().at(1), datedSlotMs + 7500, {"123022  -3  0.2  950 +  CQ W9XYZ EN37"});
         announceSlot(*engine->channels().at(0), datedSlotMs + 15000, {"123030  -9 -0.2  627 ~  CQ N0CALL FN31"});
         QCOMPARE(readFile(DataPaths::decodeLog()),
                  QByteArray("261016_123015     7.074 Rx FT8    -12  0.3 1234 CQ K1ABC FN42\n"
