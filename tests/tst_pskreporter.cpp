@@ -108,6 +108,16 @@ QStringList busySlot(int count)
     return lines;
 }
 
+// The collector listening, and stored as the server the program spots to.
+bool listenAsStoredServer(IpfixCollector &collector)
+{
+    if (!collector.listen())
+        return false;
+    QSettings store = settingsStore();
+    collectorSettings(collector.port()).write(store);
+    return true;
+}
+
 // Looks the name up and waits for the answer, found or not.
 bool lookedUp(const QString &host)
 {
@@ -757,9 +767,7 @@ private Q_SLOTS:
     void finishedSlotsAreSpotted()
     {
         IpfixCollector collector;
-        QVERIFY(collector.listen());
-        QSettings store = settingsStore();
-        collectorSettings(collector.port()).write(store);
+        QVERIFY(listenAsStoredServer(collector));
         Timings::current().pskReporter.sendIntervalMs = 50;
         ManualClock clock(datedSlotMs + 15000);
         const auto engine = startedEngine({channelOn(7.074)});
@@ -797,9 +805,7 @@ private Q_SLOTS:
     void channelsSpotAtTheirOwnDialAndMode()
     {
         IpfixCollector collector;
-        QVERIFY(collector.listen());
-        QSettings store = settingsStore();
-        collectorSettings(collector.port()).write(store);
+        QVERIFY(listenAsStoredServer(collector));
         ManualClock clock(datedSlotMs + 15000);
         {
             const auto engine = startedEngine({channelOn(14.074), channelOn(7.0475, Mode::Ft4)});
@@ -819,9 +825,7 @@ private Q_SLOTS:
     void pendingSpotsGoWhenTheEngineEnds()
     {
         IpfixCollector collector;
-        QVERIFY(collector.listen());
-        QSettings store = settingsStore();
-        collectorSettings(collector.port()).write(store);
+        QVERIFY(listenAsStoredServer(collector));
         ManualClock clock(datedSlotMs + 15000);
         {
             const auto engine = startedEngine();
