@@ -1,17 +1,22 @@
+#include "core/engine/engine.h"
+#include "core/outputs/bridgeserver.h"
+#include "core/store/datapaths.h"
 #include "gui/mainwindow.h"
-#include "core/decode/capture.h"
 #include "support/activitycapture.h"
 #include "support/bridgeclient.h"
 #include "support/filecontent.h"
+#include "support/jt9lines.h"
 #include "support/ft8audio.h"
 #include "support/manualclock.h"
 #include "support/slotfeed.h"
+#include "support/startedengine.h"
 #include "support/testenv.h"
 #include "support/channeldecodes.h"
 #include "support/profilefile.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QStatusBar>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTcpServer>
@@ -34,10 +39,26 @@ QStringList messagesOf(const QList<RemoteDecode> &decodes)
     return messages;
 }
 
-std::unique_ptr<MainWindow> windowWithOwnBridgePort()
+std::unique_ptr<Engine> engineWithOwnBridgePort()
 {
     writeProfileWithFreeBridgePort();
-    return std::make_unique<MainWindow>();
+    return startedEngine();
+}
+
+quint16 bridgePort(const Engine &engine)
+{
+    return quint16(engine.bridge()->port());
+}
+
+// The bridge's listening socket, while it listens.
+QTcpServer *listeningSocket(const Engine &engine)
+{
+    return engine.bridge()->findChild<QTcpServer *>();
+}
+
+QString statusLine(const MainWindow &window)
+{
+    return window.statusBar()->findChild<QLabel *>()->text();
 }
 
 } // namespace
@@ -51,9 +72,9 @@ class BridgeTest : public QObject
     ManualClock clock{quarterMinuteMs};
 
     // What the client has received, without sentinels, once the next one is in.
-    static QStringList messagesUpToSentinel(MainWindow &window, BridgeClient &client)
+    static QStringList messagesUpToSentinel(Engine &engine, BridgeClient &client)
     {
-        return messagesOf(client.decodesUpToSentinel(window));
+        return messagesOf(client.decodesUpToSentinel(engine));
     }
 
 private Q_SLOTS:
@@ -66,134 +87,132 @@ private Q_SLOTS:
     {
         const quint16 port = writeProfileWithFreeBridgePort();
         ActivityCapture activity;
-        MainWindow window;
-        QVERIFY(window.bridgeListening());
-        QCOMPARE(window.bridgePort, int(port));
-        QCOMPARE(window.bridgeServer->serverAddress(), QHostAddress(QHostAddress::LocalHost));
-        QCOMPARE(window.bridgeServer->serverPort(), port);
+        const auto engine = startedEngine();
+        QVERIFY(engine->bridge()->isListening());
+        QCOMPARE(bridgePort(*engine), port);
+        QCOMPARE(listeningSocket(*engine)->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+        QCOMPARE(listeningSocket(*engine)->serverPort(), port);
         QVERIFY(activity.contains(
             QStringLiteral("Local WSJT bridge listening on 127.0.0.1:%1.").arg(port)));
     }
 
     void greetsAndForgetsClients()
     {
-        const auto window = windowWithOwnBridgePort();
+        const auto engine = engineWithOwnBridgePort();
+        MainWindow window(*engine);
         ActivityCapture activity;
         BridgeClient client;
-        QVERIFY(client.attach(quint16(window->bridgePort)));
+        QVERIFY(client.attach(bridgePort(*engine)));
         QCOMPARE(client.received(), QByteArray("TORVBRIDGE2|READY\n"));
-        QCOMPARE(window->bridgeClients.size(), 1);
-        QCOMPARE(window->bridgeClients.first()
-                     ->socketOption(QAbstractSocket::LowDelayOption)
-                     .toInt(),
-                 1);
+        QCOMPARE(engine->bridgeClientCount(), 1);
+        const QList<QTcpSocket *> clients = engine->bridge()->findChildren<QTcpSocket *>();
+        QCOMPARE(clients.size(), 1);
+        QCOMPARE(clients.first()->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
         QVERIFY(activity.contains(QStringLiteral("WSJT bridge client connected: 127.0.0.1:%1")
                                       .arg(client.socket.localPort())));
-        QCOMPARE(window->statusLabel->text(),
-                 QStringLiteral("Kiwi Disconnected | Bridge Connected | TDecodes 0"));
+        QCOMPARE(statusLine(window), QStringLiteral("Kiwi Disconnected | Bridge Connected | TDecodes 0"));
 
         client.socket.disconnectFromHost();
-        QTRY_VERIFY(window->bridgeClients.isEmpty());
+        QTRY_COMPARE(engine->bridgeClientCount(), 0);
         QVERIFY(activity.contains(QStringLiteral("WSJT bridge client disconnected; 0 client(s) remain.")));
-        QCOMPARE(window->statusLabel->text(),
-                 QStringLiteral("Kiwi Disconnected | Bridge Disconnected | TDecodes 0"));
+        QCOMPARE(statusLine(window), QStringLiteral("Kiwi Disconnected | Bridge Disconnected | TDecodes 0"));
     }
 
     void oneLinePerDecodeAcrossSlices()
     {
-        const auto window = windowWithOwnBridgePort();
+        const auto engine = engineWithOwnBridgePort();
+        ReceiverChannel &channel = firstChannel(*engine);
         BridgeClient client;
-        QVERIFY(client.attach(quint16(window->bridgePort)));
+        QVERIFY(client.attach(bridgePort(*engine)));
         const QString label = QStringLiteral("12:00:15");
-        handleSlice(*window, label, {cqLine(), QStringLiteral("not a decode ~ at all"),
+        handleSlice(channel, label, {cqLine(), QStringLiteral("not a decode ~ at all"),
                                      cqLine(QStringLiteral("-10"))});
-        QCOMPARE(window->lastBridgeOutputMs, clock.nowMs());
-        QCOMPARE(window->lastBridgeOutputCount, 3);
-        handleSlice(*window, label, {cqLine(QStringLiteral("-14"), QStringLiteral("0.5"))});
-        handleSlice(*window, label, {jt9Line(QStringLiteral("-9"), QStringLiteral("0.1"), 1500,
+        QCOMPARE(engine->bridge()->lastOutputMs(), clock.nowMs());
+        QCOMPARE(engine->bridge()->lastOutputCount(), 3);
+        handleSlice(channel, label, {cqLine(QStringLiteral("-14"), QStringLiteral("0.5"))});
+        handleSlice(channel, label, {jt9Line(QStringLiteral("-9"), QStringLiteral("0.1"), 1500,
                                              QStringLiteral("cq k1abc   fn42"))});
-        handleSlice(*window, label, {cqLine(QStringLiteral("+2"), QStringLiteral("-0.2"))});
-        QCOMPARE(window->lastBridgeOutputCount, 1);
+        handleSlice(channel, label, {cqLine(QStringLiteral("+2"), QStringLiteral("-0.2"))});
+        QCOMPARE(engine->bridge()->lastOutputCount(), 1);
 
-        QCOMPARE(messagesUpToSentinel(*window, client), QStringList{"120015 CQ K1ABC FN42"});
+        QCOMPARE(messagesUpToSentinel(*engine, client), QStringList{"120015 CQ K1ABC FN42"});
         const RemoteDecode first = client.decodes().first();
         QVERIFY((first == RemoteDecode{"120015", "-12", "0.3", "1500", "CQ K1ABC FN42"}));
     }
 
     void laterSlotIsWrittenAgain()
     {
-        const auto window = windowWithOwnBridgePort();
+        const auto engine = engineWithOwnBridgePort();
         BridgeClient client;
-        QVERIFY(client.attach(quint16(window->bridgePort)));
-        handleSlice(*window, QStringLiteral("12:00:15"), {cqLine()});
-        handleSlice(*window, QStringLiteral("12:00:30"), {cqLine()});
-        QCOMPARE(messagesUpToSentinel(*window, client),
+        QVERIFY(client.attach(bridgePort(*engine)));
+        handleSlice(firstChannel(*engine), QStringLiteral("12:00:15"), {cqLine()});
+        handleSlice(firstChannel(*engine), QStringLiteral("12:00:30"), {cqLine()});
+        QCOMPARE(messagesUpToSentinel(*engine, client),
                  (QStringList{"120015 CQ K1ABC FN42", "120030 CQ K1ABC FN42"}));
     }
 
     void suppressedForNinetySeconds()
     {
-        const auto window = windowWithOwnBridgePort();
+        const auto engine = engineWithOwnBridgePort();
+        ReceiverChannel &channel = firstChannel(*engine);
         BridgeClient client;
-        QVERIFY(client.attach(quint16(window->bridgePort)));
+        QVERIFY(client.attach(bridgePort(*engine)));
         const QString label = QStringLiteral("12:00:15");
-        handleSlice(*window, label, {cqLine()});
+        handleSlice(channel, label, {cqLine()});
         clock.advance(90000);
-        handleSlice(*window, label, {cqLine()});
-        QCOMPARE(messagesUpToSentinel(*window, client), QStringList{"120015 CQ K1ABC FN42"});
+        handleSlice(channel, label, {cqLine()});
+        QCOMPARE(messagesUpToSentinel(*engine, client), QStringList{"120015 CQ K1ABC FN42"});
         clock.advance(1);
-        handleSlice(*window, label, {cqLine()});
-        QCOMPARE(messagesUpToSentinel(*window, client),
+        handleSlice(channel, label, {cqLine()});
+        QCOMPARE(messagesUpToSentinel(*engine, client),
                  (QStringList{"120015 CQ K1ABC FN42", "120015 CQ K1ABC FN42"}));
     }
 
     void nothingKeptWithoutClient()
     {
-        const auto window = windowWithOwnBridgePort();
+        const auto engine = engineWithOwnBridgePort();
         const QString label = QStringLiteral("12:00:15");
-        handleSlice(*window, label, {cqLine()});
-        QCOMPARE(window->lastBridgeOutputMs, qint64(0));
+        handleSlice(firstChannel(*engine), label, {cqLine()});
+        QCOMPARE(engine->bridge()->lastOutputMs(), qint64(0));
 
         BridgeClient client;
-        QVERIFY(client.attach(quint16(window->bridgePort)));
-        handleSlice(*window, label, {cqLine()});
-        QCOMPARE(messagesUpToSentinel(*window, client), QStringList{"120015 CQ K1ABC FN42"});
+        QVERIFY(client.attach(bridgePort(*engine)));
+        handleSlice(firstChannel(*engine), label, {cqLine()});
+        QCOMPARE(messagesUpToSentinel(*engine, client), QStringList{"120015 CQ K1ABC FN42"});
     }
 
+    // A client whose connection the bridge has not taken yet when a slice
+    // comes gets nothing of it, and the slice is not remembered for it.
     void nothingKeptWhileClientsAreConnecting()
     {
-        const auto window = windowWithOwnBridgePort();
-        // Nobody listens there, so this socket stays "connecting" until the
-        // event loop runs again.
-        auto *connecting = new QTcpSocket;
-        connecting->connectToHost(QHostAddress::LocalHost, freeLoopbackPort());
-        QVERIFY(connecting->state() != QAbstractSocket::ConnectedState);
-        window->bridgeClients.append(connecting);
+        const auto engine = engineWithOwnBridgePort();
         const QString label = QStringLiteral("12:00:15");
-        window->sendBridgeDecodes(label, parseDecodeLines({cqLine()}));
-        window->bridgeClients.removeAll(connecting);
-        delete connecting;
-
         BridgeClient client;
-        QVERIFY(client.attach(quint16(window->bridgePort)));
-        handleSlice(*window, label, {cqLine()});
-        QCOMPARE(messagesUpToSentinel(*window, client), QStringList{"120015 CQ K1ABC FN42"});
+        client.socket.connectToHost(QHostAddress::LocalHost, bridgePort(*engine));
+        QVERIFY(client.socket.state() != QAbstractSocket::ConnectedState);
+        handleSlice(firstChannel(*engine), label, {cqLine()});
+        QCOMPARE(engine->bridge()->lastOutputMs(), qint64(0));
+
+        QTRY_COMPARE(engine->bridgeClientCount(), 1);
+        handleSlice(firstChannel(*engine), label, {cqLine()});
+        QCOMPARE(messagesUpToSentinel(*engine, client), QStringList{"120015 CQ K1ABC FN42"});
     }
 
     void clientsGetTheSameLinesFromTheirAttachment()
     {
-        const auto window = windowWithOwnBridgePort();
+        const auto engine = engineWithOwnBridgePort();
+        ReceiverChannel &channel = firstChannel(*engine);
         BridgeClient early;
-        QVERIFY(early.attach(quint16(window->bridgePort)));
+        QVERIFY(early.attach(bridgePort(*engine)));
         const QString label = QStringLiteral("12:00:15");
-        handleSlice(*window, label, {jt9Line("-5", "0.1", 600, "CQ A1AA AA11"),
+        handleSlice(channel, label, {jt9Line("-5", "0.1", 600, "CQ A1AA AA11"),
                                      jt9Line("-6", "0.1", 800, "CQ B1BB BB22")});
         BridgeClient late;
-        QVERIFY(late.attach(quint16(window->bridgePort)));
-        handleSlice(*window, label, {jt9Line("-7", "0.2", 700, "CQ C1CC CC33"),
+        QVERIFY(late.attach(bridgePort(*engine)));
+        handleSlice(channel, label, {jt9Line("-7", "0.2", 700, "CQ C1CC CC33"),
                                      jt9Line("-6", "0.1", 800, "CQ B1BB BB22"),
                                      jt9Line("-8", "0.0", 900, "CQ D1DD DD44")});
-        const QString sentinel = sendBridgeSentinel(*window);
+        const QString sentinel = sendBridgeSentinel(*engine);
         QVERIFY(early.waitForDecodes(5));
         QVERIFY(late.waitForDecodes(3));
         QCOMPARE(messagesOf(early.decodes()),
@@ -206,47 +225,57 @@ private Q_SLOTS:
     // 64 KiB is cut off, and the others keep getting every decode.
     void floodingClientIsCutOff()
     {
-        const auto window = windowWithOwnBridgePort();
+        const auto engine = engineWithOwnBridgePort();
+        ReceiverChannel &channel = firstChannel(*engine);
         BridgeClient flooder;
         BridgeClient listener;
-        QVERIFY(flooder.attach(quint16(window->bridgePort)));
-        QVERIFY(listener.attach(quint16(window->bridgePort)));
+        QVERIFY(flooder.attach(bridgePort(*engine)));
+        QVERIFY(listener.attach(bridgePort(*engine)));
         const quint16 flooderPort = flooder.socket.localPort();
         ActivityCapture activity;
         listener.socket.write("a few words a client may send\n");
         const QByteArray chunk(16 * 1024, 'z');
         for (int i = 0; i < 64; ++i)
             flooder.socket.write(chunk);
-        handleSlice(*window, QStringLiteral("12:00:15"), {jt9Line("-5", "0.1", 600, "CQ A1AA AA11")});
-        QTRY_COMPARE(window->bridgeClients.size(), 1);
+        handleSlice(channel, QStringLiteral("12:00:15"), {jt9Line("-5", "0.1", 600, "CQ A1AA AA11")});
+        QTRY_COMPARE(engine->bridgeClientCount(), 1);
         QTRY_COMPARE(flooder.socket.state(), QAbstractSocket::UnconnectedState);
-        handleSlice(*window, QStringLiteral("12:00:30"), {jt9Line("-6", "0.2", 800, "CQ B1BB BB22")});
+        handleSlice(channel, QStringLiteral("12:00:30"), {jt9Line("-6", "0.2", 800, "CQ B1BB BB22")});
 
-        QCOMPARE(messagesUpToSentinel(*window, listener),
+        QCOMPARE(messagesUpToSentinel(*engine, listener),
                  (QStringList{"120015 CQ A1AA AA11", "120030 CQ B1BB BB22"}));
-        QCOMPARE(window->bridgeClients.first()->bytesAvailable(), qint64(0));
+        QTcpSocket *remaining = nullptr;
+        for (QTcpSocket *socket : engine->bridge()->findChildren<QTcpSocket *>())
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                remaining = socket;
+        QVERIFY(remaining);
+        QCOMPARE(remaining->bytesAvailable(), qint64(0));
         QCOMPARE(activity.lines().filter(QStringLiteral("64 KiB")),
                  QStringList{QStringLiteral("WSJT bridge client 127.0.0.1:%1 sent more than 64 KiB and was disconnected.")
                                  .arg(flooderPort)});
     }
 
-    void sliceResultsRunOnTheWindowLater()
+    // The channel reports a slice; the bridge and the good receivers take
+    // it in a later turn of the event loop.
+    void sliceResultsRunOnTheEngineLater()
     {
-        const auto window = windowWithOwnBridgePort();
-        QFile::remove(MainWindow::goodReceiversPath());
+        const auto engine = engineWithOwnBridgePort();
+        QFile::remove(DataPaths::goodReceivers());
         BridgeClient client;
-        QVERIFY(client.attach(quint16(window->bridgePort)));
-        Q_EMIT window->capture->sliceDecoded(utcMs(QStringLiteral("12:00:15")), parseDecodeLines({cqLine()}));
-        QCOMPARE(window->lastBridgeOutputMs, qint64(0));
+        QVERIFY(client.attach(bridgePort(*engine)));
+        ReceiverChannel &channel = firstChannel(*engine);
+        channel.deliverSlice(utcMs(QStringLiteral("12:00:15")), parseDecodeLines({cqLine()}));
+        QCOMPARE(engine->bridge()->lastOutputMs(), qint64(0));
         QVERIFY(client.waitForDecodes(1));
         QCOMPARE(messagesOf(client.decodes()), QStringList{"120015 CQ K1ABC FN42"});
-        QCOMPARE(window->lastBridgeOutputCount, 1);
-        QVERIFY(readFile(MainWindow::goodReceiversPath()).contains(window->kiwiHost.toUtf8()));
+        QCOMPARE(engine->bridge()->lastOutputCount(), 1);
+        QTRY_VERIFY(readFile(DataPaths::goodReceivers()).contains(channel.config().host.toUtf8()));
     }
 
-    // The whole road: a slot of real FT8 audio, cut by the window's capture,
-    // decoded by the real jt9 in four overlapping slices, reaches a client
-    // as one line per decode, also for the signals two slices both heard.
+    // The whole road: a slot of real FT8 audio, cut by a slot capture,
+    // decoded by the real jt9 in four overlapping slices, delivered as the
+    // channel's slices, reaches a client as one line per decode, also for
+    // the signals two slices both heard.
     void decodedSlotReachesClientOnce()
     {
         const QByteArray audio = ft8SlotAudio({{QStringLiteral("W9XYZ K1ABC -11"), 775, 0.1, -8},
@@ -254,20 +283,19 @@ private Q_SLOTS:
                                                {QStringLiteral("DL1AA G4ABC JO22"), 2500, -0.1, -8}});
         QVERIFY(!audio.isEmpty());
         qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
-        const auto window = windowWithOwnBridgePort();
+        const auto engine = engineWithOwnBridgePort();
         BridgeClient client;
-        QVERIFY(client.attach(quint16(window->bridgePort)));
-        QTemporaryDir folder;
-        KiwiAudioCapture &capture = *window->capture;
-        capture.captureDir = folder.filePath(QStringLiteral("capture"));
+        QVERIFY(client.attach(bridgePort(*engine)));
+        const DecodedSlot slot = decodeOneSlot(clock, audio);
+        QVERIFY(slot.slotStartMs);
         int sliceLines = 0;
-        QObject::connect(&capture, &KiwiAudioCapture::sliceDecoded,
-                         [&sliceLines](qint64, const QList<Ft8Decode> &decodes) { sliceLines += decodes.size(); });
-        const qint64 slotStart = decodeOneSlot(*window, clock, audio);
-        QVERIFY(slotStart);
+        for (const QList<Ft8Decode> &slice : slot.slices) {
+            sliceLines += slice.size();
+            firstChannel(*engine).deliverSlice(slot.slotStartMs, slice);
+        }
         QVERIFY(sliceLines > 3);
-        const QString time = QDateTime::fromMSecsSinceEpoch(slotStart, Qt::UTC).toString("HHmmss ");
-        QStringList received = messagesUpToSentinel(*window, client);
+        const QString time = QDateTime::fromMSecsSinceEpoch(slot.slotStartMs, Qt::UTC).toString("HHmmss ");
+        QStringList received = messagesUpToSentinel(*engine, client);
         std::sort(received.begin(), received.end());
         QCOMPARE(received, (QStringList{time + "CQ K1ABC FN42", time + "DL1AA G4ABC JO22",
                                         time + "W9XYZ K1ABC -11"}));
@@ -275,31 +303,31 @@ private Q_SLOTS:
 
     void startTwiceStopTwice()
     {
-        const auto window = windowWithOwnBridgePort();
+        const auto engine = engineWithOwnBridgePort();
+        MainWindow window(*engine);
         BridgeClient client;
-        QVERIFY(client.attach(quint16(window->bridgePort)));
+        QVERIFY(client.attach(bridgePort(*engine)));
         ActivityCapture activity;
-        QTcpServer *server = window->bridgeServer;
-        window->startBridge();
-        QCOMPARE(window->bridgeServer, server);
+        QTcpServer *server = listeningSocket(*engine);
+        engine->startBridge();
+        QCOMPARE(listeningSocket(*engine), server);
         QCOMPARE(activity.lines(),
                  QStringList{QStringLiteral("Local WSJT bridge already listening on 127.0.0.1:%1.")
-                                 .arg(window->bridgePort)});
+                                 .arg(bridgePort(*engine))});
 
-        window->stopBridge();
-        QVERIFY(!window->bridgeServer);
-        QVERIFY(window->bridgeClients.isEmpty());
+        engine->stopBridge();
+        QVERIFY(!engine->bridge()->isListening());
+        QCOMPARE(engine->bridgeClientCount(), 0);
         QTRY_COMPARE(client.socket.state(), QAbstractSocket::UnconnectedState);
-        window->stopBridge();
+        engine->stopBridge();
         QCOMPARE(activity.count(QStringLiteral("Local WSJT bridge stopped.")), 2);
         QCOMPARE(activity.lines().size(), 3);
-        QCOMPARE(window->statusLabel->text(),
-                 QStringLiteral("Kiwi Disconnected | Bridge Disconnected | TDecodes 0"));
+        QCOMPARE(statusLine(window), QStringLiteral("Kiwi Disconnected | Bridge Disconnected | TDecodes 0"));
 
-        window->startBridge();
-        QVERIFY(window->bridgeListening());
+        engine->startBridge();
+        QVERIFY(engine->bridge()->isListening());
         BridgeClient again;
-        QVERIFY(again.attach(quint16(window->bridgePort)));
+        QVERIFY(again.attach(bridgePort(*engine)));
     }
 
     void portInUse()
@@ -308,53 +336,74 @@ private Q_SLOTS:
         QTcpServer holder;
         QVERIFY(holder.listen(QHostAddress::LocalHost, port));
         ActivityCapture activity;
-        MainWindow window;
-        QVERIFY(!window.bridgeServer);
-        QVERIFY(window.lastBridgeError.isEmpty());
+        const auto engine = startedEngine();
+        BridgeServer &bridge = *engine->bridge();
+        QVERIFY(!bridge.isListening());
+        QVERIFY(bridge.lastError().isEmpty());
         const QString prefix = QStringLiteral("Local WSJT bridge failed on 127.0.0.1:%1: ").arg(port);
         QCOMPARE(activity.lines().size(), 1);
         QVERIFY(activity.lines().first().startsWith(prefix));
         QVERIFY(activity.lines().first().size() > prefix.size());
 
-        window.startBridgeCommand();
-        QVERIFY(!window.bridgeServer);
-        QCOMPARE(window.lastBridgeError, QStringLiteral("Bridge failed to start"));
-        window.stopBridgeCommand();
-        QCOMPARE(window.lastBridgeError, QStringLiteral("Bridge failed to start"));
+        engine->startBridge();
+        QVERIFY(!bridge.isListening());
+        QCOMPARE(bridge.lastError(), QStringLiteral("Bridge failed to start"));
+        engine->stopBridge();
+        QCOMPARE(bridge.lastError(), QStringLiteral("Bridge failed to start"));
 
         holder.close();
-        window.startBridgeCommand();
-        QVERIFY(window.bridgeListening());
-        QVERIFY(window.lastBridgeError.isEmpty());
+        engine->startBridge();
+        QVERIFY(bridge.isListening());
+        QVERIFY(bridge.lastError().isEmpty());
     }
 
-    void closingTheWindowDropsClients()
+    void endingTheEngineDropsClients()
     {
-        auto window = windowWithOwnBridgePort();
+        auto engine = engineWithOwnBridgePort();
         BridgeClient client;
-        QVERIFY(client.attach(quint16(window->bridgePort)));
+        QVERIFY(client.attach(bridgePort(*engine)));
         ActivityCapture activity;
-        window.reset();
+        engine.reset();
         QVERIFY(activity.contains(QStringLiteral("Local WSJT bridge stopped.")));
         QTRY_COMPARE(client.socket.state(), QAbstractSocket::UnconnectedState);
     }
 
+    // Channels on two bands: the local bridge carries the first channel's
+    // decodes alone.
+    void onlyTheFirstChannelReachesTheBridge()
+    {
+        const auto engine = engineWithOwnBridgePort();
+        ChannelConfig second = engine->channelConfigs().first();
+        second.frequencyMhz = 7.074;
+        engine->setChannels({engine->channelConfigs().first(), second});
+        QCOMPARE(engine->channels().size(), 2);
+        BridgeClient client;
+        QVERIFY(client.attach(bridgePort(*engine)));
+        handleSlice(*engine->channels().at(1), QStringLiteral("12:00:15"),
+                    {jt9Line("-7", "0.2", 700, "CQ C1CC CC33")});
+        handleSlice(*engine->channels().at(0), QStringLiteral("12:00:15"),
+                    {jt9Line("-5", "0.1", 600, "CQ A1AA AA11")});
+        handleSlice(*engine->channels().at(1), QStringLiteral("12:00:30"),
+                    {jt9Line("-8", "0.0", 900, "CQ D1DD DD44")});
+        QCOMPARE(messagesUpToSentinel(*engine, client), QStringList{"120015 CQ A1AA AA11"});
+    }
+
     void bridgeClientToolPrintsDecodes()
     {
-        const auto window = windowWithOwnBridgePort();
+        const auto engine = engineWithOwnBridgePort();
         QProcess tool;
-        tool.start(QStringLiteral(BRIDGE_CLIENT_TOOL), {QString::number(window->bridgePort)});
+        tool.start(QStringLiteral(BRIDGE_CLIENT_TOOL), {QString::number(bridgePort(*engine))});
         QVERIFY(tool.waitForStarted());
-        QTRY_COMPARE(window->bridgeClients.size(), 1);
+        QTRY_COMPARE(engine->bridgeClientCount(), 1);
         QByteArray diagnostics;
         QTRY_VERIFY((diagnostics += tool.readAllStandardError()).contains("attached to 127.0.0.1"));
-        handleSlice(*window, QStringLiteral("12:00:15"),
-                             {cqLine(), jt9Line("+3", "-1.1", 2010, "K1ABC  W9XYZ  -05")});
+        handleSlice(firstChannel(*engine), QStringLiteral("12:00:15"),
+                    {cqLine(), jt9Line("+3", "-1.1", 2010, "K1ABC  W9XYZ  -05")});
         QByteArray output;
         QTRY_VERIFY((output += tool.readAllStandardOutput()).count('\n') == 2);
         QCOMPARE(output, QByteArray("120015\t-12\t0.3\t1500\tCQ K1ABC FN42\n"
                                     "120015\t+3\t-1.1\t2010\tK1ABC W9XYZ -05\n"));
-        window->stopBridge();
+        engine->stopBridge();
         QVERIFY(tool.waitForFinished());
         QCOMPARE(tool.exitCode(), 0);
     }

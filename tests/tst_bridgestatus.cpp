@@ -1,13 +1,18 @@
+#include "core/engine/engine.h"
+#include "gui/bridgestatuswindow.h"
 #include "gui/mainwindow.h"
 #include "core/base/timings.h"
 #include "support/bridgeclient.h"
 #include "support/manualclock.h"
+#include "support/menucommand.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
 #include "support/channeldecodes.h"
 #include "support/profilefile.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QPointer>
 #include <QLabel>
 #include <QLayout>
 #include <QTcpServer>
@@ -26,6 +31,26 @@ class BridgeStatusTest : public QObject
 {
     Q_OBJECT
 
+    // A started engine with a window over it, the bridge on a port of its own.
+    struct Run
+    {
+        Run()
+        {
+            QString failure;
+            if (!engine.start(StartOptions(), &failure))
+                qWarning("%s", qPrintable(failure));
+        }
+
+        QLabel *statusLabel() const
+        {
+            auto *dialog = window.findChild<BridgeStatusWindow *>();
+            return dialog ? dialog->findChild<QLabel *>() : nullptr;
+        }
+
+        Engine engine;
+        MainWindow window{engine};
+    };
+
 private Q_SLOTS:
     void cleanup() { Timings::current() = Timings(); }
 
@@ -38,50 +63,52 @@ private Q_SLOTS:
             QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59, 400), Qt::UTC).toMSecsSinceEpoch();
         ManualClock clock(beforeMidnight);
         const int port = writeProfileWithFreeBridgePort();
-        MainWindow window;
-        window.showBridgeStatus();
-        QDialog *dialog = window.bridgeStatusDialog;
+        Run run;
+        run.window.showBridgeStatus();
+        auto *dialog = run.window.findChild<BridgeStatusWindow *>();
         QVERIFY(dialog && dialog->isVisible() && !dialog->isModal());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("TORV Farlisten Bridge Status"));
         QVERIFY(!dialog->isSizeGripEnabled());
         QCOMPARE(dialog->layout()->sizeConstraint(), QLayout::SetFixedSize);
-        QVERIFY(window.bridgeStatusLabel->textInteractionFlags() & Qt::TextSelectableByMouse);
-        QCOMPARE(window.bridgeStatusTimer->interval(), Timings::current().monitors.bridgeStatusRefreshMs);
-        QCOMPARE(window.bridgeStatusLabel->text(), listening(port, 0) + "\nLast output: None");
+        QLabel *label = run.statusLabel();
+        QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+        const QList<QTimer *> timers = dialog->findChildren<QTimer *>();
+        QCOMPARE(timers.size(), 1);
+        QCOMPARE(timers.first()->interval(), Timings::current().monitors.bridgeStatusRefreshMs);
+        QCOMPARE(label->text(), listening(port, 0) + "\nLast output: None");
 
         BridgeClient client;
         QVERIFY(client.attach(quint16(port)));
-        handleSlice(window, QStringLiteral("23:59:45"),
-                            {QStringLiteral("235945 -12 0.3 1500 ~ CQ K1ABC FN42"),
-                             QStringLiteral("235945 -3 0.1 1700 ~ CQ W9XYZ EN52")});
+        handleSlice(*run.engine.channels().first(), QStringLiteral("23:59:45"),
+                    {QStringLiteral("235945 -12 0.3 1500 ~ CQ K1ABC FN42"),
+                     QStringLiteral("235945 -3 0.1 1700 ~ CQ W9XYZ EN52")});
         const QString withOutput =
             listening(port, 1) + "\nLast output: 23:59:59 UTC \u2014 2 FT8 decodes sent";
-        QTRY_COMPARE(window.bridgeStatusLabel->text(), withOutput);
+        QTRY_COMPARE(label->text(), withOutput);
 
-        window.stopBridgeCommand();
-        QCOMPARE(window.bridgeStatusLabel->text(), QStringLiteral("Bridge: Stopped\nLast error: None"));
-        window.startBridgeCommand();
-        QCOMPARE(window.bridgeStatusLabel->text(),
-                 listening(port, 0) + "\nLast output: 23:59:59 UTC \u2014 2 FT8 decodes sent");
+        run.engine.stopBridge();
+        QTRY_COMPARE(label->text(), QStringLiteral("Bridge: Stopped\nLast error: None"));
+        run.engine.startBridge();
+        QTRY_COMPARE(label->text(), listening(port, 0) + "\nLast output: 23:59:59 UTC \u2014 2 FT8 decodes sent");
     }
 
     void oneDialogAtATime()
     {
         writeProfileWithFreeBridgePort();
-        MainWindow window;
-        window.showBridgeStatus();
-        QDialog *dialog = window.bridgeStatusDialog;
-        window.showBridgeStatus();
-        QCOMPARE(window.bridgeStatusDialog, dialog);
-        QCOMPARE(window.findChildren<QDialog *>().size(), 1);
+        Run run;
+        run.window.showBridgeStatus();
+        auto *dialog = run.window.findChild<BridgeStatusWindow *>();
+        QVERIFY(dialog);
+        run.window.showBridgeStatus();
+        QCOMPARE(run.window.findChild<BridgeStatusWindow *>(), dialog);
+        QCOMPARE(run.window.findChildren<QDialog *>().size(), 1);
 
+        const QPointer<BridgeStatusWindow> closed(dialog);
         dialog->close();
-        QTRY_VERIFY(!window.bridgeStatusDialog);
-        QVERIFY(!window.bridgeStatusLabel);
-        QVERIFY(!window.bridgeStatusTimer);
-        window.refreshBridgeStatus();
-        window.showBridgeStatus();
-        QVERIFY(window.bridgeStatusDialog);
+        QTRY_VERIFY(!closed);
+        QVERIFY(!run.window.findChild<BridgeStatusWindow *>());
+        run.window.showBridgeStatus();
+        QVERIFY(run.window.findChild<BridgeStatusWindow *>());
     }
 
     void failedStartShowsItsError()
@@ -89,23 +116,24 @@ private Q_SLOTS:
         const quint16 port = writeProfileWithFreeBridgePort();
         QTcpServer holder;
         QVERIFY(holder.listen(QHostAddress::LocalHost, port));
-        MainWindow window;
-        window.showBridgeStatus();
-        QCOMPARE(window.bridgeStatusLabel->text(), QStringLiteral("Bridge: Stopped\nLast error: None"));
-        window.startBridgeCommand();
-        QCOMPARE(window.bridgeStatusLabel->text(),
-                 QStringLiteral("Bridge: Stopped\nLast error: Bridge failed to start"));
+        Run run;
+        run.window.showBridgeStatus();
+        QCOMPARE(run.statusLabel()->text(), QStringLiteral("Bridge: Stopped\nLast error: None"));
+        run.engine.startBridge();
+        QTRY_COMPARE(run.statusLabel()->text(), QStringLiteral("Bridge: Stopped\nLast error: Bridge failed to start"));
     }
 
     void attachmentTest()
     {
         const int port = writeProfileWithFreeBridgePort();
-        MainWindow window;
+        Run run;
         BridgeClient client;
         QVERIFY(client.attach(quint16(port)));
+        QAction *test = menuCommand(run.window, QStringLiteral("Test WSJT Attachment"));
+        QVERIFY(test);
         {
             ModalWatcher watcher;
-            window.testWsjtAttachment();
+            test->trigger();
             QCOMPARE(watcher.seen.size(), 1);
             QCOMPARE(watcher.seen.first().className, QStringLiteral("QMessageBox"));
             QCOMPARE(watcher.seen.first().title, QStringLiteral("WSJT Bridge Status"));
@@ -114,9 +142,9 @@ private Q_SLOTS:
                                     "Ready handshake: TORVBRIDGE2|READY")
                          .arg(port));
         }
-        window.stopBridge();
+        run.engine.stopBridge();
         ModalWatcher watcher;
-        window.testWsjtAttachment();
+        test->trigger();
         QCOMPARE(watcher.seen.size(), 1);
         QCOMPARE(watcher.seen.first().text, QStringLiteral("The local WSJT bridge is stopped."));
     }

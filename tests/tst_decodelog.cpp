@@ -1,9 +1,13 @@
+#include "core/engine/engine.h"
+#include "core/store/datapaths.h"
 #include "gui/mainwindow.h"
 #include "core/outputs/decodelog.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
+#include "support/jt9lines.h"
 #include "support/menucommand.h"
 #include "support/scratchfilesystem.h"
+#include "support/startedengine.h"
 #include "support/testenv.h"
 #include "support/channeldecodes.h"
 #include "support/profilefile.h"
@@ -39,7 +43,7 @@ private Q_SLOTS:
     void init()
     {
         writeProfileWithFreeBridgePort();
-        QFile::remove(MainWindow::decodeLogPath());
+        QFile::remove(DataPaths::decodeLog());
         QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).remove(QStringLiteral("log"));
     }
 
@@ -90,47 +94,63 @@ private Q_SLOTS:
     void appendsAcrossRestarts()
     {
         {
-            QVERIFY(QDir().mkpath(MainWindow::dataFolder()));
-            writeFile(MainWindow::decodeLogPath(), "an older program's line\n");
+            QVERIFY(QDir().mkpath(DataPaths::dataFolder()));
+            writeFile(DataPaths::decodeLog(), "an older program's line\n");
         }
         {
-            MainWindow window;
-            window.frequencyMhz = 14.074;
-            announceSlot(window, datedSlotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42", "123015 ~ not a decode"});
+            const auto engine = startedEngine({channelOn(14.074)});
+            announceSlot(firstChannel(*engine), datedSlotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42", "123015 ~ not a decode"});
         }
         {
-            MainWindow window;
-            window.frequencyMhz = 7.074;
-            announceSlot(window, datedSlotMs + 15000, {"123030  -9 -0.2  627 ~  CQ N0CALL FN31"});
+            const auto engine = startedEngine({channelOn(7.074)});
+            announceSlot(firstChannel(*engine), datedSlotMs + 15000, {"123030  -9 -0.2  627 ~  CQ N0CALL FN31"});
         }
-        QCOMPARE(readFile(MainWindow::decodeLogPath()),
+        QCOMPARE(readFile(DataPaths::decodeLog()),
                  QByteArray("an older program's line\n"
                             "261016_123015    14.074 Rx FT8    -12  0.3 1234 CQ K1ABC FN42\n"
                             "261016_123030     7.074 Rx FT8     -9 -0.2  627 CQ N0CALL FN31\n"));
     }
 
+    // Channels on two bands, one of them FT4: each channel's decodes are
+    // written at its own dial frequency and in its own mode.
+    void eachChannelAtItsOwnDialAndMode()
+    {
+        const auto engine = startedEngine({channelOn(7.074), channelOn(14.080, Mode::Ft4)});
+        QCOMPARE(engine->channels().size(), 2);
+        announceSlot(*engine->channels().at(0), datedSlotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+        announceSlot(*engine->channels().at(1), datedSlotMs + 7500, {"123022  -3  0.2  950 +  CQ W9XYZ EN37"});
+        announceSlot(*engine->channels().at(0), datedSlotMs + 15000, {"123030  -9 -0.2  627 ~  CQ N0CALL FN31"});
+        QCOMPARE(readFile(DataPaths::decodeLog()),
+                 QByteArray("261016_123015     7.074 Rx FT8    -12  0.3 1234 CQ K1ABC FN42\n"
+                            "261016_123022    14.080 Rx FT4     -3  0.2  950 CQ W9XYZ EN37\n"
+                            "261016_123030     7.074 Rx FT8     -9 -0.2  627 CQ N0CALL FN31\n"));
+    }
+
     void offWritesNothing()
     {
-        MainWindow window;
+        const auto engine = startedEngine();
+        MainWindow window(*engine);
         QAction *entry = menuCommand(window, QStringLiteral("Write Decode Log (ALL.TXT)"));
         QVERIFY(entry && entry->isCheckable());
         QVERIFY(entry->isChecked());
         entry->trigger();
-        announceSlot(window, datedSlotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
-        QVERIFY(!QFile::exists(MainWindow::decodeLogPath()));
+        announceSlot(firstChannel(*engine), datedSlotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+        QVERIFY(!QFile::exists(DataPaths::decodeLog()));
     }
 
     void offStaysOffAfterRestart()
     {
         {
-            MainWindow window;
+            const auto engine = startedEngine();
+            MainWindow window(*engine);
             menuCommand(window, QStringLiteral("Write Decode Log (ALL.TXT)"))->trigger();
         }
-        MainWindow restarted;
+        const auto engine = startedEngine();
+        MainWindow restarted(*engine);
         QVERIFY(!menuCommand(restarted, QStringLiteral("Write Decode Log (ALL.TXT)"))->isChecked());
         menuCommand(restarted, QStringLiteral("Write Decode Log (ALL.TXT)"))->trigger();
-        announceSlot(restarted, datedSlotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
-        QVERIFY(readFile(MainWindow::decodeLogPath()).endsWith("CQ K1ABC FN42\n"));
+        announceSlot(firstChannel(*engine), datedSlotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+        QVERIFY(readFile(DataPaths::decodeLog()).endsWith("CQ K1ABC FN42\n"));
     }
 
     // A folder that cannot be made and a file that cannot be opened: one
@@ -148,19 +168,19 @@ private Q_SLOTS:
         QCOMPARE(reports.at(0).at(0).toString(), QStringLiteral("Decode log: cannot create the folder %1")
                                                      .arg(dir.filePath(QStringLiteral("blocker"))));
 
-        // ALL.TXT is a folder: the window says so once and goes on.
-        QVERIFY(QDir().mkpath(MainWindow::decodeLogPath()));
+        // ALL.TXT is a folder: the program says so once and goes on.
+        QVERIFY(QDir().mkpath(DataPaths::decodeLog()));
         ActivityCapture activity;
         {
-            MainWindow window;
+            const auto engine = startedEngine();
             for (int slot = 0; slot < 3; ++slot)
-                announceSlot(window, datedSlotMs + slot * 15000, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+                announceSlot(firstChannel(*engine), datedSlotMs + slot * 15000, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
         }
-        QVERIFY(QDir().rmdir(MainWindow::decodeLogPath()));
+        QVERIFY(QDir().rmdir(DataPaths::decodeLog()));
         const QStringList failures = activity.lines().filter(QStringLiteral("Decode log"));
         QCOMPARE(failures.size(), 1);
         QVERIFY2(failures.at(0).startsWith(QStringLiteral("Decode log: cannot open %1: ")
-                                               .arg(MainWindow::decodeLogPath())),
+                                               .arg(DataPaths::decodeLog())),
                  qPrintable(failures.at(0)));
     }
 
@@ -168,7 +188,7 @@ private Q_SLOTS:
     // of a line at its end.
     void fullDisk()
     {
-        const QString folder = QDir(MainWindow::dataFolder()).filePath(QStringLiteral("full"));
+        const QString folder = QDir(DataPaths::dataFolder()).filePath(QStringLiteral("full"));
         QVERIFY(QDir().mkpath(folder));
         const QString path = QDir(folder).filePath(QStringLiteral("ALL.TXT"));
         const QByteArray earlier = "261016_123000    14.074 Rx FT8    -12  0.3 1234 CQ K1ABC FN42\n";
@@ -195,11 +215,12 @@ private Q_SLOTS:
     {
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-        MainWindow window;
+        const auto engine = startedEngine();
+        MainWindow window(*engine);
         menuCommand(window, QStringLiteral("Open Data Folder"))->trigger();
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(MainWindow::dataFolder())});
-        QVERIFY(QDir(MainWindow::dataFolder()).exists());
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(DataPaths::dataFolder())});
+        QVERIFY(QDir(DataPaths::dataFolder()).exists());
     }
 };
 

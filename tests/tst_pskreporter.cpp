@@ -1,4 +1,7 @@
+#include "core/engine/engine.h"
 #include "gui/mainwindow.h"
+#include "gui/stationdisplay.h"
+#include "kiwisim/simulatedkiwi.h"
 #include "core/base/timings.h"
 #include "core/outputs/pskreporterformat.h"
 #include "core/outputs/pskreporteroutput.h"
@@ -7,9 +10,12 @@
 #include "core/link/receiverstatus.h"
 #include "support/activitycapture.h"
 #include "support/ipfixcollector.h"
+#include "support/jt9lines.h"
 #include "support/manualclock.h"
 #include "support/menucommand.h"
 #include "support/modalwatcher.h"
+#include "support/receiverlink.h"
+#include "support/startedengine.h"
 #include "support/testenv.h"
 #include "support/channeldecodes.h"
 #include "support/profilefile.h"
@@ -100,6 +106,16 @@ QStringList busySlot(int count)
                      .arg(i % 10)
                      .arg(QChar('A' + i / 10));
     return lines;
+}
+
+// The collector listening, and stored as the server the program spots to.
+bool listenAsStoredServer(IpfixCollector &collector)
+{
+    if (!collector.listen())
+        return false;
+    QSettings store = settingsStore();
+    collectorSettings(collector.port()).write(store);
+    return true;
 }
 
 // Looks the name up and waits for the answer, found or not.
@@ -632,10 +648,10 @@ private Q_SLOTS:
         ActivityCapture activity;
         ManualClock clock(datedSlotMs + 15000);
         PskReporterOutput output(QStringLiteral("TORV Farlisten 1.03"));
-        QSignalSpy lines(&output, &PskReporterOutput::activity);
         PskReporterSettings settings = collectorSettings(4739);
         settings.server = QStringLiteral("no-such-server.invalid:4739");
         QVERIFY(output.start(settings));
+        QSignalSpy lines(&output, &PskReporterOutput::activity);
         output.addSlot(datedSlotMs, parseDecodeLines({"123015 -12  0.3 1234 ~  CQ K1ABC FN42"}), 14.074, Mode::Ft8);
         QVERIFY(lines.wait());
         // The send interval has passed, so the output has looked the name up
@@ -668,8 +684,9 @@ private Q_SLOTS:
         QSettings store = settingsStore();
         stored.write(store);
         ActivityCapture activity;
-        MainWindow window;
-        QVERIFY(!window.pskReporter->isRunning());
+        const auto engine = startedEngine();
+        MainWindow window(*engine);
+        QVERIFY(!engine->pskReporter()->isRunning());
         QString refusal;
         ModalWatcher watcher([&](QWidget *modal) {
             auto *dialog = qobject_cast<QDialog *>(modal);
@@ -697,7 +714,7 @@ private Q_SLOTS:
         QCOMPARE(kept.antenna, QStringLiteral("Loop"));
         QCOMPARE(kept.test, false);
         QCOMPARE(kept.server, stored.server);
-        QVERIFY(window.pskReporter->isRunning());
+        QVERIFY(engine->pskReporter()->isRunning());
         QVERIFY(activity.contains(QStringLiteral("PSK Reporter spotting as N0CALL from FN42hn to 127.0.0.1:%1")
                                       .arg(collector.port())));
     }
@@ -706,10 +723,16 @@ private Q_SLOTS:
     // status page where the user has set none.
     void dialogOffersTheReceiversStatus()
     {
-        MainWindow window;
-        window.receiverStatus.grid = QStringLiteral("JO59jw");
-        window.receiverStatus.name = QStringLiteral("Lake Kiwi");
-        window.receiverStatus.antenna = QStringLiteral("Mini-Whip");
+        SimulatedKiwi kiwi;
+        kiwi.setStatusAnswer("status=active\noffline=no\nname=Lake Kiwi\ngrid=JO59jw\nantenna=Mini-Whip\n"
+                             "users=0\nusers_max=8\next_api=2\n");
+        QVERIFY(kiwi.listen());
+        const auto engine = startedEngine();
+        pointAt(*engine, kiwi.port());
+        engine->connectChannels(true);
+        QTRY_COMPARE(firstChannel(*engine).receiverStatus().grid, QStringLiteral("JO59jw"));
+        MainWindow window(*engine);
+        QAction *settings = menuCommand(window, QStringLiteral("PSK Reporter..."));
         QStringList offered;
         const auto readFields = [&](QWidget *modal) {
             auto *dialog = qobject_cast<QDialog *>(modal);
@@ -722,7 +745,7 @@ private Q_SLOTS:
         };
         {
             ModalWatcher watcher(readFields);
-            window.showPskReporterSettings();
+            settings->trigger();
         }
         QCOMPARE(offered, (QStringList{"JO59jw", "Lake Kiwi, Mini-Whip"}));
 
@@ -733,27 +756,30 @@ private Q_SLOTS:
         own.write(store);
         {
             ModalWatcher watcher(readFields);
-            window.showPskReporterSettings();
+            settings->trigger();
         }
         QCOMPARE(offered, (QStringList{"FN42", "Loop"}));
     }
 
-    // The window spots each finished slot's standard messages on the dial
-    // frequency and shows what it sent; "?" decodes, free text and lines
-    // that did not parse go nowhere.
-    void windowSpotsFinishedSlots()
+    // The program spots each finished slot's standard messages on the dial
+    // frequency and the station display shows what it sent; "?" decodes,
+    // free text and lines that did not parse go nowhere.
+    void finishedSlotsAreSpotted()
     {
         IpfixCollector collector;
-        QVERIFY(collector.listen());
-        QSettings store = settingsStore();
-        collectorSettings(collector.port()).write(store);
+        QVERIFY(listenAsStoredServer(collector));
         Timings::current().pskReporter.sendIntervalMs = 50;
         ManualClock clock(datedSlotMs + 15000);
-        MainWindow window;
-        window.frequencyMhz = 7.074;
+        const auto engine = startedEngine({channelOn(7.074)});
+        MainWindow window(*engine);
         window.showStationDisplay();
-        QCOMPARE(window.stationSummaryLabel->text().split('\n').last(), QStringLiteral("PSK Reporter: 0 spots sent"));
-        announceSlot(window, datedSlotMs,
+        StationDisplay *display = window.findChild<StationDisplay *>();
+        const auto pskLine = [display] {
+            display->refresh();
+            return display->findChild<QLabel *>()->text().split('\n').last();
+        };
+        QCOMPARE(pskLine(), QStringLiteral("PSK Reporter: 0 spots sent"));
+        announceSlot(firstChannel(*engine), datedSlotMs,
                      {"123015 -12  0.3 1234 ~  CQ K1ABC FN42", "123015  -5  0.1  627 ~  K1ABC W9XYZ -07",
                       "123015 -20  0.2 1800 ~  CQ JA1XYZ PM95 a1 ?", "123015 -15  0.0 2000 ~  TNX BOB 73 GL",
                       "123015 ~ not a decode"});
@@ -762,31 +788,48 @@ private Q_SLOTS:
         QCOMPARE(callsOf(spots), (QStringList{"W9XYZ", "K1ABC"}));
         QCOMPARE(spots.at(1).number(frequency), quint64(7075234));
         QCOMPARE(spots.at(1).text(senderLocator), QStringLiteral("FN42"));
-        window.refreshStationDisplay();
-        QCOMPARE(window.stationSummaryLabel->text().split('\n').last(),
-                 QStringLiteral("PSK Reporter: 2 spots sent, last 12:30:30 UTC"));
+        QCOMPARE(pskLine(), QStringLiteral("PSK Reporter: 2 spots sent, last 12:30:30 UTC"));
 
         PskReporterSettings off = collectorSettings(collector.port());
         off.enabled = false;
-        window.applyPskReporterSettings(off);
-        window.refreshStationDisplay();
-        QCOMPARE(window.stationSummaryLabel->text().split('\n').last(), QStringLiteral("PSK Reporter: off"));
-        announceSlot(window, datedSlotMs + 15000, {"123030 -12  0.3 1234 ~  CQ G4ABC IO91"});
+        engine->applyPskReporterSettings(off);
+        QCOMPARE(pskLine(), QStringLiteral("PSK Reporter: off"));
+        announceSlot(firstChannel(*engine), datedSlotMs + 15000, {"123030 -12  0.3 1234 ~  CQ G4ABC IO91"});
         QVERIFY(waitPastTimers(Timings::current().pskReporter.sendIntervalMs));
         QVERIFY(collector.waitForSentinel());
         QCOMPARE(collector.messages.size(), 1);
     }
 
-    void windowSendsPendingSpotsWhenItCloses()
+    // Two channels, one of them FT4: each channel's spots at its own dial
+    // frequency plus DF and in its own mode.
+    void channelsSpotAtTheirOwnDialAndMode()
     {
         IpfixCollector collector;
-        QVERIFY(collector.listen());
-        QSettings store = settingsStore();
-        collectorSettings(collector.port()).write(store);
+        QVERIFY(listenAsStoredServer(collector));
         ManualClock clock(datedSlotMs + 15000);
         {
-            MainWindow window;
-            announceSlot(window, datedSlotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+            const auto engine = startedEngine({channelOn(14.074), channelOn(7.0475, Mode::Ft4)});
+            QCOMPARE(engine->channels().size(), 2);
+            announceSlot(*engine->channels().at(0), datedSlotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
+            announceSlot(*engine->channels().at(1), datedSlotMs + 7500, {"123022  -7  0.1  900 +  CQ W9XYZ EN37"});
+        }
+        QVERIFY(collector.waitFor(1));
+        const QList<IpfixCollector::Record> spots = spotRecords(collector.messages);
+        QCOMPARE(callsOf(spots), (QStringList{"K1ABC", "W9XYZ"}));
+        QCOMPARE(spots.at(0).number(frequency), quint64(14075234));
+        QCOMPARE(spots.at(0).text(mode), QStringLiteral("FT8"));
+        QCOMPARE(spots.at(1).number(frequency), quint64(7048400));
+        QCOMPARE(spots.at(1).text(mode), QStringLiteral("FT4"));
+    }
+
+    void pendingSpotsGoWhenTheEngineEnds()
+    {
+        IpfixCollector collector;
+        QVERIFY(listenAsStoredServer(collector));
+        ManualClock clock(datedSlotMs + 15000);
+        {
+            const auto engine = startedEngine();
+            announceSlot(firstChannel(*engine), datedSlotMs, {"123015 -12  0.3 1234 ~  CQ K1ABC FN42"});
             QVERIFY(collector.waitForSentinel());
             QVERIFY(collector.messages.isEmpty());
         }

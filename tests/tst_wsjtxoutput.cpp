@@ -1,18 +1,25 @@
+#include "core/engine/engine.h"
 #include "gui/mainwindow.h"
 #include "core/base/revision.h"
 #include "core/base/timings.h"
 #include "core/outputs/wsjtxmessage.h"
 #include "core/outputs/wsjtxsettings.h"
 #include "core/outputs/wsjtxudpoutput.h"
-#include "core/decode/capture.h"
+#include "core/decode/decodehistory.h"
+#include "core/decode/slot.h"
+#include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
+#include "support/channeldecodes.h"
 #include "support/ft8audio.h"
 #include "support/jt9lines.h"
 #include "support/manualclock.h"
+#include "support/menucommand.h"
 #include "support/modalwatcher.h"
+#include "support/simulatedstream.h"
 #include "support/slotfeed.h"
+#include "support/startedengine.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 #include "support/wsjtxpeers.h"
 
 #include <QCheckBox>
@@ -22,6 +29,7 @@
 #include <QLineEdit>
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QAction>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -53,10 +61,34 @@ WsjtxUdpSettings enabledOn(quint16 port, const QString &id)
     return settings;
 }
 
-// One slot's records as the capture reports them, the slot named by its label.
-void reportSlot(MainWindow &window, const QString &label, const QStringList &lines)
+// The schema the first channel's client writes in.
+quint32 firstSchema(const Engine &engine)
 {
-    Q_EMIT window.capture->slotDecoded(utcMs(label), parseDecodeLines(lines));
+    return engine.wsjtxOutput()->schema(firstChannel(engine).label());
+}
+
+// The channels of the tests of several clients: FT8 on 20 m, FT4 on 40 m.
+QList<ChannelConfig> twoBands()
+{
+    return {channelOn(14.074), channelOn(7.0475, Mode::Ft4)};
+}
+
+// A slot decoded by the real jt9 from its audio, delivered as the channel's
+// decoder delivers it: each slice, then the slot merged.
+bool deliverDecodedSlot(ReceiverChannel &channel, ManualClock &clock, const QByteArray &audio)
+{
+    const DecodedSlot slot = decodeOneSlot(clock, audio);
+    if (!slot.slotStartMs)
+        return false;
+    for (const QList<Ft8Decode> &slice : slot.slices)
+        channel.deliverSlice(slot.slotStartMs, slice);
+    channel.deliverSlot(slot.slotStartMs, slot.merged());
+    return true;
+}
+
+QAction *udpSettingsCommand(MainWindow &window)
+{
+    return menuCommand(window, QStringLiteral("WSJT-X UDP Output..."));
 }
 
 // Three signals, one of them in the overlap of two decode slices.
@@ -99,12 +131,32 @@ class WsjtxOutputTest : public QObject
                && last() == expectedBefore;
     }
 
-    // The window's capture decodes with the real jt9 into a folder of the test's.
-    std::unique_ptr<MainWindow> decodingWindow()
+    // The engine's first channel on a simulated receiver that plays the
+    // slot's audio in every slot, on the program clock, from 3 s before a
+    // quarter minute on; the clock runs until the channel has cut
+    // that slot and sent it to jt9 (early passes off). Its start, or 0.
+    qint64 streamSlotFrom(Engine &engine, SimulatedKiwi &kiwi, const QByteArray &audio)
     {
-        auto window = std::make_unique<MainWindow>();
-        window->capture->captureDir = folder.filePath(QStringLiteral("capture"));
-        return window;
+        const qint64 slotStart = (clock.nowMs() / Slot::lengthMs + 2) * Slot::lengthMs;
+        clock.set(slotStart - 3000);
+        // The program's clock stands while jt9 works; the stream must not
+        // count that as a stall.
+        Timings::current().link.stallTimeoutMs = 10 * 60000;
+        const auto *samples = reinterpret_cast<const qint16 *>(audio.constData());
+        kiwi.audio().addRecording(QVector<qint16>(samples, samples + audio.size() / 2));
+        DecodeSettings settings = engine.decodeSettings();
+        settings.earlyDecodes = false;
+        engine.setDecodeSettings(settings);
+        if (!connectOnProgramClock(engine, kiwi, folder.filePath(QStringLiteral("capture"))))
+            return 0;
+        const ReceiverChannel &channel = firstChannel(engine);
+        while (!channel.decoding() && clock.nowMs() < slotStart + Slot::lengthMs + 3000) {
+            qint64 from = clock.nowMs();
+            clock.advance(50);
+            if (!runStreamUntil(kiwi, channel, from, clock.nowMs()))
+                return 0;
+        }
+        return channel.decoding() ? slotStart : 0;
     }
 
 private Q_SLOTS:
@@ -122,15 +174,17 @@ private Q_SLOTS:
     }
 
     // The whole road: a slot of real FT8 audio, decoded by the real jt9 in
-    // four slices, reaches the reference server as one decode per signal.
+    // four slices and delivered as the channel's, reaches the reference
+    // server as one decode per signal.
     void udpDaemonSeesEveryDecodeOnce()
     {
         UdpDaemon daemon;
         QVERIFY2(daemon.ready(), "udp_daemon did not start");
         const QString id = QStringLiteral("Farlisten test");
         storeSettings(enabledOn(daemon.port, id));
-        auto window = decodingWindow();
-        QVERIFY(window->wsjtxOutput->isOpen());
+        auto engine = startedEngine();
+        MainWindow window(*engine);
+        QVERIFY(engine->wsjtxOutput()->isOpen());
         QVERIFY(daemon.discovers(id));
         const QString discovered = daemon.outputLines().first();
         QVERIFY2(discovered.contains(QStringLiteral(" v1.03")), qPrintable(discovered));
@@ -139,23 +193,26 @@ private Q_SLOTS:
                      qPrintable(discovered));
         QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Dial frequency changed to 14074000")), 1);
         QCOMPARE(daemon.count(instance(id), QStringLiteral("Mode changed to FT8")), 1);
-        QTRY_COMPARE(window->wsjtxOutput->schema(QString()), quint32(3));
+        QTRY_COMPARE(firstSchema(*engine), quint32(3));
 
-        QVERIFY(decodeOneSlot(*window, clock, slotAudio()));
-        QCOMPARE(window->decodeTable->rowCount(), slotMessages.size());
+        QVERIFY(deliverDecodedSlot(firstChannel(*engine), clock, slotAudio()));
+        QTRY_COMPARE(window.shownRows().size(), slotMessages.size());
         for (const QString &message : slotMessages)
             QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded ") + message), 1);
         QCOMPARE(daemon.outputLines().filter(QStringLiteral("Decoded ")).size(), slotMessages.size());
         QVERIFY2(daemon.errors.contains(QStringLiteral("Dt: 0.1 Df: 775 mode: \"~\"")),
                  qPrintable(daemon.errors));
 
-        window->kiwiHost = QStringLiteral("127.0.0.1");
-        window->kiwiPort = freeLoopbackPort();
-        window->frequencyMhz = 7.074;
-        window->connectReceiver();
-        QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Dial frequency changed to 7074000")), 1);
+        // A connection request on another frequency of the band tells it.
+        ChannelConfig elsewhere = engine->channelConfigs().first();
+        elsewhere.host = QStringLiteral("127.0.0.1");
+        elsewhere.port = freeLoopbackPort();
+        elsewhere.frequencyMhz = 14.080;
+        engine->setChannels({elsewhere});
+        engine->connectChannels(true);
+        QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Dial frequency changed to 14080000")), 1);
 
-        window.reset();
+        engine.reset();
         QTRY_COMPARE(daemon.count(QStringLiteral("Removed WSJT-X instance: ") + instance(id), QString()),
                      1);
         QCOMPARE(daemon.outputLines().filter(QStringLiteral("Decoded ")).size(), slotMessages.size());
@@ -170,15 +227,48 @@ private Q_SLOTS:
         QVERIFY2(daemon.ready(), "udp_daemon did not start");
         const QString id = QStringLiteral("Marks test");
         storeSettings(enabledOn(daemon.port, id));
-        MainWindow window;
+        const auto engine = startedEngine();
         QVERIFY(daemon.discovers(id));
-        reportSlot(window, QStringLiteral("12:30:15"),
-                   {QStringLiteral("123015 -15  0.2  900 ~  CQ B7ZML NJ59                         a1"),
-                    QStringLiteral("123015 -20  0.1 1300 ~  QB1CD QB2EF R-05                    ? a2")});
+        showSlot(firstChannel(*engine), QStringLiteral("12:30:15"),
+                 {QStringLiteral("123015 -15  0.2  900 ~  CQ B7ZML NJ59                         a1"),
+                  QStringLiteral("123015 -20  0.1 1300 ~  QB1CD QB2EF R-05                    ? a2")});
         QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded CQ B7ZML NJ59                         a1")), 1);
         QTRY_COMPARE(daemon.count(instance(id), QStringLiteral("Decoded QB1CD QB2EF R-05                    ? a2")), 1);
         QTRY_VERIFY(daemon.errors.contains(QStringLiteral("snr: -20 Dt: 0.1 Df: 1300 mode: \"~\" Confidence: low")));
         QVERIFY2(daemon.errors.contains(QStringLiteral("snr: -15 Dt: 0.2 Df: 900 mode: \"~\" Confidence: high")),
+                 qPrintable(daemon.errors));
+    }
+
+    // Two channels are two instances to the reference server, each under
+    // the id and its channel's label (its band, and its mode when not FT8), each with its own dial frequency and mode, and
+    // each channel's decodes come from its own instance.
+    void udpDaemonSeesEveryChannelAsAnInstance()
+    {
+        UdpDaemon daemon;
+        QVERIFY2(daemon.ready(), "udp_daemon did not start");
+        const QString id = QStringLiteral("Channels test");
+        storeSettings(enabledOn(daemon.port, id));
+        const auto engine = startedEngine(twoBands());
+        QCOMPARE(engine->channels().size(), 2);
+        const QString twenty = id + QStringLiteral(" 20m");
+        const QString forty = id + QStringLiteral(" 40m FT4");
+        QVERIFY(daemon.discovers(twenty));
+        QVERIFY(daemon.discovers(forty));
+        QTRY_COMPARE(daemon.count(instance(twenty), QStringLiteral("Dial frequency changed to 14074000")), 1);
+        QTRY_COMPARE(daemon.count(instance(forty), QStringLiteral("Dial frequency changed to 7047500")), 1);
+        QCOMPARE(daemon.count(instance(twenty), QStringLiteral("Mode changed to FT8")), 1);
+        QTRY_COMPARE(daemon.count(instance(forty), QStringLiteral("Mode changed to FT4")), 1);
+
+        showSlot(*engine->channels().at(0), QStringLiteral("12:30:15"),
+                 {QStringLiteral("123015 -15  0.2  900 ~  CQ K1ABC FN42")});
+        showSlot(*engine->channels().at(1), QStringLiteral("12:30:22.5"),
+                 {QStringLiteral("123022  -7  0.1 1100 +  CQ W9XYZ EN37")});
+        QTRY_COMPARE(daemon.count(instance(twenty), QStringLiteral("Decoded CQ K1ABC FN42")), 1);
+        QTRY_COMPARE(daemon.count(instance(forty), QStringLiteral("Decoded CQ W9XYZ EN37")), 1);
+        QCOMPARE(daemon.outputLines().filter(QStringLiteral("Decoded ")).size(), 2);
+        QTRY_VERIFY2(daemon.errors.contains(QStringLiteral("snr: -7 Dt: 0.1 Df: 1100 mode: \"+\"")),
+                     qPrintable(daemon.errors));
+        QVERIFY2(daemon.errors.contains(QStringLiteral("snr: -15 Dt: 0.2 Df: 900 mode: \"~\"")),
                  qPrintable(daemon.errors));
     }
 
@@ -188,17 +278,19 @@ private Q_SLOTS:
     {
         Listener listener;
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
-        auto window = decodingWindow();
+        const auto engine = startedEngine();
         QTRY_COMPARE(listener.received.size(), 2);
-        QVERIFY(decodeOneSlot(*window, clock, slotAudio()));
-        QTRY_COMPARE(listener.received.size(), 2 + 1 + slotMessages.size() + 1);
+        SimulatedKiwi kiwi;
+        const qint64 slotStart = streamSlotFrom(*engine, kiwi, slotAudio());
+        QVERIFY(slotStart);
+        QTRY_COMPARE_WITH_TIMEOUT(listener.received.size(), 2 + 1 + slotMessages.size() + 1, 120000);
 
         const auto received = [&](int index) { return listener.received.at(index).data(); };
         QCOMPARE(received(2), Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, true)));
-        const QList<DecodeRow> &rows = window->decodeHistory.rows();
+        const QList<DecodeRow> &rows = firstChannel(*engine).history().rows();
         QCOMPARE(rows.size(), slotMessages.size());
         for (int row = 0; row < slotMessages.size(); ++row) {
-            QCOMPARE(rows.at(row).time, rows.first().time);
+            QCOMPARE(rows.at(row).slotStartMs, slotStart);
             QCOMPARE(rows.at(row).message, slotMessages.at(row));
             const std::optional<Wsjtx::Decode> decode =
                 Wsjtx::decodeOf(rows.at(row).slotStartMs, rows.at(row).decode, Mode::Ft8, true);
@@ -209,22 +301,27 @@ private Q_SLOTS:
                  Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
     }
 
+    // A link that ends while its slot is out to jt9 ends the decoding
+    // Status; ending it again sends nothing.
     void resetEndsTheDecodingStatus()
     {
         Listener listener;
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
-        auto window = decodingWindow();
+        const auto engine = startedEngine();
         QTRY_COMPARE(listener.received.size(), 2);
-        window->capture->queueDecodeSlices(clock.nowMs() / 15000 * 15000, QByteArray(360000, 0));
-        window->capture->resetCapture();
+        SimulatedKiwi kiwi;
+        QVERIFY(streamSlotFrom(*engine, kiwi, QByteArray(Slot::byteCount, 0)));
+        ReceiverChannel &channel = firstChannel(*engine);
+        QVERIFY(channel.decoding());
+        channel.disconnectReceiver(false);
         QTRY_COMPARE(listener.received.size(), 4);
         QCOMPARE(listener.received.at(2).data(),
                  Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, true)));
         QCOMPARE(listener.received.at(3).data(),
                  Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
-        window->capture->resetCapture();
+        channel.disconnectReceiver(false);
         // A Clear queued behind whatever the second reset queued comes next.
-        QMetaObject::invokeMethod(window.get(), [&window] { window->sendWsjtxClear(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(engine.get(), [&engine] { engine->clearDecodes(); }, Qt::QueuedConnection);
         QTRY_COMPARE(listener.received.size(), 5);
         QCOMPARE(listener.message(4).type, quint32(Wsjtx::Type::Clear));
     }
@@ -233,11 +330,11 @@ private Q_SLOTS:
     {
         Listener listener;
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
-        MainWindow window;
+        const auto engine = startedEngine();
         QTRY_COMPARE(listener.received.size(), 2);
-        reportSlot(window, QStringLiteral("12:30:00"), {jt9Line(-12, "0.3", 1234, "CQ DX QB1CD FN42")});
-        reportSlot(window, QStringLiteral("12:30:15"),
-                   {jt9Line(-3, "-0.2", 600, "QB1CD  QB2EF  R-05"), QStringLiteral("not a decode")});
+        showSlot(firstChannel(*engine), QStringLiteral("12:30:00"), {jt9Line(-12, "0.3", 1234, "CQ DX QB1CD FN42")});
+        showSlot(firstChannel(*engine), QStringLiteral("12:30:15"),
+                 {jt9Line(-3, "-0.2", 600, "QB1CD  QB2EF  R-05"), QStringLiteral("not a decode")});
         QTRY_COMPARE(listener.received.size(), 4);
         QCOMPARE(listener.received.at(3).data(),
                  Wsjtx::decodeMessage(2, QStringLiteral("T"),
@@ -254,7 +351,7 @@ private Q_SLOTS:
         QCOMPARE(listener.received.at(6).data(),
                  Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
 
-        window.clearDecodeTable();
+        engine->clearDecodes();
         QTRY_COMPARE(listener.received.size(), 8);
         QCOMPARE(listener.received.at(7).data(), Wsjtx::clearMessage(2, QStringLiteral("T")));
         clock.advance(1000);
@@ -269,10 +366,11 @@ private Q_SLOTS:
     {
         Listener listener;
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
-        MainWindow window;
+        const auto engine = startedEngine();
+        MainWindow window(*engine);
         QTRY_COMPARE(listener.received.size(), 2);
-        reportSlot(window, QStringLiteral("12:30:15"),
-                   {jt9Line(-15, "0.2", 900, "CQ B7ZML NJ59 a1"), jt9Line(-20, "0.1", 1300, "QB1CD QB2EF R-05 ? a2")});
+        showSlot(firstChannel(*engine), QStringLiteral("12:30:15"),
+                 {jt9Line(-15, "0.2", 900, "CQ B7ZML NJ59 a1"), jt9Line(-20, "0.1", 1300, "QB1CD QB2EF R-05 ? a2")});
         QTRY_COMPARE(listener.received.size(), 4);
         QCOMPARE(listener.received.at(2).data(),
                  Wsjtx::decodeMessage(2, QStringLiteral("T"),
@@ -282,15 +380,16 @@ private Q_SLOTS:
                                       {true, QTime(12, 30, 15), -20, 0.1, 1300, QStringLiteral("QB1CD QB2EF R-05 ? a2"), true}));
         // Low confidence, then off air: the last two bytes.
         QVERIFY(listener.received.at(3).data().endsWith(QByteArray("a2\x01\x00", 4)));
-        QCOMPARE(window.decodeTable->item(0, 4)->text(), QStringLiteral("CQ B7ZML NJ59 a1"));
-        QCOMPARE(window.decodeTable->item(1, 4)->text(), QStringLiteral("QB1CD QB2EF R-05 ? a2"));
+        const auto *table = window.findChild<QTableWidget *>();
+        QCOMPARE(table->item(0, 4)->text(), QStringLiteral("CQ B7ZML NJ59 a1"));
+        QCOMPARE(table->item(1, 4)->text(), QStringLiteral("QB1CD QB2EF R-05 ? a2"));
     }
 
     void firstDatagramIsHeartbeatThenStatus()
     {
         Listener listener;
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
-        auto window = std::make_unique<MainWindow>();
+        auto engine = startedEngine();
         QTRY_COMPARE(listener.received.size(), 2);
         QCOMPARE(listener.message(0).type, quint32(Wsjtx::Type::Heartbeat));
         QCOMPARE(listener.schema(0), Wsjtx::initialSchema);
@@ -298,7 +397,7 @@ private Q_SLOTS:
         QCOMPARE(listener.received.at(1).data(),
                  Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
 
-        window.reset();
+        engine.reset();
         QTRY_COMPARE(listener.received.size(), 3);
         QCOMPARE(listener.received.at(2).data(), Wsjtx::closeMessage(2, QStringLiteral("T")));
     }
@@ -307,7 +406,7 @@ private Q_SLOTS:
     {
         Listener listener;
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
-        MainWindow window;
+        const auto engine = startedEngine();
         QTRY_COMPARE(listener.received.size(), 2);
 
         // Messages of other types, or damaged, change nothing; a server that
@@ -315,7 +414,7 @@ private Q_SLOTS:
         listener.answer(QByteArray::fromHex("adbccbda 00000003 00000008 00000001 54 01"));
         listener.answer(QByteArray::fromHex("adbccbda 00000003 00000004"));
         listener.answer(QByteArray::fromHex("adbccbda 00000003 00000000 00000001 55 00000003"));
-        QTRY_COMPARE(window.wsjtxOutput->schema(QString()), quint32(3));
+        QTRY_COMPARE(firstSchema(*engine), quint32(3));
         QCOMPARE(listener.received.size(), 2);
 
         listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000001 55"));
@@ -324,12 +423,53 @@ private Q_SLOTS:
                  Wsjtx::statusMessage(3, QStringLiteral("T"), statusAt(14074000, false)));
     }
 
+    // Every channel is a client of its own: its Status under its own id
+    // with its own dial frequency and mode ("FT4", and "+" in its
+    // decodes), its decodes under that id, and a Replay to that id answered
+    // with that channel's decodes alone.
+    void everyChannelIsAClientOfItsOwn()
+    {
+        Listener listener;
+        storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
+        const auto engine = startedEngine(twoBands());
+        const QString twenty = QStringLiteral("T 20m");
+        const QString forty = QStringLiteral("T 40m FT4");
+        QTRY_COMPARE(listener.received.size(), 4);
+        const QByteArray twentyStatus =
+            Wsjtx::statusMessage(2, twenty, Wsjtx::Status{14074000, QString(), QString(), false, Mode::Ft8});
+        const QByteArray fortyStatus =
+            Wsjtx::statusMessage(2, forty, Wsjtx::Status{7047500, QString(), QString(), false, Mode::Ft4});
+        QCOMPARE(listener.message(0).type, quint32(Wsjtx::Type::Heartbeat));
+        QCOMPARE(listener.received.at(1).data(), twentyStatus);
+        QCOMPARE(listener.message(2).type, quint32(Wsjtx::Type::Heartbeat));
+        QCOMPARE(listener.message(2).id, forty);
+        QCOMPARE(listener.received.at(3).data(), fortyStatus);
+
+        showSlot(*engine->channels().at(0), QStringLiteral("12:30:15"), {jt9Line(-12, "0.3", 1234, "CQ DX QB1CD FN42")});
+        showSlot(*engine->channels().at(1), QStringLiteral("12:30:22.5"),
+                 {QStringLiteral("123022  -7  0.1 1100 +  CQ W9XYZ EN37")});
+        const Wsjtx::Decode twentyDecode{true, QTime(12, 30, 15), -12, 0.3, 1234, QStringLiteral("CQ DX QB1CD FN42")};
+        Wsjtx::Decode fortyDecode{true, QTime(12, 30, 22, 500), -7, 0.1, 1100, QStringLiteral("CQ W9XYZ EN37"), false,
+                                  Mode::Ft4};
+        QTRY_COMPARE(listener.received.size(), 6);
+        QCOMPARE(listener.received.at(4).data(), Wsjtx::decodeMessage(2, twenty, twentyDecode));
+        QCOMPARE(listener.received.at(5).data(), Wsjtx::decodeMessage(2, forty, fortyDecode));
+
+        // A Replay under "T 40m FT4".
+        listener.answer(QByteArray::fromHex("adbccbda 00000003 00000007 00000009") + forty.toUtf8());
+        QTRY_COMPARE(listener.received.size(), 8);
+        fortyDecode.isNew = false;
+        QCOMPARE(listener.received.at(6).data(), Wsjtx::decodeMessage(2, forty, fortyDecode));
+        QCOMPARE(listener.received.at(7).data(), fortyStatus);
+        QVERIFY(listener.sentinelFollows(8));
+    }
+
     // Replays within a second of the last one answered get no answer.
     void replayIsAnsweredAtMostOncePerSecond()
     {
         Listener listener;
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
-        MainWindow window;
+        const auto engine = startedEngine();
         QTRY_COMPARE(listener.received.size(), 2);
         const QByteArray replay = QByteArray::fromHex("adbccbda 00000003 00000007 00000001 54");
         for (int i = 0; i < 5; ++i)
@@ -354,7 +494,7 @@ private Q_SLOTS:
     {
         Listener listener;
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
-        MainWindow window;
+        const auto engine = startedEngine();
         QTRY_COMPARE(listener.received.size(), 2);
         const quint16 outputPort = quint16(listener.received.first().senderPort());
         QUdpSocket beside;
@@ -372,7 +512,7 @@ private Q_SLOTS:
         QTRY_COMPARE(listener.received.size(), 3);
         QCOMPARE(listener.received.at(2).data(),
                  Wsjtx::statusMessage(2, QStringLiteral("T"), statusAt(14074000, false)));
-        QCOMPARE(window.wsjtxOutput->schema(QString()), quint32(2));
+        QCOMPARE(firstSchema(*engine), quint32(2));
         QVERIFY(outputSentinelFollows(listener, 3));
     }
 
@@ -383,7 +523,7 @@ private Q_SLOTS:
         Timings::current().wsjtx.heartbeatMs = intervalMs;
         Listener listener;
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
-        MainWindow window;
+        const auto engine = startedEngine();
         // Half an interval after the opening and half an interval after the
         // first heartbeat: a heartbeat that came before its interval was
         // over would come before the test's own datagram.
@@ -403,9 +543,10 @@ private Q_SLOTS:
         settings.enabled = false;
         storeSettings(settings);
         {
-            MainWindow window;
-            QVERIFY(!window.wsjtxOutput->isOpen());
-            window.sendWsjtxStatus();
+            const auto engine = startedEngine();
+            QVERIFY(!engine->wsjtxOutput()->isOpen());
+            engine->wsjtxOutput()->sendStatus(firstChannel(*engine).label(), false);
+            engine->clearDecodes();
             QCoreApplication::sendPostedEvents();
         }
         QVERIFY(listener.sentinelFollows(0));
@@ -438,9 +579,9 @@ private Q_SLOTS:
         storeSettings(enabledOn(2237, QStringLiteral("T")));
         settingsStore().setValue(key, value);
         ActivityCapture activity;
-        MainWindow window;
-        window.sendWsjtxStatus();
-        QVERIFY(!window.wsjtxOutput->isOpen());
+        const auto engine = startedEngine();
+        engine->wsjtxOutput()->sendStatus(firstChannel(*engine).label(), false);
+        QVERIFY(!engine->wsjtxOutput()->isOpen());
         QCOMPARE(activity.count(line), 1);
         QCOMPARE(activity.lines().filter(QStringLiteral("WSJT-X")).size(), 1);
     }
@@ -448,8 +589,9 @@ private Q_SLOTS:
     void dialogStoresAndStartsOutput()
     {
         Listener listener;
-        MainWindow window;
-        QVERIFY(!window.wsjtxOutput->isOpen());
+        const auto engine = startedEngine();
+        MainWindow window(*engine);
+        QVERIFY(!engine->wsjtxOutput()->isOpen());
         ModalWatcher watcher([&](QWidget *modal) {
             auto *dialog = qobject_cast<QDialog *>(modal);
             if (!dialog || dialog->windowTitle() != QStringLiteral("WSJT-X UDP Output"))
@@ -461,7 +603,7 @@ private Q_SLOTS:
             dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
             return true;
         });
-        window.showWsjtxUdpSettings();
+        udpSettingsCommand(window)->trigger();
         QCOMPARE(watcher.titles(), QStringList{QStringLiteral("WSJT-X UDP Output")});
 
         const WsjtxUdpSettings stored = WsjtxUdpSettings::read(settingsStore());
@@ -469,7 +611,7 @@ private Q_SLOTS:
         QCOMPARE(stored.port, int(listener.port()));
         QCOMPARE(stored.myCall, QStringLiteral("QB1CD"));
         QCOMPARE(stored.myGrid, QStringLiteral("FN42"));
-        QVERIFY(window.wsjtxOutput->isOpen());
+        QVERIFY(engine->wsjtxOutput()->isOpen());
         QTRY_COMPARE(listener.received.size(), 2);
         QCOMPARE(listener.message(0).type, quint32(Wsjtx::Type::Heartbeat));
         QCOMPARE(listener.received.at(1).data(),
@@ -481,17 +623,17 @@ private Q_SLOTS:
     {
         Listener listener;
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
-        MainWindow window;
+        const auto engine = startedEngine();
         QTRY_COMPARE(listener.received.size(), 2);
         WsjtxUdpSettings changed = enabledOn(listener.port(), QStringLiteral("T"));
         changed.myCall = QStringLiteral("QB1CD");
-        window.applyWsjtxUdpSettings(changed);
+        engine->applyWsjtxUdpSettings(changed);
         QTRY_COMPARE(listener.received.size(), 3);
         QCOMPARE(listener.received.at(2).data(),
                  Wsjtx::statusMessage(2, QStringLiteral("T"),
                                       {14074000, QStringLiteral("QB1CD"), QString(), false}));
-        window.applyWsjtxUdpSettings(changed);
-        window.sendWsjtxClear();
+        engine->applyWsjtxUdpSettings(changed);
+        engine->clearDecodes();
         QTRY_COMPARE(listener.received.size(), 4);
         QCOMPARE(listener.message(3).type, quint32(Wsjtx::Type::Clear));
     }
@@ -502,12 +644,12 @@ private Q_SLOTS:
         storeSettings(enabledOn(listener.port(), QStringLiteral("T")));
         ActivityCapture activity;
         {
-            MainWindow window;
+            const auto engine = startedEngine();
             QTRY_COMPARE(listener.received.size(), 2);
             WsjtxUdpSettings off = enabledOn(listener.port(), QStringLiteral("T"));
             off.enabled = false;
-            window.applyWsjtxUdpSettings(off);
-            QVERIFY(!window.wsjtxOutput->isOpen());
+            engine->applyWsjtxUdpSettings(off);
+            QVERIFY(!engine->wsjtxOutput()->isOpen());
             QVERIFY(!WsjtxUdpSettings::read(settingsStore()).enabled);
             QCOMPARE(activity.count(QStringLiteral("WSJT-X UDP output stopped")), 1);
         }
@@ -533,7 +675,8 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, problem);
-        MainWindow window;
+        const auto engine = startedEngine();
+        MainWindow window(*engine);
         QString shown;
         bool stayedOpen = false;
         ModalWatcher watcher([&](QWidget *modal) {
@@ -548,10 +691,10 @@ private Q_SLOTS:
             dialog->reject();
             return true;
         });
-        window.showWsjtxUdpSettings();
+        udpSettingsCommand(window)->trigger();
         QVERIFY(stayedOpen);
         QCOMPARE(shown, problem);
-        QVERIFY(!window.wsjtxOutput->isOpen());
+        QVERIFY(!engine->wsjtxOutput()->isOpen());
         QVERIFY(!settingsStore().contains(QStringLiteral("udp/enabled")));
     }
 };

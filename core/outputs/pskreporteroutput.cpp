@@ -70,6 +70,9 @@ bool PskReporterOutput::start(const PskReporterSettings &settings)
     if (server.isNull())
         lookUpServer(Sending::FullDatagrams);
     scheduleSend();
+    Q_EMIT activity(QStringLiteral("PSK Reporter spotting as %1 from %2 to %3:%4")
+                        .arg(config.call.toUpper(), config.grid, config.host())
+                        .arg(config.port()));
     return true;
 }
 
@@ -88,6 +91,7 @@ void PskReporterOutput::stop()
     pending.clear();
     sendTimer.stop();
     running = false;
+    Q_EMIT activity(QStringLiteral("PSK Reporter spotting stopped; %1 spots sent").arg(sentSpots));
 }
 
 bool PskReporterOutput::isRunning() const

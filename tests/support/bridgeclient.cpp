@@ -2,16 +2,41 @@
 
 #include "channeldecodes.h"
 #include "core/engine/engine.h"
+#include "core/outputs/bridgeserver.h"
 #include "jt9lines.h"
 
 #include <QTest>
 #include <algorithm>
 
-QString sendBridgeSentinel(Engine &engine)
+namespace {
+
+const QString sentinelLabel = QStringLiteral("23:59:45");
+
+// A message no test sends otherwise, new for every sentinel.
+QString nextSentinelMessage()
 {
     static int sentinels = 0;
-    const QString message = QStringLiteral("SENTINEL %1").arg(++sentinels);
-    handleSlice(*engine.channels().first(), QStringLiteral("23:59:45"), {jt9Line(-1, QStringLiteral("0.0"), 999, message)});
+    return QStringLiteral("SENTINEL %1").arg(++sentinels);
+}
+
+QString sentinelLine(const QString &message)
+{
+    return jt9Line(-1, QStringLiteral("0.0"), 999, message);
+}
+
+} // namespace
+
+QString sendBridgeSentinel(Engine &engine)
+{
+    const QString message = nextSentinelMessage();
+    handleSlice(*engine.channels().first(), sentinelLabel, {sentinelLine(message)});
+    return QStringLiteral("235945 ") + message;
+}
+
+QString sendBridgeSentinel(BridgeServer &server)
+{
+    const QString message = nextSentinelMessage();
+    server.sendSlotDecodes(utcMs(sentinelLabel), parseDecodeLines({sentinelLine(message)}));
     return QStringLiteral("235945 ") + message;
 }
 
@@ -47,7 +72,16 @@ bool BridgeClient::waitForDecodes(int count)
 
 QList<RemoteDecode> BridgeClient::decodesUpToSentinel(Engine &engine)
 {
-    const QString sentinel = sendBridgeSentinel(engine);
+    return decodesUpTo(sendBridgeSentinel(engine));
+}
+
+QList<RemoteDecode> BridgeClient::decodesUpToSentinel(BridgeServer &server)
+{
+    return decodesUpTo(sendBridgeSentinel(server));
+}
+
+QList<RemoteDecode> BridgeClient::decodesUpTo(const QString &sentinel)
+{
     const auto isSentinel = [&sentinel](const RemoteDecode &decode) {
         return decode.time + QLatin1Char(' ') + decode.message == sentinel;
     };

@@ -17,18 +17,18 @@ void runSubscribers()
 
 void showSlot(ReceiverChannel &channel, const QString &label, const QStringList &lines)
 {
-    channel.deliverSlot(utcMs(label), parseDecodeLines(lines));
+    channel.deliverSlot(utcMs(label), parseDecodeLines(lines, channel.config().mode));
     runSubscribers();
 }
 
 void announceSlot(ReceiverChannel &channel, qint64 slotStartMs, const QStringList &lines)
 {
-    channel.deliverSlot(slotStartMs, mergeSlotDecodes(parseDecodeLines(lines)));
+    channel.deliverSlot(slotStartMs, mergeSlotDecodes(parseDecodeLines(lines, channel.config().mode)));
     runSubscribers();
 }
 
 void handleSlice(ReceiverChannel &channel, const QString &label, const QStringList &lines)
 {
-    channel.deliverSlice(utcMs(label), parseDecodeLines(lines));
+    channel.deliverSlice(utcMs(label), parseDecodeLines(lines, channel.config().mode));
     runSubscribers();
 }
