@@ -46,8 +46,6 @@ public:
     void stopOutputs();
     void clearOutputs();
     void openWsjtx(const struct WsjtxUdpSettings &settings);
-    void startPskReporter(const struct PskReporterSettings &settings);
-    void stopPskReporter();
 
     Engine *q;
     bool isHeadless = false;

@@ -98,9 +98,9 @@ void EnginePrivate::subscribeOutputs(ReceiverChannel *channel)
     QObject::connect(channel, &ReceiverChannel::configChanged, wsjtx, [this, channel, label] {
         if (*label == channel->label())
             return;
-        wsjtx->removeClient(*label);
+        wsjtx->relabelClient(*label, channel->label(), Wsjtx::dialFrequencyHz(channel->config().frequencyMhz),
+                             channel->config().mode);
         *label = channel->label();
-        wsjtx->addClient(*label, Wsjtx::dialFrequencyHz(channel->config().frequencyMhz), channel->config().mode);
     });
     QObject::connect(channel, &ReceiverChannel::destroyed, wsjtx, [this, label] { wsjtx->removeClient(*label); });
 }
@@ -112,14 +112,14 @@ void EnginePrivate::startOutputs()
     const WsjtxUdpSettings udp = WsjtxUdpSettings::read(openSettings());
     if (udp.enabled)
         openWsjtx(udp);
-    startPskReporter(PskReporterSettings::read(openSettings()));
+    pskReporter->start(PskReporterSettings::read(openSettings()));
 }
 
 void EnginePrivate::stopOutputs()
 {
     bridge->stop();
     wsjtx->close();
-    stopPskReporter();
+    pskReporter->stop();
 }
 
 // The texts come from the settings file: they are shown as the peer-text
@@ -132,22 +132,7 @@ void EnginePrivate::openWsjtx(const WsjtxUdpSettings &settings)
                 .arg(loggedSettingText(settings.address), QString::number(settings.port), loggedSettingText(settings.id)));
 }
 
-void EnginePrivate::startPskReporter(const PskReporterSettings &settings)
-{
-    if (!pskReporter->start(settings))
-        return;
-    q->tell(QStringLiteral("PSK Reporter spotting as %1 from %2 to %3:%4")
-                .arg(loggedSettingText(settings.call.toUpper()), loggedSettingText(settings.grid),
-                     loggedSettingText(settings.host()), QString::number(settings.port())));
-}
 
-void EnginePrivate::stopPskReporter()
-{
-    if (!pskReporter->isRunning())
-        return;
-    pskReporter->stop();
-    q->tell(QStringLiteral("PSK Reporter spotting stopped; %1 spots sent").arg(pskReporter->spotsSent()));
-}
 
 void EnginePrivate::clearOutputs()
 {
@@ -229,8 +214,8 @@ void Engine::applyPskReporterSettings(const PskReporterSettings &settings)
     PskReporterOutput *output = d->pskReporter;
     if (output->isRunning() && output->settings() == settings)
         return;
-    d->stopPskReporter();
-    d->startPskReporter(settings);
+    output->stop();
+    output->start(settings);
     // The listener's call is the one jt9's a-priori decoding may use.
     DecodeSettings decode = d->decodeSettings;
     decode.myCall = settings.call.trimmed().toUpper();

@@ -168,6 +168,21 @@ void WsjtxUdpOutput::removeClient(const QString &label)
     renameClients();
 }
 
+void WsjtxUdpOutput::relabelClient(const QString &label, const QString &newLabel, quint64 dialHz, Mode mode)
+{
+    Client *client = find(label);
+    if (!client || find(newLabel))
+        return;
+    client->label = newLabel;
+    client->mode = mode;
+    client->dialHz = dialHz;
+    // Only a client whose id changes starts again; a lone client keeps its id.
+    const QString before = client->id;
+    renameClients();
+    if (client->id == before)
+        sendClientStatus(*client);
+}
+
 void WsjtxUdpOutput::setClientDial(const QString &label, quint64 dialHz)
 {
     Client *client = find(label);

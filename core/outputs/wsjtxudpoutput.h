@@ -49,6 +49,9 @@ public:
     // one. A label already there or not there changes nothing.
     void addClient(const QString &label, quint64 dialHz, Mode mode);
     void removeClient(const QString &label);
+    // A client's new label, dial and mode, as when its channel is retuned.
+    // Listeners see a new instance only when its id changes.
+    void relabelClient(const QString &label, const QString &newLabel, quint64 dialHz, Mode mode);
     // Told to the listener by a Status at once.
     void setClientDial(const QString &label, quint64 dialHz);
     QStringList clientLabels() const;
