@@ -33,7 +33,7 @@ private Q_SLOTS:
         QCOMPARE(psk.problem(), QStringLiteral("The server \"%1\" is not host:port.").arg(shown));
         WsjtxUdpSettings udp;
         udp.address = value;
-        QCOMPARE(udp.problem(), QStringLiteral("The server address \"%1\" is not an IP address.").arg(shown));
+        QCOMPARE(udp.problem(), QStringLiteral("The server address \"%1\" is neither an IP address nor a host name.").arg(shown));
     }
 };
 

@@ -449,7 +449,7 @@ private Q_SLOTS:
         showSlot(*engine->channels().at(1), QStringLiteral("12:30:22.5"),
                  {QStringLiteral("123022  -7  0.1 1100 +  CQ W9XYZ EN37")});
         const Wsjtx::Decode twentyDecode{true, QTime(12, 30, 15), -12, 0.3, 1234, QStringLiteral("CQ DX QB1CD FN42")};
-        Wsjtx::Decode fortyDecode{true, QTime(12, 30, 22, 500), -7, 0.1, 1100, QStringLiteral("CQ W9XYZ EN37"), false,
+        Wsjtx::Decode fortyDecode{true, QTime(12, 30, 22), -7, 0.1, 1100, QStringLiteral("CQ W9XYZ EN37"), false,
                                   Mode::Ft4};
         QTRY_COMPARE(listener.received.size(), 6);
         QCOMPARE(listener.received.at(4).data(), Wsjtx::decodeMessage(2, twenty, twentyDecode));
