@@ -25,3 +25,8 @@ set_tests_properties(tst_headless PROPERTIES TIMEOUT 180)
 # The simulator test also runs the simulator program with its options.
 add_dependencies(tst_kiwisim torv-kiwisim)
 target_compile_definitions(tst_kiwisim PRIVATE KIWISIM_PROGRAM="$<TARGET_FILE:torv-kiwisim>")
+
+# The start-up test runs the program itself on its data folder: two runs at
+# once, a killed run's lock, a named file that is no profile.
+add_dependencies(tst_startup torv-farlisten)
+target_compile_definitions(tst_startup PRIVATE FARLISTEN_PROGRAM="$<TARGET_FILE:torv-farlisten>")
