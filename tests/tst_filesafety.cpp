@@ -172,34 +172,6 @@ private Q_SLOTS:
                                   .arg(DataPaths::goodReceivers(), noSpace)}));
     }
 
-    // A good receivers list that cannot be written is told once, however
-    // many receivers are added, and again only after a save worked.
-    void goodReceiverSaveFailureIsToldOnceUntilASaveWorks()
-    {
-        ScratchFileSystem scratch(DataPaths::dataFolder());
-        SKIP_UNLESS_MOUNTED(scratch);
-        writeProfileWithFreeBridgePort();
-        Engine engine;
-        QVERIFY(engine.start(StartOptions(), nullptr));
-        GoodReceiverBook &book = *engine.goodReceivers();
-        const QString failed = QStringLiteral("GOOD RECEIVER SAVE FAILED: %1: %2").arg(DataPaths::goodReceivers(), noSpace);
-        ActivityCapture activity;
-        scratch.fill();
-        for (int i = 0; i < 3; ++i)
-            book.record(receiver(QStringLiteral("full%1.example.org").arg(i)), 4);
-        QCOMPARE(activity.count(failed), 1);
-        QVERIFY(!QFile::exists(DataPaths::goodReceivers()));
-
-        QVERIFY(QFile::remove(QDir(DataPaths::dataFolder()).filePath(QStringLiteral("filler"))));
-        book.record(receiver(QStringLiteral("room.example.org")), 4);
-        QCOMPARE(book.entries().size(), 1);
-        scratch.fill();
-        book.record(receiver(QStringLiteral("full-again.example.org")), 4);
-        book.record(receiver(QStringLiteral("still-full.example.org")), 4);
-        QCOMPARE(activity.count(failed), 2);
-        QCOMPARE(book.entries().size(), 1);
-    }
-
     // Every change rewrites the default profile; a profile that cannot be
     // written says so once, and again only after a save worked in between.
     void readOnlyProfileIsToldOnce()

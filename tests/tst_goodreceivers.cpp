@@ -333,12 +333,22 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(DataPaths::goodReceivers()));
         Run run;
         ActivityCapture activity;
-        // Told once for every slice that fails alike.
+        // Every slice that fails alike: told once until a save works.
         for (int call = 0; call < 3; ++call)
             run.book().record(receiver(QStringLiteral("rx%1.example.org").arg(call)), 2);
         QDir(DataPaths::goodReceivers()).removeRecursively();
         QCOMPARE(activity.lines().size(), 1);
         QVERIFY(activity.lines().first().startsWith("GOOD RECEIVER SAVE FAILED: "));
+
+        run.book().record(receiver(QStringLiteral("saved.example.org")), 2);
+        QCOMPARE(activity.lines().last(), QStringLiteral("Good receiver recorded: saved.example.org:8073"));
+        QVERIFY(QFile::remove(DataPaths::goodReceivers()));
+        QVERIFY(QDir().mkpath(DataPaths::goodReceivers()));
+        for (int call = 0; call < 3; ++call)
+            run.book().record(receiver(QStringLiteral("again%1.example.org").arg(call)), 2);
+        QDir(DataPaths::goodReceivers()).removeRecursively();
+        QCOMPARE(activity.lines().filter(QStringLiteral("GOOD RECEIVER SAVE FAILED: ")).size(), 2);
+        QCOMPARE(activity.lines().size(), 3);
     }
 
     void itemText()
