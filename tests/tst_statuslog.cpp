@@ -370,7 +370,8 @@ private Q_SLOTS:
         window.showStatusLog();
         dialog = window.findChild<StatusLogWindow *>();
         QVERIFY(dialog);
-        QVERIFY(dialog->findChild<QPlainTextEdit *>()->toPlainText().endsWith(QStringLiteral("No completed sessions.")));
+        const QString shown = dialog->findChild<QPlainTextEdit *>()->toPlainText();
+        QVERIFY(shown.endsWith(QStringLiteral("No completed sessions.")));
     }
 
     // Every addition reads the file again: a session another run added in
@@ -378,7 +379,8 @@ private Q_SLOTS:
     void anotherRunsSessionStays()
     {
         QVERIFY(recordSession(QStringLiteral("rx1"), 8073, 1000).isEmpty());
-        const QJsonObject other = withCompletedSession(statusLog(), session(QStringLiteral("rx2"), 8073), startMs + 2000);
+        const QJsonObject other =
+            withCompletedSession(statusLog(), session(QStringLiteral("rx2"), 8073), startMs + 2000);
         writeFile(DataPaths::statusLog(), QJsonDocument(other).toJson());
         QVERIFY(recordSession(QStringLiteral("rx3"), 8073, 3000).isEmpty());
         const QJsonArray sessions = statusLog().value(QLatin1String("Sessions")).toArray();
@@ -399,7 +401,8 @@ private Q_SLOTS:
         std::future<QStringList> added = std::async(std::launch::async, [path, waiting] {
             return StatusLogFile::addSession(path, waiting, startMs + 1000);
         });
-        const QJsonObject other = withCompletedSession(QJsonObject(), session(QStringLiteral("rx2"), 8073), startMs + 2000);
+        const QJsonObject other =
+            withCompletedSession(QJsonObject(), session(QStringLiteral("rx2"), 8073), startMs + 2000);
         writeFile(path, QJsonDocument(other).toJson());
         held.unlock();
         QCOMPARE(added.get(), QStringList());
