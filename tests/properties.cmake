@@ -31,3 +31,7 @@ target_compile_definitions(tst_kiwisim PRIVATE KIWISIM_PROGRAM="$<TARGET_FILE:to
 add_dependencies(tst_channels torv-farlisten)
 target_compile_definitions(tst_channels PRIVATE FARLISTEN_PROGRAM="$<TARGET_FILE:torv-farlisten>")
 set_tests_properties(tst_channels PROPERTIES TIMEOUT 180)
+# The start-up test runs the program itself on its data folder: two runs at
+# once, a killed run's lock, a named file that is no profile.
+add_dependencies(tst_startup torv-farlisten)
+target_compile_definitions(tst_startup PRIVATE FARLISTEN_PROGRAM="$<TARGET_FILE:torv-farlisten>")

@@ -1,10 +1,16 @@
 #include "core/base/clock.h"
-#include "gui/mainwindow.h"
-#include "core/decode/capture.h"
+#include "core/base/settingswriter.h"
+#include "core/decode/decoderpool.h"
 #include "core/decode/slot.h"
+#include "core/engine/engine.h"
+#include "core/engine/goodreceiverbook.h"
+#include "core/store/datapaths.h"
 #include "core/store/passwordstore.h"
+#include "core/store/statuslogfile.h"
 #include "core/base/savefile.h"
 #include "core/base/settingsstore.h"
+#include "gui/bandactivitywindow.h"
+#include "gui/mainwindow.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
 #include "support/scratchfilesystem.h"
@@ -17,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <functional>
@@ -39,6 +46,13 @@ const QString noSpace = QStringLiteral("No space left on device");
 
 using SettingsWrites = std::function<void(MainWindow &window)>;
 
+ChannelConfig receiver(const QString &host)
+{
+    ChannelConfig channel;
+    channel.host = host;
+    return channel;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(SettingsWrites)
@@ -51,13 +65,14 @@ class FileSafetyTest : public QObject
 
     qint64 now = startMs;
 
-    void recordSession(MainWindow &window, const QString &host)
+    // Adds a minute's session to the status log as a run does when its
+    // stream ends, telling what went wrong as the run does.
+    void recordSession(Engine &engine, const QString &host)
     {
-        window.kiwiHost = host;
-        window.beginReceiverSession();
-        window.sessionDecodes = 7;
+        const ReceiverSession session{host, 8073, 14.074, now, 7};
         now += 60000;
-        window.recordCompletedSession();
+        for (const QString &line : StatusLogFile::addSession(DataPaths::statusLog(), session, now))
+            engine.tell(line);
     }
 
 private Q_SLOTS:
@@ -74,7 +89,7 @@ private Q_SLOTS:
 
     void savedFileIsReplacedWhole()
     {
-        const QString path = QDir(MainWindow::dataFolder()).filePath(QStringLiteral("saved.txt"));
+        const QString path = QDir(DataPaths::dataFolder()).filePath(QStringLiteral("saved.txt"));
         writeFile(path, "old");
         const FileSave save = saveWholeFile(path, "new content\n");
         QVERIFY(save.saved());
@@ -83,7 +98,7 @@ private Q_SLOTS:
 
     void folderThatIsMissingFailsToOpen()
     {
-        const QString path = QDir(MainWindow::dataFolder()).filePath(QStringLiteral("missing/saved.txt"));
+        const QString path = QDir(DataPaths::dataFolder()).filePath(QStringLiteral("missing/saved.txt"));
         const FileSave save = saveWholeFile(path, "content");
         QCOMPARE(save.stage, FileSave::Stage::Open);
         QVERIFY(save.failure().startsWith(QDir::toNativeSeparators(path) + QStringLiteral(": ")));
@@ -92,7 +107,7 @@ private Q_SLOTS:
 
     void fullFileSystemKeepsTheOldFile()
     {
-        const QString folder = QDir(MainWindow::dataFolder()).filePath(QStringLiteral("full"));
+        const QString folder = QDir(DataPaths::dataFolder()).filePath(QStringLiteral("full"));
         ScratchFileSystem scratch(folder, 64);
         SKIP_UNLESS_MOUNTED(scratch);
         const QString path = QDir(folder).filePath(QStringLiteral("saved.json"));
@@ -109,7 +124,7 @@ private Q_SLOTS:
     // write that found no room says why.
     void fullDiskKeepsThePasswordsFile()
     {
-        const QString folder = QDir(MainWindow::dataFolder()).filePath(QStringLiteral("passwords"));
+        const QString folder = QDir(DataPaths::dataFolder()).filePath(QStringLiteral("passwords"));
         ScratchFileSystem scratch(folder, 64);
         SKIP_UNLESS_MOUNTED(scratch);
         const QString path = QDir(folder).filePath(QStringLiteral("receiver-passwords.json"));
@@ -130,52 +145,53 @@ private Q_SLOTS:
     // as they were; neither save reports success.
     void fullDiskKeepsStatusLogAndGoodReceivers()
     {
-        ScratchFileSystem scratch(MainWindow::dataFolder());
+        ScratchFileSystem scratch(DataPaths::dataFolder());
         SKIP_UNLESS_MOUNTED(scratch);
         writeProfileWithFreeBridgePort();
-        MainWindow window;
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
         for (int session = 0; session < 40; ++session)
-            recordSession(window, QStringLiteral("rx%1.example.org").arg(session));
-        window.kiwiHost = QStringLiteral("rx0.example.org");
-        window.recordGoodReceiver(3);
-        const QByteArray statusLog = readFile(MainWindow::statusLogPath());
-        const QByteArray goodReceivers = readFile(MainWindow::goodReceiversPath());
+            recordSession(engine, QStringLiteral("rx%1.example.org").arg(session));
+        engine.goodReceivers()->record(receiver(QStringLiteral("rx0.example.org")), 3);
+        const QByteArray statusLog = readFile(DataPaths::statusLog());
+        const QByteArray goodReceivers = readFile(DataPaths::goodReceivers());
         QCOMPARE(QJsonDocument::fromJson(statusLog).object().value("Sessions").toArray().size(), 40);
         QCOMPARE(QJsonDocument::fromJson(goodReceivers).array().size(), 1);
 
         scratch.fill();
         ActivityCapture activity;
-        recordSession(window, QStringLiteral("rx40.example.org"));
-        window.kiwiHost = QStringLiteral("new.example.org");
-        window.recordGoodReceiver(5);
+        recordSession(engine, QStringLiteral("rx40.example.org"));
+        engine.goodReceivers()->record(receiver(QStringLiteral("new.example.org")), 5);
 
-        QCOMPARE(readFile(MainWindow::statusLogPath()), statusLog);
-        QCOMPARE(readFile(MainWindow::goodReceiversPath()), goodReceivers);
+        QCOMPARE(readFile(DataPaths::statusLog()), statusLog);
+        QCOMPARE(readFile(DataPaths::goodReceivers()), goodReceivers);
         QCOMPARE(activity.lines(),
-                 (QStringList{QStringLiteral("Status log save failed: %1: %2").arg(MainWindow::statusLogPath(), noSpace),
+                 (QStringList{QStringLiteral("The status log lock cannot be made; the session is added without it."),
+                              QStringLiteral("Status log save failed: %1: %2").arg(DataPaths::statusLog(), noSpace),
                               QStringLiteral("GOOD RECEIVER SAVE FAILED: %1: %2")
-                                  .arg(MainWindow::goodReceiversPath(), noSpace)}));
+                                  .arg(DataPaths::goodReceivers(), noSpace)}));
     }
 
     // Every change rewrites the default profile; a profile that cannot be
     // written says so once, and again only after a save worked in between.
     void readOnlyProfileIsToldOnce()
     {
-        ScratchFileSystem scratch(MainWindow::dataFolder());
+        ScratchFileSystem scratch(DataPaths::dataFolder());
         SKIP_UNLESS_MOUNTED(scratch);
         writeProfileWithFreeBridgePort();
-        MainWindow window;
-        const QByteArray profile = readFile(MainWindow::defaultProfilePath());
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        const QByteArray profile = readFile(DataPaths::defaultProfile());
         QVERIFY(scratch.makeReadOnly());
         ActivityCapture activity;
-        window.kiwiHost = QStringLiteral("rx.example.org");
-        window.saveDefaultProfile();
-        window.kiwiPort = 8074;
-        window.saveDefaultProfile();
-        QCOMPARE(readFile(MainWindow::defaultProfilePath()), profile);
+        ChannelConfig channel = receiver(QStringLiteral("rx.example.org"));
+        engine.setChannels({channel});
+        channel.port = 8074;
+        engine.setChannels({channel});
+        QCOMPARE(readFile(DataPaths::defaultProfile()), profile);
         const QStringList told = linesStartingWith(activity, QStringLiteral("Profile save failed: "));
         QCOMPARE(told.size(), 1);
-        QVERIFY2(told.first().startsWith(QStringLiteral("Profile save failed: %1: ").arg(MainWindow::defaultProfilePath())),
+        QVERIFY2(told.first().startsWith(QStringLiteral("Profile save failed: %1: ").arg(DataPaths::defaultProfile())),
                  qPrintable(told.first()));
         QCOMPARE(activity.lines().size(), 1);
     }
@@ -185,16 +201,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<SettingsWrites>("writes");
         QTest::newRow("settings stored") << SettingsWrites([](MainWindow &window) {
-            window.storeSetting(QStringLiteral("highlight/calls"), QStringList{QStringLiteral("W1AW")});
-            window.storeSetting(QStringLiteral("decoder/depth"), 3);
+            window.engine().settings()->store(QStringLiteral("highlight/calls"), QStringList{QStringLiteral("W1AW")});
+            window.engine().settings()->store(QStringLiteral("decoder/depth"), 3);
         });
         // Closing keeps its size, place and sliders.
         QTest::newRow("Band Activity closed twice") << SettingsWrites([](MainWindow &window) {
             for (int round = 0; round < 2; ++round) {
                 window.showBandActivity();
-                window.bandActivityDialog->close();
+                QVERIFY(window.findChild<BandActivityWindow *>());
+                window.findChild<BandActivityWindow *>()->close();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                QVERIFY(!window.bandActivityDialog);
+                QVERIFY(!window.findChild<BandActivityWindow *>());
             }
         });
     }
@@ -205,8 +222,11 @@ private Q_SLOTS:
         const QString settingsFile = QSettings(QStringLiteral("TORV"), QStringLiteral("TORV Farlisten")).fileName();
         ScratchFileSystem scratch(QFileInfo(settingsFile).absolutePath());
         SKIP_UNLESS_MOUNTED(scratch);
-        MainWindow window;
-        window.storeSetting(QStringLiteral("highlight/calls"), QStringList{QStringLiteral("K1ABC")});
+        writeProfileWithFreeBridgePort();
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        MainWindow window(engine);
+        engine.settings()->store(QStringLiteral("highlight/calls"), QStringList{QStringLiteral("K1ABC")});
         QVERIFY(scratch.makeReadOnly());
         ActivityCapture activity;
         writes(window);
@@ -220,22 +240,27 @@ private Q_SLOTS:
     // once for the whole run of failing slots.
     void fullCaptureFolderIsToldOnce()
     {
-        const QString folder = QDir(MainWindow::dataFolder()).filePath(QStringLiteral("capture"));
+        const QString folder = QDir(DataPaths::dataFolder()).filePath(QStringLiteral("capture"));
         ScratchFileSystem scratch(folder);
         SKIP_UNLESS_MOUNTED(scratch);
         scratch.fill();
         qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
-        KiwiAudioCapture capture;
-        capture.captureDir = folder;
-        ActivityCapture activity;
-        const QByteArray silence(Slot::byteCount, '\0');
-        capture.queueDecodeSlices(startMs, silence);
-        capture.queueDecodeSlices(startMs + Slot::lengthMs, silence);
-        QTRY_VERIFY_WITH_TIMEOUT(!capture.decoding(), 30000);
-        const QStringList told = linesStartingWith(activity, QStringLiteral("Slot audio cannot be written: "));
+        DecoderPool pool;
+        DecoderQueue queue(&pool);
+        QStringList activity;
+        QObject::connect(&queue, &DecoderQueue::activity, [&activity](const QString &text) { activity << text; });
+        SlotWork work;
+        work.audio = QByteArray(Slot::byteCount, '\0');
+        work.captureDir = folder;
+        for (const qint64 slot : {startMs, startMs + Slot::lengthMs}) {
+            work.slotStartMs = slot;
+            queue.submit(work);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!activity.isEmpty() && pool.runningSlices() == 0 && pool.waitingSlots() == 0, 30000);
+        const QStringList told = activity.filter(QRegularExpression(QStringLiteral("^Slot audio cannot be written: ")));
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.first().contains(noSpace), qPrintable(told.first()));
-        QCOMPARE(activity.lines().size(), 1);
+        QCOMPARE(activity.size(), 1);
     }
 };
 

@@ -1,10 +1,14 @@
 #include "core/base/clock.h"
+#include "core/engine/engine.h"
+#include "core/engine/goodreceiverbook.h"
+#include "core/store/datapaths.h"
 #include "gui/mainwindow.h"
 #include "core/store/goodreceiverfile.h"
 #include "core/base/jsonarrayreader.h"
 #include "core/base/settingsstore.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
+#include "support/receiverdialogview.h"
 #include "support/testenv.h"
 #include "support/profilefile.h"
 
@@ -15,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <functional>
 
 namespace {
 
@@ -22,26 +27,41 @@ const QString removedKeys = QStringLiteral("receivers/removedKeys");
 
 QJsonArray goodReceiversArray()
 {
-    return QJsonDocument::fromJson(readFile(MainWindow::goodReceiversPath())).array();
+    return QJsonDocument::fromJson(readFile(DataPaths::goodReceivers())).array();
 }
 
 // 2026-01-05 14:03:30 UTC.
 const qint64 recordingMs = 1767621810000;
 
-// The receiver dialog's widgets that the removal works on.
-struct RemovalWidgets
+ChannelConfig receiver(const QString &host, int port = 8073, double frequencyMhz = 14.074)
 {
-    explicit RemovalWidgets(MainWindow &window)
-    {
-        window.receiverStatusLabel = &label;
-        window.fillGoodReceiverList(&list);
-        button.setEnabled(true);
-    }
+    ChannelConfig channel;
+    channel.host = host;
+    channel.port = port;
+    channel.frequencyMhz = frequencyMhz;
+    return channel;
+}
 
-    QComboBox list;
-    QPushButton button;
-    QLabel label;
+// A started run: its good receivers list is the data folder's.
+struct Run
+{
+    Run() { QVERIFY(engine.start(StartOptions(), nullptr)); }
+    GoodReceiverBook &book() const { return *engine.goodReceivers(); }
+
+    Engine engine;
 };
+
+// The receiver dialog with the saved receiver at index chosen (none for
+// 0), its Remove Selected clicked; check runs while it is still open.
+void removeInDialog(Engine &engine, int index, const std::function<void(const DialogView &)> &check)
+{
+    MainWindow window(engine);
+    runReceiverDialog(window, [&](const DialogView &view) {
+        view.goodReceivers()->setCurrentIndex(index);
+        view.removeSelected()->click();
+        check(view);
+    });
+}
 
 } // namespace
 
@@ -58,7 +78,7 @@ private Q_SLOTS:
 
     void init()
     {
-        QFile::remove(MainWindow::goodReceiversPath());
+        QFile::remove(DataPaths::goodReceivers());
         writeSetting(removedKeys, QStringList());
         Clock::setSource([] { return recordingMs; });
     }
@@ -87,22 +107,18 @@ private Q_SLOTS:
         QFETCH(QString, host);
         QFETCH(QStringList, removed);
         writeSetting(removedKeys, removed);
-        MainWindow window;
-        window.kiwiHost = host;
+        Run run;
         ActivityCapture activity;
-        window.recordGoodReceiver(count);
-        QVERIFY(!QFile::exists(MainWindow::goodReceiversPath()));
+        run.book().record(receiver(host), count);
+        QVERIFY(!QFile::exists(DataPaths::goodReceivers()));
         QVERIFY(activity.lines().isEmpty());
     }
 
     void firstRecordingAppends()
     {
-        MainWindow window;
-        window.kiwiHost = QStringLiteral("  Rx.Example.org ");
-        window.kiwiPort = 8074;
-        window.frequencyMhz = 7.074;
+        Run run;
         ActivityCapture activity;
-        window.recordGoodReceiver(12);
+        run.book().record(receiver(QStringLiteral("  Rx.Example.org "), 8074, 7.074), 12);
         QCOMPARE(activity.lines(), QStringList{"Good receiver recorded: Rx.Example.org:8074"});
         const QByteArray expected = "[\n"
                                     "    {\n"
@@ -113,11 +129,9 @@ private Q_SLOTS:
                                     "        \"Port\": 8074\n"
                                     "    }\n"
                                     "]\n";
-        QCOMPARE(readFile(MainWindow::goodReceiversPath()), expected);
+        QCOMPARE(readFile(DataPaths::goodReceivers()), expected);
 
-        window.kiwiHost = QStringLiteral("second.example.org");
-        window.kiwiPort = 8073;
-        window.recordGoodReceiver(1);
+        run.book().record(receiver(QStringLiteral("second.example.org"), 8073, 7.074), 1);
         const QJsonArray entries = goodReceiversArray();
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries.at(0).toObject().value("Host").toString(), QStringLiteral("Rx.Example.org"));
@@ -126,21 +140,18 @@ private Q_SLOTS:
 
     void repeatedReceiverIsNotWrittenAgain()
     {
-        MainWindow window;
-        window.kiwiHost = QStringLiteral("rx.example.org");
-        window.recordGoodReceiver(3);
-        const QByteArray first = readFile(MainWindow::goodReceiversPath());
+        Run run;
+        run.book().record(receiver(QStringLiteral("rx.example.org")), 3);
+        const QByteArray first = readFile(DataPaths::goodReceivers());
 
         Clock::setSource([] { return recordingMs + 60000; });
-        window.kiwiHost = QStringLiteral("RX.example.ORG");
         ActivityCapture activity;
-        window.recordGoodReceiver(40);
-        QCOMPARE(readFile(MainWindow::goodReceiversPath()), first);
+        run.book().record(receiver(QStringLiteral("RX.example.ORG")), 40);
+        QCOMPARE(readFile(DataPaths::goodReceivers()), first);
         QVERIFY(activity.lines().isEmpty());
 
         // The same host on another port is another receiver.
-        window.kiwiPort = 8075;
-        window.recordGoodReceiver(40);
+        run.book().record(receiver(QStringLiteral("RX.example.ORG"), 8075), 40);
         QCOMPARE(goodReceiversArray().size(), 2);
     }
 
@@ -231,18 +242,16 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         QFETCH(QByteArray, expected);
-        writeFile(MainWindow::goodReceiversPath(), content);
-        MainWindow window;
-        window.kiwiHost = QStringLiteral("new.example.org");
+        writeFile(DataPaths::goodReceivers(), content);
+        Run run;
         ActivityCapture activity;
-        window.recordGoodReceiver(6);
-        QCOMPARE(readFile(MainWindow::goodReceiversPath()), expected);
+        run.book().record(receiver(QStringLiteral("new.example.org")), 6);
+        QCOMPARE(readFile(DataPaths::goodReceivers()), expected);
         QCOMPARE(activity.lines(), QStringList{"Good receiver recorded: new.example.org:8073"});
         // Known from the recording on, without the file being read.
-        window.recordGoodReceiver(7);
-        QCOMPARE(readFile(MainWindow::goodReceiversPath()), expected);
-        window.kiwiHost = QStringLiteral("second.example.org");
-        window.recordGoodReceiver(8);
+        run.book().record(receiver(QStringLiteral("new.example.org")), 7);
+        QCOMPARE(readFile(DataPaths::goodReceivers()), expected);
+        run.book().record(receiver(QStringLiteral("second.example.org")), 8);
         const QJsonArray entries = goodReceiversArray();
         QCOMPARE(entries.at(entries.size() - 2).toObject().value("Host").toString(), QStringLiteral("new.example.org"));
         QCOMPARE(entries.last().toObject().value("Host").toString(), QStringLiteral("second.example.org"));
@@ -251,29 +260,26 @@ private Q_SLOTS:
     // The dialog lists a receiver as soon as it is recorded.
     void recordedReceiverIsListed()
     {
-        writeFile(MainWindow::goodReceiversPath(), R"([{"Host": "a.example.org", "Port": 8074, "FrequencyMhz": 7.074}])");
-        MainWindow window;
-        QComboBox list;
-        window.fillGoodReceiverList(&list);
-        QCOMPARE(list.count(), 2);
-        window.kiwiHost = QStringLiteral("Rx.Example.org");
-        window.kiwiPort = 8075;
-        window.frequencyMhz = 10.136;
-        window.recordGoodReceiver(12);
-        window.fillGoodReceiverList(&list);
-        QCOMPARE(list.count(), 3);
-        QCOMPARE(list.itemText(1), QStringLiteral("a.example.org:8074 \u2014 7.074000 MHz \u2014 0 decode(s)"));
-        QCOMPARE(list.itemText(2), QStringLiteral("Rx.Example.org:8075 \u2014 10.136000 MHz \u2014 12 decode(s)"));
-        QCOMPARE(list.itemData(2).toMap().value("Host").toString(), QStringLiteral("Rx.Example.org"));
-        QCOMPARE(list.itemData(2).toMap().value("Port").toInt(), 8075);
+        writeFile(DataPaths::goodReceivers(), R"([{"Host": "a.example.org", "Port": 8074, "FrequencyMhz": 7.074}])");
+        Run run;
+        MainWindow window(run.engine);
+        runReceiverDialog(window, [&](const DialogView &view) {
+            const QComboBox &list = *view.goodReceivers();
+            QCOMPARE(list.count(), 2);
+            run.book().record(receiver(QStringLiteral("Rx.Example.org"), 8075, 10.136), 12);
+            QCOMPARE(list.count(), 3);
+            QCOMPARE(list.itemText(1), QStringLiteral("a.example.org:8074 \u2014 7.074000 MHz \u2014 0 decode(s)"));
+            QCOMPARE(list.itemText(2), QStringLiteral("Rx.Example.org:8075 \u2014 10.136000 MHz \u2014 12 decode(s)"));
+            QCOMPARE(list.itemData(2).toMap().value("Host").toString(), QStringLiteral("Rx.Example.org"));
+            QCOMPARE(list.itemData(2).toMap().value("Port").toInt(), 8075);
+        });
     }
 
     void missingPortMatchesDefaultPort()
     {
-        writeFile(MainWindow::goodReceiversPath(), R"([{"Host": "rx.example.org"}])");
-        MainWindow window;
-        window.kiwiHost = QStringLiteral("rx.example.org");
-        window.recordGoodReceiver(3);
+        writeFile(DataPaths::goodReceivers(), R"([{"Host": "rx.example.org"}])");
+        Run run;
+        run.book().record(receiver(QStringLiteral("rx.example.org")), 3);
         QCOMPARE(goodReceiversArray().size(), 1);
     }
 
@@ -290,34 +296,32 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, reason);
-        writeFile(MainWindow::goodReceiversPath(), content);
-        MainWindow window;
-        window.kiwiHost = QStringLiteral("rx.example.org");
+        writeFile(DataPaths::goodReceivers(), content);
+        Run run;
         ActivityCapture activity;
         // Every slice and table update asks again; the file is told once.
         for (int call = 0; call < 5; ++call)
-            window.recordGoodReceiver(7);
-        QCOMPARE(readFile(MainWindow::goodReceiversPath()), content);
+            run.book().record(receiver(QStringLiteral("rx.example.org")), 7);
+        QCOMPARE(readFile(DataPaths::goodReceivers()), content);
         QCOMPARE(activity.lines(),
                  QStringList{"GOOD RECEIVER LIST NOT VALID, LEFT UNCHANGED: " + reason});
-        writeFile(MainWindow::goodReceiversPath(), content + " ");
-        window.recordGoodReceiver(7);
+        writeFile(DataPaths::goodReceivers(), content + " ");
+        run.book().record(receiver(QStringLiteral("rx.example.org")), 7);
         QCOMPARE(activity.lines().size(), 2);
     }
 
     // The list is read once; a file changed by another program is read again.
     void changedFileIsReadAgain()
     {
-        MainWindow window;
-        window.kiwiHost = QStringLiteral("rx.example.org");
-        window.recordGoodReceiver(3);
+        Run run;
+        run.book().record(receiver(QStringLiteral("rx.example.org")), 3);
         const QByteArray edited = R"([{"Host": "other.example.org"}, {"Host": "RX.example.org"}])";
-        writeFile(MainWindow::goodReceiversPath(), edited);
+        writeFile(DataPaths::goodReceivers(), edited);
         ActivityCapture activity;
-        window.recordGoodReceiver(3);
-        QCOMPARE(readFile(MainWindow::goodReceiversPath()), edited);
-        writeFile(MainWindow::goodReceiversPath(), "[]");
-        window.recordGoodReceiver(4);
+        run.book().record(receiver(QStringLiteral("rx.example.org")), 3);
+        QCOMPARE(readFile(DataPaths::goodReceivers()), edited);
+        writeFile(DataPaths::goodReceivers(), "[]");
+        run.book().record(receiver(QStringLiteral("rx.example.org")), 4);
         QCOMPARE(goodReceiversArray().size(), 1);
         QCOMPARE(goodReceiversArray().first().toObject().value("LastDecodeCount").toInt(), 4);
         QCOMPARE(activity.lines(), QStringList{"Good receiver recorded: rx.example.org:8073"});
@@ -326,13 +330,25 @@ private Q_SLOTS:
     void saveFailureIsLogged()
     {
         // A folder in the file's place cannot be replaced by a file.
-        QVERIFY(QDir().mkpath(MainWindow::goodReceiversPath()));
-        MainWindow window;
+        QVERIFY(QDir().mkpath(DataPaths::goodReceivers()));
+        Run run;
         ActivityCapture activity;
-        window.recordGoodReceiver(2);
-        QDir(MainWindow::goodReceiversPath()).removeRecursively();
+        // Every slice that fails alike: told once until a save works.
+        for (int call = 0; call < 3; ++call)
+            run.book().record(receiver(QStringLiteral("rx%1.example.org").arg(call)), 2);
+        QDir(DataPaths::goodReceivers()).removeRecursively();
         QCOMPARE(activity.lines().size(), 1);
         QVERIFY(activity.lines().first().startsWith("GOOD RECEIVER SAVE FAILED: "));
+
+        run.book().record(receiver(QStringLiteral("saved.example.org")), 2);
+        QCOMPARE(activity.lines().last(), QStringLiteral("Good receiver recorded: saved.example.org:8073"));
+        QVERIFY(QFile::remove(DataPaths::goodReceivers()));
+        QVERIFY(QDir().mkpath(DataPaths::goodReceivers()));
+        for (int call = 0; call < 3; ++call)
+            run.book().record(receiver(QStringLiteral("again%1.example.org").arg(call)), 2);
+        QDir(DataPaths::goodReceivers()).removeRecursively();
+        QCOMPARE(activity.lines().filter(QStringLiteral("GOOD RECEIVER SAVE FAILED: ")).size(), 2);
+        QCOMPARE(activity.lines().size(), 3);
     }
 
     void itemText()
@@ -345,7 +361,7 @@ private Q_SLOTS:
 
     void listing()
     {
-        writeFile(MainWindow::goodReceiversPath(), R"([
+        writeFile(DataPaths::goodReceivers(), R"([
             {"Host": "a.example.org", "Port": 8074, "FrequencyMhz": 7.074, "LastDecodeCount": 3},
             {"Host": "  ", "Port": 8073},
             5,
@@ -353,20 +369,21 @@ private Q_SLOTS:
             "text",
             {"Port": 8073}
         ])");
-        MainWindow window;
-        QComboBox list;
-        list.addItem(QStringLiteral("stale"));
-        window.fillGoodReceiverList(&list);
-        QCOMPARE(list.count(), 3);
-        QCOMPARE(list.itemText(0), QStringLiteral("Select a saved good receiver"));
-        QVERIFY(!list.itemData(0).isValid());
-        QCOMPARE(list.itemText(1), QStringLiteral("a.example.org:8074 \u2014 7.074000 MHz \u2014 3 decode(s)"));
-        QCOMPARE(list.itemText(2), QStringLiteral(" b.example.org:8073 \u2014 14.074000 MHz \u2014 0 decode(s)"));
-        const QVariantMap data = list.itemData(1).toMap();
-        QCOMPARE(data.value("Host").toString(), QStringLiteral("a.example.org"));
-        QCOMPARE(data.value("Port").toInt(), 8074);
-        QCOMPARE(data.value("FrequencyMhz").toDouble(), 7.074);
-        QCOMPARE(data.size(), 3);
+        Run run;
+        MainWindow window(run.engine);
+        runReceiverDialog(window, [](const DialogView &view) {
+            const QComboBox &list = *view.goodReceivers();
+            QCOMPARE(list.count(), 3);
+            QCOMPARE(list.itemText(0), QStringLiteral("Select a saved good receiver"));
+            QVERIFY(!list.itemData(0).isValid());
+            QCOMPARE(list.itemText(1), QStringLiteral("a.example.org:8074 \u2014 7.074000 MHz \u2014 3 decode(s)"));
+            QCOMPARE(list.itemText(2), QStringLiteral(" b.example.org:8073 \u2014 14.074000 MHz \u2014 0 decode(s)"));
+            const QVariantMap data = list.itemData(1).toMap();
+            QCOMPARE(data.value("Host").toString(), QStringLiteral("a.example.org"));
+            QCOMPARE(data.value("Port").toInt(), 8074);
+            QCOMPARE(data.value("FrequencyMhz").toDouble(), 7.074);
+            QCOMPARE(data.size(), 3);
+        });
     }
 
     void listingOfUnreadableFile_data()
@@ -381,17 +398,18 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         if (!content.isEmpty())
-            writeFile(MainWindow::goodReceiversPath(), content);
-        MainWindow window;
-        QComboBox list;
-        window.fillGoodReceiverList(&list);
-        QCOMPARE(list.count(), 1);
-        QCOMPARE(list.itemText(0), QStringLiteral("Select a saved good receiver"));
+            writeFile(DataPaths::goodReceivers(), content);
+        Run run;
+        MainWindow window(run.engine);
+        runReceiverDialog(window, [](const DialogView &view) {
+            QCOMPARE(view.goodReceivers()->count(), 1);
+            QCOMPARE(view.goodReceivers()->itemText(0), QStringLiteral("Select a saved good receiver"));
+        });
     }
 
     void removingTakesEveryMatchingEntry()
     {
-        writeFile(MainWindow::goodReceiversPath(), R"([
+        writeFile(DataPaths::goodReceivers(), R"([
             {"Host": "rx.example.org", "Port": 8073, "FrequencyMhz": 7.074},
             "kept",
             {"Host": "other.example.org", "Port": 8073},
@@ -399,11 +417,14 @@ private Q_SLOTS:
             {"Host": "rx.example.org", "Port": 8074}
         ])");
         writeSetting(removedKeys, QStringList{"old:1"});
-        MainWindow window;
-        RemovalWidgets dialog(window);
-        dialog.list.setCurrentIndex(1);
+        Run run;
         ActivityCapture activity;
-        window.removeSelectedGoodReceiver(&dialog.list, &dialog.button);
+        removeInDialog(run.engine, 1, [](const DialogView &view) {
+            QCOMPARE(view.goodReceivers()->count(), 3);
+            QCOMPARE(view.goodReceivers()->currentIndex(), 0);
+            QVERIFY(!view.removeSelected()->isEnabled());
+            QCOMPARE(view.connection()->text(), QStringLiteral("Removed saved receiver: rx.example.org:8073"));
+        });
 
         const QJsonArray entries = goodReceiversArray();
         QCOMPARE(entries.size(), 3);
@@ -411,48 +432,41 @@ private Q_SLOTS:
         QCOMPARE(entries.at(1).toObject().value("Host").toString(), QStringLiteral("other.example.org"));
         QCOMPARE(entries.at(2).toObject().value("Port").toInt(), 8074);
         QCOMPARE(readSetting(removedKeys).toStringList(), (QStringList{"old:1", "rx.example.org:8073"}));
-        QCOMPARE(dialog.list.count(), 3);
-        QCOMPARE(dialog.list.currentIndex(), 0);
-        QVERIFY(!dialog.button.isEnabled());
-        QCOMPARE(dialog.label.text(), QStringLiteral("Removed saved receiver: rx.example.org:8073"));
-        QCOMPARE(activity.lines(), QStringList{"Saved receiver removed: rx.example.org:8073"});
+        QCOMPARE(activity.lines().filter(QStringLiteral("receiver")),
+                 QStringList{"Saved receiver removed: rx.example.org:8073"});
     }
 
     void removingTheOnlyEntry()
     {
-        writeFile(MainWindow::goodReceiversPath(), R"([{"Host": "Rx.Example.org", "Port": 8075}])");
+        writeFile(DataPaths::goodReceivers(), R"([{"Host": "Rx.Example.org", "Port": 8075}])");
         writeSetting(removedKeys, QStringList{"RX.EXAMPLE.ORG:8075"});
-        MainWindow window;
-        RemovalWidgets dialog(window);
-        dialog.list.setCurrentIndex(1);
-        window.removeSelectedGoodReceiver(&dialog.list, &dialog.button);
-        QCOMPARE(readFile(MainWindow::goodReceiversPath()), QByteArray("[\n]\n"));
+        Run run;
+        removeInDialog(run.engine, 1, [](const DialogView &view) {
+            QCOMPARE(view.goodReceivers()->count(), 1);
+            QCOMPARE(view.connection()->text(), QStringLiteral("Removed saved receiver: Rx.Example.org:8075"));
+        });
+        QCOMPARE(readFile(DataPaths::goodReceivers()), QByteArray("[\n]\n"));
         // Already listed in another letter case: not added twice.
         QCOMPARE(readSetting(removedKeys).toStringList(), QStringList{"RX.EXAMPLE.ORG:8075"});
-        QCOMPARE(dialog.list.count(), 1);
-        QCOMPARE(dialog.label.text(), QStringLiteral("Removed saved receiver: Rx.Example.org:8075"));
 
         // A removed receiver is no longer recorded by itself.
-        window.kiwiHost = QStringLiteral("rx.example.org");
-        window.kiwiPort = 8075;
-        window.recordGoodReceiver(9);
-        QCOMPARE(readFile(MainWindow::goodReceiversPath()), QByteArray("[\n]\n"));
+        run.book().record(receiver(QStringLiteral("rx.example.org"), 8075), 9);
+        QCOMPARE(readFile(DataPaths::goodReceivers()), QByteArray("[\n]\n"));
     }
 
     void hostWithSpacesIsAlreadyAbsent()
     {
         const QByteArray content = R"([{"Host": " rx.example.org ", "Port": 8073}])";
-        writeFile(MainWindow::goodReceiversPath(), content);
-        MainWindow window;
-        RemovalWidgets dialog(window);
-        dialog.list.setCurrentIndex(1);
+        writeFile(DataPaths::goodReceivers(), content);
+        Run run;
         ActivityCapture activity;
-        window.removeSelectedGoodReceiver(&dialog.list, &dialog.button);
-        QCOMPARE(dialog.label.text(), QStringLiteral("That receiver was already absent."));
-        QCOMPARE(readFile(MainWindow::goodReceiversPath()), content);
+        removeInDialog(run.engine, 1, [](const DialogView &view) {
+            QCOMPARE(view.connection()->text(), QStringLiteral("That receiver was already absent."));
+            QCOMPARE(view.goodReceivers()->count(), 2);
+        });
+        QCOMPARE(readFile(DataPaths::goodReceivers()), content);
         QVERIFY(readSetting(removedKeys).toStringList().isEmpty());
-        QCOMPARE(dialog.list.count(), 2);
-        QVERIFY(activity.lines().isEmpty());
+        QVERIFY(activity.lines().filter(QStringLiteral("receiver")).isEmpty());
     }
 
     void removalFailuresChangeNothing_data()
@@ -469,31 +483,36 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
-        writeFile(MainWindow::goodReceiversPath(), R"([{"Host": "rx.example.org", "Port": 8073}])");
-        MainWindow window;
-        RemovalWidgets dialog(window);
-        dialog.list.setCurrentIndex(1);
-        QFile::remove(MainWindow::goodReceiversPath());
-        if (!content.isEmpty())
-            writeFile(MainWindow::goodReceiversPath(), content);
-
-        window.removeSelectedGoodReceiver(&dialog.list, &dialog.button);
-        QCOMPARE(dialog.label.text(), message);
-        QCOMPARE(readFile(MainWindow::goodReceiversPath()), content);
+        writeFile(DataPaths::goodReceivers(), R"([{"Host": "rx.example.org", "Port": 8073}])");
+        Run run;
+        MainWindow window(run.engine);
+        runReceiverDialog(window, [&](const DialogView &view) {
+            view.goodReceivers()->setCurrentIndex(1);
+            QFile::remove(DataPaths::goodReceivers());
+            if (!content.isEmpty())
+                writeFile(DataPaths::goodReceivers(), content);
+            view.removeSelected()->click();
+            QCOMPARE(view.connection()->text(), message);
+            QCOMPARE(view.goodReceivers()->currentIndex(), 1);
+            QVERIFY(view.removeSelected()->isEnabled());
+        });
+        QCOMPARE(readFile(DataPaths::goodReceivers()), content);
         QVERIFY(readSetting(removedKeys).toStringList().isEmpty());
-        QCOMPARE(dialog.list.currentIndex(), 1);
-        QVERIFY(dialog.button.isEnabled());
     }
 
     void placeholderRemovesNothing()
     {
         const QByteArray content = R"([{"Host": "rx.example.org", "Port": 8073}])";
-        writeFile(MainWindow::goodReceiversPath(), content);
-        MainWindow window;
-        RemovalWidgets dialog(window);
-        window.removeSelectedGoodReceiver(&dialog.list, &dialog.button);
-        QCOMPARE(readFile(MainWindow::goodReceiversPath()), content);
-        QVERIFY(dialog.label.text().isEmpty());
+        writeFile(DataPaths::goodReceivers(), content);
+        Run run;
+        MainWindow window(run.engine);
+        runReceiverDialog(window, [](const DialogView &view) {
+            const QString before = view.connection()->text();
+            view.removeSelected()->setEnabled(true);
+            view.removeSelected()->click();
+            QCOMPARE(view.connection()->text(), before);
+        });
+        QCOMPARE(readFile(DataPaths::goodReceivers()), content);
     }
 
     void removalAsValue()

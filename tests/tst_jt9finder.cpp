@@ -1,14 +1,18 @@
 #include "gui/mainwindow.h"
 #include "core/base/platform.h"
-#include "core/decode/capture.h"
 #include "core/decode/jt9rules.h"
 #include "core/base/settingsstore.h"
+#include "core/decode/decoderpool.h"
+#include "core/engine/engine.h"
+#include "core/store/datapaths.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
+#include "support/menucommand.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
 #include "support/profilefile.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -27,10 +31,18 @@ const Jt9Platform &platformOf(Rules rules)
 
 QString storedJt9Path()
 {
-    return QJsonDocument::fromJson(readFile(MainWindow::defaultProfilePath()))
+    return QJsonDocument::fromJson(readFile(DataPaths::defaultProfile()))
         .object()
         .value(QStringLiteral("Jt9Path"))
         .toString();
+}
+
+// The Decoder menu's manual choice, as the user makes it.
+void selectJt9(MainWindow &window)
+{
+    QAction *command = menuCommand(window, QStringLiteral("Select Installed jt9.exe..."));
+    QVERIFY(command);
+    command->trigger();
 }
 
 } // namespace
@@ -69,13 +81,13 @@ class Jt9FinderTest : public QObject
     {
         const QJsonObject profile{{QStringLiteral("Jt9Path"), jt9Path},
                                   {QStringLiteral("BridgePort"), int(freeLoopbackPort())}};
-        writeFile(MainWindow::defaultProfilePath(), QJsonDocument(profile).toJson());
+        writeFile(DataPaths::defaultProfile(), QJsonDocument(profile).toJson());
     }
 
 private Q_SLOTS:
     void init()
     {
-        QDir(MainWindow::dataFolder()).removeRecursively();
+        QDir(DataPaths::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
         qunsetenv("TORV_JT9_PATH");
     }
@@ -205,16 +217,15 @@ private Q_SLOTS:
                                                      "/opt/wsjtx/bin/jt9"}));
     }
 
-    void constructorPreparesCapture()
+    void startPreparesDecoding()
     {
-        MainWindow window;
-        QVERIFY(window.capture);
-        QCOMPARE(window.capture->parent(), &window);
-        QCOMPARE(window.capture->captureDir,
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        const DecodeSettings settings = engine.decodeSettings();
+        QCOMPARE(settings.captureFolder,
                  QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../capture")));
-        QCOMPARE(window.capture->decodePool.maxThreadCount(), 4);
-        QCOMPARE(window.capture->decodePool.expiryTimeout(), -1);
-        QCOMPARE(window.capture->decodeDepth, 2);
+        QCOMPARE(settings.depth, 2);
+        QVERIFY(DecoderPool::defaultProcesses() >= 4);
     }
 
     void decodeDepthSetting_data()
@@ -235,21 +246,23 @@ private Q_SLOTS:
         QFETCH(QVariant, stored);
         QFETCH(int, depth);
         writeSetting(QStringLiteral("decoder/depth"), stored);
-        MainWindow window;
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
         writeSetting(QStringLiteral("decoder/depth"), QVariant());
-        QCOMPARE(window.capture->decodeDepth, depth);
+        QCOMPARE(engine.decodeSettings().depth, depth);
     }
 
     // Debian's wsjtx package installs /usr/bin/jt9 beside /usr/bin/wsjtx.
-    void finderRunsAfterConstruction()
+    void finderRunsAfterStart()
     {
         ActivityCapture activity;
-        MainWindow window;
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
         QVERIFY(qEnvironmentVariableIsEmpty("TORV_JT9_PATH"));
-        QVERIFY(window.jt9Path.isEmpty());
-        QCoreApplication::processEvents();
+        QVERIFY(engine.jt9Path().isEmpty());
+        QVERIFY(runQueuedWork());
         QCOMPARE(qEnvironmentVariable("TORV_JT9_PATH"), QStringLiteral("/usr/bin/jt9"));
-        QCOMPARE(window.jt9Path, QStringLiteral("/usr/bin/jt9"));
+        QCOMPARE(engine.jt9Path(), QStringLiteral("/usr/bin/jt9"));
         QCOMPARE(storedJt9Path(), QStringLiteral("/usr/bin/jt9"));
         QVERIFY(activity.contains(QStringLiteral("JT9 decoder ready: /usr/bin/jt9")));
     }
@@ -259,13 +272,14 @@ private Q_SLOTS:
         const QString stored = installedCopy(QStringLiteral("stored"));
         writeDefaultProfile(stored);
         ActivityCapture activity;
-        MainWindow window;
-        window.findJt9();
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        QVERIFY(engine.findJt9());
         QCOMPARE(qEnvironmentVariable("TORV_JT9_PATH"), stored);
-        QCOMPARE(window.jt9Path, stored);
+        QCOMPARE(engine.jt9Path(), stored);
         QVERIFY(activity.contains(QStringLiteral("JT9 decoder ready: %1").arg(stored)));
         // The profile was not written again: it still has only its two keys.
-        QCOMPARE(QJsonDocument::fromJson(readFile(MainWindow::defaultProfilePath())).object().keys(),
+        QCOMPARE(QJsonDocument::fromJson(readFile(DataPaths::defaultProfile())).object().keys(),
                  (QStringList{"BridgePort", "Jt9Path"}));
     }
 
@@ -273,31 +287,34 @@ private Q_SLOTS:
     {
         const QString stored = makeTree(QStringLiteral("alone"), {"bin/jt9"});
         writeDefaultProfile(stored);
-        MainWindow window;
-        window.findJt9();
-        QCOMPARE(window.jt9Path, QStringLiteral("/usr/bin/jt9"));
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        QVERIFY(engine.findJt9());
+        QCOMPARE(engine.jt9Path(), QStringLiteral("/usr/bin/jt9"));
         QCOMPARE(storedJt9Path(), QStringLiteral("/usr/bin/jt9"));
     }
 
     void manualSelection()
     {
-        MainWindow window;
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        MainWindow window(engine);
         window.show();
-        QCoreApplication::processEvents();
+        QVERIFY(runQueuedWork());
         ActivityCapture activity;
         {
             ModalWatcher cancel(chooseFile(QString()));
-            window.selectJt9Manually();
+            selectJt9(window);
         }
         QCOMPARE(activity.lines(), QStringList{QStringLiteral("Manual jt9.exe selection cancelled.")});
 
         const QString upper = installedCopy(QStringLiteral("upper"), QStringLiteral("JT9"));
         for (int round = 0; round < 2; ++round) {
             activity.clear();
-            QFile::remove(MainWindow::defaultProfilePath());
+            QFile::remove(DataPaths::defaultProfile());
             ModalWatcher watcher(chooseFile(upper));
-            window.selectJt9Manually();
-            QCOMPARE(window.jt9Path, upper);
+            selectJt9(window);
+            QCOMPARE(engine.jt9Path(), upper);
             QCOMPARE(qEnvironmentVariable("TORV_JT9_PATH"), upper);
             QCOMPARE(storedJt9Path(), upper);
             QCOMPARE(activity.lines(), QStringList{QStringLiteral("Installed jt9.exe selected and saved: %1").arg(upper)});
@@ -318,20 +335,22 @@ private Q_SLOTS:
     void manualSelectionRejects()
     {
         QFETCH(QStringList, files);
-        MainWindow window;
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        MainWindow window(engine);
         window.show();
-        QCoreApplication::processEvents();
-        const QString kept = window.jt9Path;
+        QVERIFY(runQueuedWork());
+        const QString kept = engine.jt9Path();
         const QString chosen = makeTree(QStringLiteral("rejected"), files);
         ActivityCapture activity;
         ModalWatcher watcher(chooseFile(chosen));
-        window.selectJt9Manually();
+        selectJt9(window);
         QCOMPARE(watcher.titles().value(1), QStringLiteral("Invalid WSJT Decoder"));
         QCOMPARE(watcher.seen.value(1).text,
                  QStringLiteral("Select jt9.exe from an installed stock WSJT-X application or an installed WSJT-X "
                                 "fork.\n\nDevelopment, build, STEP and STAGE copies are not accepted."));
         QCOMPARE(activity.lines(), QStringList{QStringLiteral("Rejected manual jt9.exe path: %1").arg(chosen)});
-        QCOMPARE(window.jt9Path, kept);
+        QCOMPARE(engine.jt9Path(), kept);
         QCOMPARE(qEnvironmentVariable("TORV_JT9_PATH"), kept);
     }
 };

@@ -1,5 +1,5 @@
-#include "gui/mainwindow.h"
 #include "core/base/timings.h"
+#include "core/store/datapaths.h"
 #include "core/store/passwordstore.h"
 #include "support/filecontent.h"
 #include "support/testenv.h"
@@ -108,7 +108,7 @@ private Q_SLOTS:
     void withoutKeyringTheFileIsUsed()
     {
         Timings::current().keyringWaitMs = 300;
-        const QString path = MainWindow::dataFolder() + QStringLiteral("/receiver-passwords.json");
+        const QString path = DataPaths::receiverPasswords();
         QObject context;
         QElapsedTimer waited;
         waited.start();
@@ -144,5 +144,5 @@ private Q_SLOTS:
     }
 };
 
-FARLISTEN_TEST_MAIN(PasswordsTest)
+FARLISTEN_CORE_TEST_MAIN(PasswordsTest)
 #include "tst_passwords.moc"

@@ -1,17 +1,42 @@
 #include "gui/mainwindow.h"
 #include "core/base/frequency.h"
+#include "core/engine/engine.h"
+#include "core/store/datapaths.h"
 #include "core/store/profile.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
+#include "support/menucommand.h"
 #include "support/modalwatcher.h"
 #include "support/testenv.h"
 #include "support/profilefile.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QTemporaryDir>
+
+namespace {
+
+ChannelConfig receiver(const QString &host, int port, double frequencyMhz)
+{
+    ChannelConfig channel;
+    channel.host = host;
+    channel.port = port;
+    channel.frequencyMhz = frequencyMhz;
+    return channel;
+}
+
+// A File menu command, as the user gives it.
+void runCommand(MainWindow &window, const QString &text)
+{
+    QAction *command = menuCommand(window, text);
+    QVERIFY2(command, qPrintable(text));
+    command->trigger();
+}
+
+} // namespace
 
 class ProfilesTest : public QObject
 {
@@ -20,7 +45,7 @@ class ProfilesTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        QDir(MainWindow::dataFolder()).removeRecursively();
+        QDir(DataPaths::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
     }
 
@@ -58,23 +83,23 @@ private Q_SLOTS:
 
     void saveAndLoadRoundTrip()
     {
-        MainWindow window;
-        window.kiwiSerial = QStringLiteral("54321");
-        window.kiwiHost = QStringLiteral("Rx.Example.org");
-        window.kiwiPort = 8075;
-        window.useProxy = false;
-        window.jt9Path = QStringLiteral("/usr/bin/jt9");
-        window.bridgePort = 27790;
-        const QString path = MainWindow::dataFolder() + QStringLiteral("/sub/folder/p.json");
-        QVERIFY(window.saveProfile(path, true));
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        const Profile expected{QStringLiteral("54321"), QStringLiteral("Rx.Example.org"), 8075, false,
+                               QStringLiteral("/usr/bin/jt9"), 27790};
+        engine.setProfileSettings(expected);
+        engine.setChannels({receiver(expected.host, expected.port, 14.074)});
+        const QString path = DataPaths::dataFolder() + QStringLiteral("/sub/folder/p.json");
+        QString error;
+        QVERIFY2(engine.saveProfile(path, &error), qPrintable(error));
 
         writeProfileWithFreeBridgePort();
-        MainWindow other;
-        QVERIFY(other.loadProfile(path, true));
-        const Profile expected{window.kiwiSerial, window.kiwiHost, window.kiwiPort,
-                               window.useProxy,   window.jt9Path,  window.bridgePort};
-        const Profile loaded{other.kiwiSerial, other.kiwiHost, other.kiwiPort,
-                             other.useProxy,   other.jt9Path,  other.bridgePort};
+        Engine other;
+        QVERIFY(other.start(StartOptions(), nullptr));
+        QVERIFY2(other.openProfile(path, &error), qPrintable(error));
+        const ChannelConfig channel = other.channelConfigs().value(0);
+        const Profile loaded{other.profile().serial, channel.host,           channel.port,
+                             other.profile().useProxy, other.profile().jt9Path, other.profile().bridgePort};
         QVERIFY(loaded == expected);
     }
 
@@ -82,8 +107,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
-        QTest::newRow("array") << QByteArray("[1, 2]")
-                               << QStringLiteral("The profile is not valid JSON: no error occurred");
+        QTest::newRow("array") << QByteArray("[1, 2]") << QStringLiteral("Not a profile: %1");
         QTest::newRow("syntax") << QByteArray("{\"Port\": ")
                                 << QStringLiteral("The profile is not valid JSON: unterminated object");
     }
@@ -92,52 +116,123 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
-        MainWindow window;
-        const QString path = MainWindow::dataFolder() + QStringLiteral("/bad.json");
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        MainWindow window(engine);
+        const QString path = DataPaths::dataFolder() + QStringLiteral("/bad.json");
         writeFile(path, content);
+        const QString expected = message.contains(QLatin1String("%1")) ? message.arg(path) : message;
 
         {
-            ModalWatcher watcher;
-            QVERIFY(!window.loadProfile(path, true));
-            QCOMPARE(watcher.seen.size(), 1);
-            QCOMPARE(watcher.seen.first().title, QStringLiteral("Profile Open Failed"));
-            QCOMPARE(watcher.seen.first().text, message);
+            ModalWatcher watcher(chooseFile(path));
+            runCommand(window, QStringLiteral("Open Profile..."));
+            QCOMPARE(watcher.titles().mid(1), QStringList{QStringLiteral("Profile Open Failed")});
+            QCOMPARE(watcher.seen.value(1).text, expected);
         }
         ModalWatcher silent;
-        QVERIFY(!window.loadProfile(path, false));
-        QVERIFY(!window.loadProfile(path + QStringLiteral(".missing"), false));
-        QCoreApplication::processEvents();
+        QString error;
+        QVERIFY(!engine.openProfile(path, &error));
+        QCOMPARE(error, expected);
+        QVERIFY(!engine.openProfile(path + QStringLiteral(".missing"), &error));
+        QVERIFY(runQueuedWork());
         QVERIFY(silent.seen.isEmpty());
-        QCOMPARE(window.kiwiPort, 8073);
+        QCOMPARE(engine.channelConfigs().value(0).port, 8073);
         QCOMPARE(readFile(path), content);
     }
 
     void missingProfileShowsFileError()
     {
-        MainWindow window;
-        ModalWatcher watcher;
-        QVERIFY(!window.loadProfile(MainWindow::dataFolder() + QStringLiteral("/none.json"), true));
-        QCOMPARE(watcher.titles(), QStringList{QStringLiteral("Profile Open Failed")});
-        QVERIFY(!watcher.seen.first().text.isEmpty());
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        MainWindow window(engine);
+        // The file goes away between its choice and its reading.
+        const QString path = DataPaths::dataFolder() + QStringLiteral("/gone.json");
+        writeFile(path, R"({"Port": 9001})");
+        const ModalWatcher::Handler choose = chooseFile(path);
+        ModalWatcher watcher([&](QWidget *modal) {
+            if (!choose(modal))
+                return false;
+            QFile::remove(path);
+            return true;
+        });
+        runCommand(window, QStringLiteral("Open Profile..."));
+        QCOMPARE(watcher.titles().mid(1), QStringList{QStringLiteral("Profile Open Failed")});
+        QVERIFY(!watcher.seen.value(1).text.isEmpty());
     }
 
     void saveFailures()
     {
-        MainWindow window;
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
         QTemporaryDir dir;
         const QString blocker = dir.filePath(QStringLiteral("file"));
         writeFile(blocker, "x");
         const QString underFile = blocker + QStringLiteral("/p.json");
-        {
-            ModalWatcher watcher;
-            QVERIFY(!window.saveProfile(underFile, true));
-            QCOMPARE(watcher.titles(), QStringList{QStringLiteral("Profile Save Failed")});
-            QCOMPARE(watcher.seen.first().text, QStringLiteral("Could not create the profile folder."));
-        }
         ModalWatcher silent;
-        QVERIFY(!window.saveProfile(underFile, false));
-        QCoreApplication::processEvents();
+        QString error;
+        QVERIFY(!engine.saveProfile(underFile, &error));
+        QCOMPARE(error, QStringLiteral("Could not create the profile folder."));
+        QVERIFY(runQueuedWork());
         QVERIFY(silent.seen.isEmpty());
+        QCOMPARE(readFile(blocker), QByteArray("x"));
+    }
+
+    // The program's other JSON files, and anything else that is not a
+    // profile, are refused by name and never written over.
+    void otherFilesAreNoProfiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("status log") << "receiver-status-log.json"
+                                    << QByteArray(R"({"Sessions": [{"Host": "rx", "Port": 8073}]})");
+        QTest::newRow("good receivers") << "good-kiwi-receivers.json"
+                                        << QByteArray(R"([{"Host": "rx", "Port": 8073}])");
+        QTest::newRow("a profile key beside a foreign one") << "mixed.json"
+                                                            << QByteArray(R"({"Port": 8074, "Sessions": []})");
+        QTest::newRow("empty object") << "empty.json" << QByteArray("{}");
+    }
+
+    void otherFilesAreNoProfiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        const QString path = DataPaths::dataFolder() + QLatin1Char('/') + name;
+        writeFile(path, content);
+        const QString refusal = QStringLiteral("Not a profile: %1").arg(path);
+        QString error;
+        QVERIFY(!engine.openProfile(path, &error));
+        QCOMPARE(error, refusal);
+        QCOMPARE(engine.profilePath(), DataPaths::defaultProfile());
+        QCOMPARE(engine.channelConfigs().value(0).port, 8073);
+        error.clear();
+        QVERIFY(!engine.saveProfile(path, &error));
+        QCOMPARE(error, refusal);
+        QCOMPARE(readFile(path), content);
+    }
+
+    // The open dialog offers the profiles first, not every JSON file of the data folder.
+    void openDialogListsProfiles()
+    {
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        MainWindow window(engine);
+        QStringList filters;
+        ModalWatcher watcher([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog)
+                return false;
+            filters = dialog->nameFilters();
+            dialog->reject();
+            return true;
+        });
+        runCommand(window, QStringLiteral("Open Profile..."));
+        const QString pattern = QStringLiteral("*profile*.json");
+        QCOMPARE(filters.value(0), QStringLiteral("Profiles (%1)").arg(pattern));
+        QVERIFY(!QDir::match(pattern, QStringLiteral("receiver-status-log.json")));
+        QVERIFY(!QDir::match(pattern, QStringLiteral("good-kiwi-receivers.json")));
+        QVERIFY(QDir::match(pattern, QStringLiteral("kiwi-profile.json")));
     }
 
     void frequencyText_data()
@@ -169,55 +264,60 @@ private Q_SLOTS:
 
     void frequencyFileRoundTrip()
     {
-        MainWindow window;
-        window.frequencyMhz = 7.074;
-        window.writeFrequencyFile();
-        QCOMPARE(readFile(MainWindow::frequencyFilePath()), QByteArray("7.074000"));
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        engine.setChannels({receiver(QStringLiteral("rx.example.org"), 8073, 7.074)});
+        QString error;
+        QVERIFY2(engine.saveProfile(DataPaths::defaultProfile(), &error), qPrintable(error));
+        QCOMPARE(readFile(DataPaths::frequencyFile()), QByteArray("7.074000"));
 
-        writeFile(MainWindow::frequencyFilePath(), "3000.5");
-        window.readFrequencyFile();
-        QCOMPARE(window.frequencyMhz, 7.074);
+        writeFile(DataPaths::frequencyFile(), "3000.5");
+        QVERIFY2(engine.openProfile(DataPaths::defaultProfile(), &error), qPrintable(error));
+        QCOMPARE(engine.channelConfigs().value(0).frequencyMhz, 7.074);
     }
 
     void openProfileCommand()
     {
-        MainWindow window;
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        MainWindow window(engine);
         // The decoder search of the first event loop turn logs a line of its own.
-        QCoreApplication::processEvents();
-        const QString path = MainWindow::dataFolder() + QStringLiteral("/user.json");
+        QVERIFY(runQueuedWork());
+        const QString path = DataPaths::dataFolder() + QStringLiteral("/user.json");
         writeFile(path, R"({"Port": 9001})");
-        writeFile(MainWindow::frequencyFilePath(), "21.074000");
+        writeFile(DataPaths::frequencyFile(), "21.074000");
 
         {
             ActivityCapture activity;
             ModalWatcher cancel(chooseFile(QString()));
-            window.openProfile();
-            QCOMPARE(window.kiwiPort, 8073);
+            runCommand(window, QStringLiteral("Open Profile..."));
+            QCOMPARE(engine.channelConfigs().value(0).port, 8073);
             QVERIFY(activity.lines().isEmpty());
         }
         ActivityCapture activity;
         ModalWatcher watcher(chooseFile(path));
-        window.openProfile();
-        QCOMPARE(window.kiwiPort, 9001);
-        QCOMPARE(window.profilePath, path);
-        QCOMPARE(window.frequencyMhz, 21.074);
+        runCommand(window, QStringLiteral("Open Profile..."));
+        QCOMPARE(engine.channelConfigs().value(0).port, 9001);
+        QCOMPARE(engine.profilePath(), path);
+        QCOMPARE(engine.channelConfigs().value(0).frequencyMhz, 21.074);
         QVERIFY(activity.contains(QStringLiteral("Profile opened: %1").arg(path)));
     }
 
     void saveProfileCommands()
     {
-        MainWindow window;
-        window.frequencyMhz = 10.136;
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        MainWindow window(engine);
+        engine.setChannels({receiver(QStringLiteral("rx.example.org"), 8073, 10.136)});
         ActivityCapture activity;
-        window.saveCurrentProfile();
-        QVERIFY(activity.contains(
-            QStringLiteral("Profile saved: %1").arg(MainWindow::defaultProfilePath())));
-        QVERIFY(QFile::exists(MainWindow::frequencyFilePath()));
+        runCommand(window, QStringLiteral("Save Profile"));
+        QVERIFY(activity.contains(QStringLiteral("Profile saved: %1").arg(DataPaths::defaultProfile())));
+        QCOMPARE(readFile(DataPaths::frequencyFile()), QByteArray("10.136000"));
 
-        const QString path = MainWindow::dataFolder() + QStringLiteral("/copy.json");
+        const QString path = DataPaths::dataFolder() + QStringLiteral("/copy.json");
         ModalWatcher watcher(chooseFile(path));
-        window.saveProfileAs();
-        QCOMPARE(window.profilePath, path);
+        runCommand(window, QStringLiteral("Save Profile As..."));
+        QCOMPARE(engine.profilePath(), path);
         QVERIFY(QFile::exists(path));
         QVERIFY(activity.contains(QStringLiteral("Profile saved as: %1").arg(path)));
     }

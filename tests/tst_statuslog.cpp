@@ -1,7 +1,12 @@
 #include "core/base/clock.h"
-#include "gui/mainwindow.h"
 #include "core/base/duration.h"
+#include "core/engine/engine.h"
+#include "core/store/datapaths.h"
 #include "core/store/sessionrecord.h"
+#include "core/store/statuslogfile.h"
+#include "core/store/statuslogtext.h"
+#include "gui/mainwindow.h"
+#include "gui/statuslogwindow.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
 #include "support/manualclock.h"
@@ -15,7 +20,9 @@
 #include <QJsonDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QLockFile>
 #include <QTimer>
+#include <future>
 
 namespace {
 
@@ -23,7 +30,7 @@ constexpr qint64 startMs = quarterMinuteMs;
 
 QJsonObject statusLog()
 {
-    return QJsonDocument::fromJson(readFile(MainWindow::statusLogPath())).object();
+    return QJsonDocument::fromJson(readFile(DataPaths::statusLog())).object();
 }
 
 ReceiverSession session(const QString &host, int port, qint64 decodes = 0)
@@ -39,18 +46,12 @@ class StatusLogTest : public QObject
 
     qint64 now = startMs;
 
-    // Opens the session on the window as the first SND frame does, and
-    // records it after lengthMs.
-    void recordSession(MainWindow &window, const QString &host, int port, qint64 lengthMs,
-                       qint64 decodes = 0)
+    // Adds the session to the data folder's status log as a run does when
+    // its stream ends after lengthMs, and gives the lines the run tells.
+    QStringList recordSession(const QString &host, int port, qint64 lengthMs, qint64 decodes = 0)
     {
-        window.kiwiHost = host;
-        window.kiwiPort = port;
-        now = startMs;
-        window.beginReceiverSession();
-        window.sessionDecodes = decodes;
         now = startMs + lengthMs;
-        window.recordCompletedSession();
+        return StatusLogFile::addSession(DataPaths::statusLog(), session(host, port, decodes), now);
     }
 
 private Q_SLOTS:
@@ -66,7 +67,7 @@ private Q_SLOTS:
 
     void init()
     {
-        QDir(MainWindow::dataFolder()).removeRecursively();
+        QDir(DataPaths::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
         now = startMs;
     }
@@ -115,9 +116,8 @@ private Q_SLOTS:
 
     void recordedFileLayout()
     {
-        MainWindow window;
-        recordSession(window, QStringLiteral("  Rx.Example.org "), 8073, 65000, 12);
-        QCOMPARE(QString::fromUtf8(readFile(MainWindow::statusLogPath())),
+        QCOMPARE(recordSession(QStringLiteral("Rx.Example.org"), 8073, 65000, 12), QStringList());
+        QCOMPARE(QString::fromUtf8(readFile(DataPaths::statusLog())),
                  QStringLiteral(R"({
     "FormatVersion": 1,
     "Receivers": [
@@ -144,10 +144,6 @@ private Q_SLOTS:
     ]
 }
 )"));
-        QVERIFY(!window.sessionActive);
-        QVERIFY(window.sessionHost.isEmpty());
-        QCOMPARE(window.sessionPort, 0);
-        QCOMPARE(window.sessionDecodes, qint64(0));
     }
 
     void receiversMatchWithoutLetterCase()
@@ -217,20 +213,17 @@ private Q_SLOTS:
         QFETCH(bool, present);
         QFETCH(QByteArray, content);
         QFETCH(QString, history);
-        QDir().mkpath(MainWindow::dataFolder());
+        QDir().mkpath(DataPaths::dataFolder());
         if (present)
-            writeFile(MainWindow::statusLogPath(), content);
-        MainWindow window;
-        window.buildStatusHistory();
-        QCOMPARE(window.statusHistoryText, history);
+            writeFile(DataPaths::statusLog(), content);
+        QCOMPARE(StatusLogFile::historyText(DataPaths::statusLog()), history);
     }
 
     void historyShowsLastTwentySessions()
     {
-        MainWindow window;
         for (int i = 1; i <= 25; ++i)
-            recordSession(window, QStringLiteral("rx%1.example.org").arg(i % 3), 8073, i * 1000, i);
-        const QStringList lines = window.statusHistoryText.split(QLatin1Char('\n'));
+            recordSession(QStringLiteral("rx%1.example.org").arg(i % 3), 8073, i * 1000, i);
+        const QStringList lines = StatusLogFile::historyText(DataPaths::statusLog()).split(QLatin1Char('\n'));
         QCOMPARE(lines.mid(0, 4),
                  (QStringList{
                      QStringLiteral("RECEIVER TOTALS"),
@@ -252,13 +245,13 @@ private Q_SLOTS:
 
     void nothingRecordedWithoutSession()
     {
-        MainWindow window;
-        window.recordCompletedSession();
-        window.kiwiHost = QStringLiteral("   ");
-        window.beginReceiverSession();
-        QVERIFY(!window.sessionActive);
-        window.recordCompletedSession();
-        QVERIFY(!QFile::exists(MainWindow::statusLogPath()));
+        {
+            Engine engine;
+            QVERIFY(engine.start(StartOptions(), nullptr));
+            QVERIFY(!engine.channels().first()->session());
+            engine.disconnectChannels(true);
+        }
+        QVERIFY(!QFile::exists(DataPaths::statusLog()));
     }
 
     // A status log that cannot be read as a JSON object is kept under a new
@@ -274,72 +267,66 @@ private Q_SLOTS:
     void damagedFileIsKept()
     {
         QFETCH(QByteArray, content);
-        QDir().mkpath(MainWindow::dataFolder());
-        writeFile(MainWindow::statusLogPath(), content);
-        MainWindow window;
-        ActivityCapture activity;
-        recordSession(window, QStringLiteral("rx"), 8073, 3000);
+        QDir().mkpath(DataPaths::dataFolder());
+        writeFile(DataPaths::statusLog(), content);
+        const QStringList told = recordSession(QStringLiteral("rx"), 8073, 3000);
 
-        const QString copy = MainWindow::statusLogPath() + QStringLiteral(".damaged-20261218T101503Z");
+        const QString copy = DataPaths::statusLog() + QStringLiteral(".damaged-20261218T101503Z");
         QVERIFY(QFile::exists(copy));
         QCOMPARE(readFile(copy), content);
-        QCOMPARE(activity.lines(),
-                 QStringList{QStringLiteral("The damaged status log was kept as %1.").arg(copy)});
+        QCOMPARE(told, QStringList{QStringLiteral("The damaged status log was kept as %1.").arg(copy)});
         QCOMPARE(statusLog().value(QLatin1String("Sessions")).toArray().size(), 1);
     }
 
     void damagedFileIsLeftWhenItCannotBeKept()
     {
-        QDir().mkpath(MainWindow::dataFolder());
-        writeFile(MainWindow::statusLogPath(), "not json");
+        QDir().mkpath(DataPaths::dataFolder());
+        writeFile(DataPaths::statusLog(), "not json");
         // The copy's name is taken by a folder, so the copy cannot be made.
-        QDir().mkpath(MainWindow::statusLogPath() + QStringLiteral(".damaged-20261218T101503Z"));
-        MainWindow window;
-        ActivityCapture activity;
-        recordSession(window, QStringLiteral("rx"), 8073, 3000);
-        QCOMPARE(readFile(MainWindow::statusLogPath()), QByteArray("not json"));
-        QCOMPARE(activity.lines().size(), 1);
-        QVERIFY(activity.lines().first().startsWith(QStringLiteral("Status log save failed: ")));
-        QVERIFY(!window.sessionActive);
+        QDir().mkpath(DataPaths::statusLog() + QStringLiteral(".damaged-20261218T101503Z"));
+        const QStringList told = recordSession(QStringLiteral("rx"), 8073, 3000);
+        QCOMPARE(readFile(DataPaths::statusLog()), QByteArray("not json"));
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told.first().startsWith(QStringLiteral("Status log save failed: ")));
     }
 
     void failedSaveIsLoggedAndSessionCleared()
     {
-        QDir().mkpath(MainWindow::statusLogPath()); // a folder where the file should be
-        MainWindow window;
-        ActivityCapture activity;
-        recordSession(window, QStringLiteral("rx"), 8073, 3000);
-        QVERIFY(!window.sessionActive);
-        QVERIFY(!activity.lines().isEmpty());
-        QVERIFY(activity.lines().last().startsWith(QStringLiteral("Status log save failed: ")));
+        QDir().mkpath(DataPaths::statusLog()); // a folder where the file should be
+        const QStringList told = recordSession(QStringLiteral("rx"), 8073, 3000);
+        QVERIFY(!told.isEmpty());
+        QVERIFY(told.last().startsWith(QStringLiteral("Status log save failed: ")));
     }
 
     void windowShowsConnectionAndHistory()
     {
-        MainWindow window;
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        MainWindow window(engine);
         window.showStatusLog();
-        QDialog *dialog = window.statusLogDialog;
-        QVERIFY(dialog && window.statusLogView && window.statusLogTimer);
+        auto *dialog = window.findChild<StatusLogWindow *>();
+        QVERIFY(dialog);
+        auto *view = dialog->findChild<QPlainTextEdit *>();
+        auto *timer = dialog->findChild<QTimer *>();
+        QVERIFY(view && timer);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("TORV Farlisten Status Log"));
         QCOMPARE(dialog->size(), QSize(760, 500));
-        QVERIFY(window.statusLogView->isReadOnly());
-        QCOMPARE(window.statusLogView->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QCOMPARE(window.statusLogTimer->interval(), 5000);
-        QVERIFY(window.statusLogTimer->isActive());
+        QVERIFY(view->isReadOnly());
+        QCOMPARE(view->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(timer->interval(), 5000);
+        QVERIFY(timer->isActive());
         const QString header = QStringLiteral("TORV FARLISTEN STATUS LOG\nData file: %1\n\nCURRENT CONNECTION\n")
-                                   .arg(QDir::toNativeSeparators(MainWindow::statusLogPath()));
-        QCOMPARE(window.statusLogView->toPlainText(),
+                                   .arg(QDir::toNativeSeparators(DataPaths::statusLog()));
+        QCOMPARE(view->toPlainText(),
                  header + QStringLiteral("Disconnected\n\nRECEIVER TOTALS\nNo completed receiver sessions yet."));
 
-        window.kiwiHost = QStringLiteral("rx.example.org");
-        window.kiwiPort = 8074;
-        window.frequencyMhz = 7.074;
-        window.beginReceiverSession();
-        QVERIFY(window.statusLogView->toPlainText().contains(QStringLiteral("\nElapsed: 00:00:00\n")));
-        window.sessionDecodes = 4;
-        now = startMs + 3725400;
-        window.refreshStatusLogView();
-        QCOMPARE(window.statusLogView->toPlainText(),
+        // A running session, as the window shows it for a channel.
+        const ReceiverSession running{QStringLiteral("rx.example.org"), 8074, 7.074, startMs, 4};
+        const QString timing = QStringLiteral("12000 samples/s (nominal), delay correction 0.00 s");
+        QVERIFY(statusLogWindowText(DataPaths::statusLog(), running, timing, startMs, {}, QString())
+                    .contains(QStringLiteral("\nElapsed: 00:00:00\n")));
+        QCOMPARE(statusLogWindowText(DataPaths::statusLog(), running, timing, startMs + 3725400, {},
+                                     StatusLogFile::historyText(DataPaths::statusLog())),
                  header
                      + QStringLiteral("Receiver: rx.example.org:8074\nFrequency: 7.074000 MHz\n"
                                       "Audio rate: 12000 samples/s (nominal), delay correction 0.00 s\n"
@@ -347,9 +334,13 @@ private Q_SLOTS:
                                       "Session decodes: 4\n\nRECEIVER TOTALS\nNo completed receiver "
                                       "sessions yet."));
 
-        // Recording the session shows the new history at once.
-        window.recordCompletedSession();
-        QCOMPARE(window.statusLogView->toPlainText(),
+        // A recorded session is in the history the window shows.
+        StatusLogFile::addSession(DataPaths::statusLog(), running, startMs + 3725400);
+        dialog->close();
+        QTRY_VERIFY(!window.findChild<StatusLogWindow *>());
+        window.showStatusLog();
+        view = window.findChild<StatusLogWindow *>()->findChild<QPlainTextEdit *>();
+        QCOMPARE(view->toPlainText(),
                  header
                      + QStringLiteral("Disconnected\n\nRECEIVER TOTALS\nrx.example.org:8074 | Sessions: 1 | "
                                       "Time: 01:02:05 | Decodes: 4 | Last UTC: 2026-12-18T11:17:05Z\n\n"
@@ -359,23 +350,66 @@ private Q_SLOTS:
 
     void windowOpensOnceAndForgetsItselfWhenClosed()
     {
-        MainWindow window;
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        MainWindow window(engine);
         window.showStatusLog();
-        QPointer<QDialog> dialog = window.statusLogDialog;
-        window.statusLogView->setPlainText(QStringLiteral("as it was"));
-        QDir().mkpath(MainWindow::dataFolder());
-        writeFile(MainWindow::statusLogPath(), "{}");
+        QPointer<StatusLogWindow> dialog = window.findChild<StatusLogWindow *>();
+        QVERIFY(dialog);
+        dialog->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("as it was"));
+        QDir().mkpath(DataPaths::dataFolder());
+        writeFile(DataPaths::statusLog(), "{}");
         window.showStatusLog();
-        QCOMPARE(window.statusLogDialog, dialog.data());
-        QCOMPARE(window.statusLogView->toPlainText(), QStringLiteral("as it was"));
+        QCOMPARE(window.findChildren<StatusLogWindow *>().size(), 1);
+        QCOMPARE(dialog->findChild<QPlainTextEdit *>()->toPlainText(), QStringLiteral("as it was"));
 
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close)->click();
         QTRY_VERIFY(dialog.isNull());
-        QVERIFY(!window.statusLogDialog && !window.statusLogView && !window.statusLogTimer);
-        window.refreshStatusLogView();
+        QVERIFY(!window.findChild<StatusLogWindow *>());
 
         window.showStatusLog();
-        QVERIFY(window.statusLogView->toPlainText().endsWith(QStringLiteral("No completed sessions.")));
+        dialog = window.findChild<StatusLogWindow *>();
+        QVERIFY(dialog);
+        const QString shown = dialog->findChild<QPlainTextEdit *>()->toPlainText();
+        QVERIFY(shown.endsWith(QStringLiteral("No completed sessions.")));
+    }
+
+    // Every addition reads the file again: a session another run added in
+    // between stays.
+    void anotherRunsSessionStays()
+    {
+        QVERIFY(recordSession(QStringLiteral("rx1"), 8073, 1000).isEmpty());
+        const QJsonObject other =
+            withCompletedSession(statusLog(), session(QStringLiteral("rx2"), 8073), startMs + 2000);
+        writeFile(DataPaths::statusLog(), QJsonDocument(other).toJson());
+        QVERIFY(recordSession(QStringLiteral("rx3"), 8073, 3000).isEmpty());
+        const QJsonArray sessions = statusLog().value(QLatin1String("Sessions")).toArray();
+        QCOMPARE(sessions.size(), 3);
+        QCOMPARE(sessions.at(1)[QLatin1String("Host")].toString(), QStringLiteral("rx2"));
+        QCOMPARE(statusLog().value(QLatin1String("Receivers")).toArray().size(), 3);
+    }
+
+    // While another writer holds the lock beside the log, an addition waits
+    // for it and then adds to what that writer wrote.
+    void additionWaitsForTheLock()
+    {
+        QDir().mkpath(DataPaths::dataFolder());
+        QLockFile held(DataPaths::statusLog() + QStringLiteral(".lock"));
+        QVERIFY(held.tryLock(0));
+        const ReceiverSession waiting = session(QStringLiteral("rx1"), 8073);
+        const QString path = DataPaths::statusLog();
+        std::future<QStringList> added = std::async(std::launch::async, [path, waiting] {
+            return StatusLogFile::addSession(path, waiting, startMs + 1000);
+        });
+        const QJsonObject other =
+            withCompletedSession(QJsonObject(), session(QStringLiteral("rx2"), 8073), startMs + 2000);
+        writeFile(path, QJsonDocument(other).toJson());
+        held.unlock();
+        QCOMPARE(added.get(), QStringList());
+        const QJsonArray sessions = statusLog().value(QLatin1String("Sessions")).toArray();
+        QCOMPARE(sessions.size(), 2);
+        QCOMPARE(sessions.at(0)[QLatin1String("Host")].toString(), QStringLiteral("rx2"));
+        QCOMPARE(sessions.at(1)[QLatin1String("Host")].toString(), QStringLiteral("rx1"));
     }
 };
 

@@ -56,7 +56,7 @@ ReceiverChannel *EnginePrivate::addChannel(const ChannelConfig &config)
     QObject::connect(channel, &ReceiverChannel::sessionDecodesChanged, q, &Engine::statusLineChanged);
     QObject::connect(channel, &ReceiverChannel::sessionStarted, q, &Engine::statusLineChanged);
     QObject::connect(channel, &ReceiverChannel::configChanged, q, [this] {
-        if (!channelsGiven)
+        if (!channelsGiven && !startupProfileReading)
             saveDefaultProfile();
     });
     channels << channel;

@@ -63,6 +63,7 @@ public:
     QString profilePath;
     // The channels came from the command line: they are not saved.
     bool channelsGiven = false;
+    bool startupProfileReading = false;
     // A damaged default profile that could not be copied aside: it is
     // never written over.
     bool defaultProfileHeld = false;

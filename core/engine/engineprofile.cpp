@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -62,7 +63,9 @@ QList<ChannelConfig> EnginePrivate::savedChannels() const
 bool EnginePrivate::writeProfile(const QString &path, QString *error)
 {
     // Another file of the data folder picked as a profile is left as it is.
-    if (QFileInfo(path).size() > 0) {
+    // The default profile is the program's own: a damaged one was copied
+    // aside at start-up or is held.
+    if (path != DataPaths::defaultProfile() && QFileInfo(path).size() > 0) {
         const ProfileFileRead read = readProfileFile(path);
         if (!read.object) {
             if (error)
@@ -97,6 +100,9 @@ void EnginePrivate::saveDefaultProfile()
 
 void EnginePrivate::loadStartupProfile()
 {
+    // What is read is not written back: the file stays as it is until a
+    // setting changes, and a damaged one is copied aside first.
+    const QScopedValueRollback<bool> reading(startupProfileReading, true);
     profilePath = DataPaths::defaultProfile();
     // Until a profile says otherwise, the first receiver a new user hears.
     profile = {QStringLiteral("20417"), QStringLiteral("20417.proxy.kiwisdr.com"), 8073, true, QString(), 27777};

@@ -40,9 +40,9 @@ QStringList addSession(const QString &path, const ReceiverSession &session, qint
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(lockWaitMs);
     if (!lock.tryLock(lockWaitMs))
-        lines << QStringLiteral("The status log lock %1 is held; the session is added without it.")
-                     .arg(lock.error() == QLockFile::PermissionError ? QStringLiteral("cannot be made")
-                                                                      : QStringLiteral("by another run"));
+        lines << QStringLiteral("The status log lock %1; the session is added without it.")
+                     .arg(lock.error() == QLockFile::LockFailedError ? QStringLiteral("is held by another run")
+                                                                      : QStringLiteral("cannot be made"));
     std::optional<QJsonObject> root = currentLog(path);
     if (!root) {
         // The file's history is kept beside it before the new log takes its
