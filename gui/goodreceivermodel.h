@@ -23,5 +23,6 @@ private:
     void reread();
 
     GoodReceiverBook &book;
-    int entries = 0;
+    // The book's entries that name a host, one row each.
+    QVector<int> listed;
 };

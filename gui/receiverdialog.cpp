@@ -70,6 +70,7 @@ ReceiverDialog::ReceiverDialog(Engine &engine, QWidget *parent)
     layout->addLayout(grid);
     buildEditor(grid);
 
+    resize(760, qMax(315, minimumSizeHint().height()));
     keepGeometry(this, QStringLiteral("receiverdialog/geometry"), engine.settings());
     fillChannelList();
     connect(&engine, &Engine::channelsChanged, this, [this] {
@@ -357,9 +358,6 @@ void ReceiverDialog::onGoodReceiverChosen(int index)
     if (index <= 0)
         return;
     const QVariantMap receiver = goodReceiverList->itemData(index, Qt::UserRole).toMap();
-    // An entry without a host names no receiver to fill in.
-    if (receiver.value(QStringLiteral("Host")).toString().trimmed().isEmpty())
-        return;
     const double mhz = receiver.value(QStringLiteral("FrequencyMhz")).toDouble();
     hostField->setText(receiver.value(QStringLiteral("Host")).toString());
     portField->setText(QString::number(receiver.value(QStringLiteral("Port")).toInt()));

@@ -94,7 +94,7 @@ private Q_SLOTS:
             "    Test jt9.exe", "    Run Live FT8 Slot Decode", "    Stop Automatic FT8 Decode",
             "    -", "    Start SND Capture", "    Stop / Save SND Capture", "  Decoder >",
             "    1 Decode Pass (Fastest)", "    2 Decode Passes (Recommended)",
-            "    3 Decode Passes (Deep)", "    -", "    Correct Receiver Delay", "    Early Decodes", "    -",
+            "    3 Decode Passes (Deep)", "    -", "    Correct Receiver Delay", "    Early Decodes", "    My Call...", "    -",
             "    Select Installed jt9.exe...", "  Bridge >",
             "    Start Local WSJT Bridge", "    Stop Local WSJT Bridge", "    Test WSJT Attachment",
             "    WSJT-X UDP Output...", "    PSK Reporter...", "  View >", "    Status Log",

@@ -77,8 +77,11 @@ private Q_SLOTS:
         MainWindow &window = run.window();
         runReceiverDialog(window, [&](const DialogView &view) {
             QCOMPARE(view.dialog->parentWidget(), &window);
-            QCOMPARE(view.dialog->minimumSize(), QSize(700, 295));
-            QCOMPARE(view.dialog->size(), QSize(760, 315));
+            // The channel list above the fields makes it taller than the
+            // one receiver's box it was.
+            QCOMPARE(view.dialog->minimumSize().width(), 700);
+            QVERIFY(view.dialog->minimumSize().height() >= 295);
+            QCOMPARE(view.dialog->size(), QSize(760, qMax(315, view.dialog->minimumSize().height())));
             const QList<QPair<QPoint, QString>> captions{
                 {{0, 0}, QStringLiteral("Receiver:")}, {{0, 2}, QStringLiteral("Port:")},
                 {{1, 0}, QStringLiteral("Band:")},     {{1, 2}, QStringLiteral("MHz:")},

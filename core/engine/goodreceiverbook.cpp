@@ -31,9 +31,9 @@ QVector<GoodReceiverEntry> GoodReceiverBook::entries()
     return valid() ? cache.entries() : QVector<GoodReceiverEntry>();
 }
 
-int GoodReceiverBook::size()
+QVector<int> GoodReceiverBook::listedIndexes()
 {
-    return valid() ? cache.size() : 0;
+    return valid() ? cache.listedIndexes() : QVector<int>();
 }
 
 GoodReceiverEntry GoodReceiverBook::entry(int index) const

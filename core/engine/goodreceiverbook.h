@@ -24,8 +24,9 @@ public:
     bool valid();
     QVector<GoodReceiverEntry> entries();
     // The list one entry at a time, as a view asks for the rows it shows:
-    // a list of a million receivers is never copied whole.
-    int size();
+    // a list of a million receivers is never copied whole. The indexes are
+    // those of the entries that name a host.
+    QVector<int> listedIndexes();
     GoodReceiverEntry entry(int index) const;
 
     // The channel's receiver, once it has given decodes, unless the list

@@ -124,6 +124,19 @@ GoodReceiverEntry GoodReceiverCache::entry(int index) const
     return entry;
 }
 
+QVector<int> GoodReceiverCache::listedIndexes() const
+{
+    QVector<int> listed;
+    listed.reserve(size());
+    for (int i = 0; i < size(); ++i) {
+        const Row &row = rows.at(i);
+        const QChar *host = hosts.constData() + row.hostStart;
+        if (std::any_of(host, host + row.hostLength, [](QChar c) { return !c.isSpace(); }))
+            listed << i;
+    }
+    return listed;
+}
+
 QVector<GoodReceiverEntry> GoodReceiverCache::entries() const
 {
     QVector<GoodReceiverEntry> all;

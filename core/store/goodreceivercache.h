@@ -52,6 +52,9 @@ public:
     int size() const { return int(rows.size()); }
     GoodReceiverEntry entry(int index) const;
     QVector<GoodReceiverEntry> entries() const;
+    // The indexes of the entries whose host is not blank, in their order:
+    // the receivers a list offers, found without copying a host.
+    QVector<int> listedIndexes() const;
 
     // Puts record at the end of the file at path as state() last found it,
     // missing or valid: a missing file is made, the text of a valid one is
