@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <functional>
 
 namespace {
@@ -69,6 +71,44 @@ private Q_SLOTS:
         QDir(DataPaths::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
         writeSetting(removedKeys, QStringList());
+    }
+
+    // At the dialog's smallest, each field shows its longest value whole:
+    // the text as drawn fits inside the field's frame and margins.
+    void fieldsShowTheirWholeValue()
+    {
+        const WindowRun run;
+        runReceiverDialog(run.window(), [&](const DialogView &view) {
+            view.dialog->resize(view.dialog->minimumSize());
+            view.dialog->grab();
+            const QList<QPair<QLineEdit *, QString>> fields{
+                {view.host(), QStringLiteral("20417.proxy2.kiwisdr.com")},
+                {view.port(), QStringLiteral("65535")},
+                {view.mhz(), QStringLiteral("144.174000")},
+                {view.password(), QStringLiteral("sixteen-letters!")},
+                {view.iplPassword(), QStringLiteral("sixteen-letters!")},
+            };
+            for (const auto &[field, text] : fields) {
+                field->setEnabled(true);
+                field->setText(text);
+                field->grab();
+                QStyleOptionFrame option;
+                option.initFrom(field);
+                const QRect inside = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field)
+                                         .marginsRemoved(field->textMargins());
+                const QString drawn = field->echoMode() == QLineEdit::Password
+                                          ? QString(text.size(), QChar(field->style()->styleHint(
+                                                                      QStyle::SH_LineEdit_PasswordCharacter, &option,
+                                                                      field)))
+                                          : text;
+                // QLineEdit keeps 2 px of its own on each side of the text.
+                QVERIFY2(field->fontMetrics().horizontalAdvance(drawn) <= inside.width() - 4,
+                         qPrintable(QStringLiteral("%1: %2 px of text in %3 px")
+                                        .arg(text)
+                                        .arg(field->fontMetrics().horizontalAdvance(drawn))
+                                        .arg(inside.width() - 4)));
+            }
+        });
     }
 
     void layout()
