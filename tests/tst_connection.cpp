@@ -2,7 +2,6 @@
 #include "core/base/timings.h"
 #include "core/engine/engine.h"
 #include "core/store/datapaths.h"
-#include "gui/mainwindow.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/manualclock.h"
@@ -11,7 +10,7 @@
 #include "support/simulatedstream.h"
 #include "support/spytexts.h"
 #include "support/testenv.h"
-#include "support/windowstatus.h"
+#include "support/windowrun.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -40,24 +39,14 @@ QStringList probeLines(const ActivityCapture &activity)
     return lines;
 }
 
-// A run with its window, pointed at a receiver; shown holds the texts the
-// receiver dialog's connection label has shown.
-struct WindowRun
+// A windowed run pointed at a receiver; shown holds the texts the receiver
+// dialog's connection label has shown.
+struct PointedRun : WindowRun
 {
-    Engine engine;
-    MainWindow window{engine};
-    std::unique_ptr<QSignalSpy> shown;
+    QSignalSpy shown{&channel(), &ReceiverChannel::statusTextChanged};
 
-    bool start(quint16 port)
-    {
-        if (!startPointedAt(engine, port))
-            return false;
-        shown = std::make_unique<QSignalSpy>(&channel(), &ReceiverChannel::statusTextChanged);
-        return true;
-    }
-    ReceiverChannel &channel() const { return *engine.channels().first(); }
-    QString label() const { return lastSpyText(*shown); }
-    QString statusLine() const { return shownStatusLine(window); }
+    explicit PointedRun(quint16 port) { pointAt(engine(), port); }
+    QString label() const { return lastSpyText(shown); }
 };
 
 } // namespace
@@ -81,10 +70,9 @@ private Q_SLOTS:
 
     void startsAtRest()
     {
-        WindowRun run;
-        QVERIFY(run.start(freeLoopbackPort()));
+        PointedRun run(freeLoopbackPort());
         QCOMPARE(run.channel().state(), LinkState::Idle);
-        QVERIFY(linkAtRest(run.engine));
+        QVERIFY(linkAtRest(run.engine()));
         QCOMPARE(run.channel().statusText(), QStringLiteral("Disconnected"));
     }
 
@@ -99,11 +87,10 @@ private Q_SLOTS:
         kiwi.setPathBehaviour(endpoint(1), Path::NeverAnswer);
         kiwi.setPathBehaviour(endpoint(2), Path::StaySilent);
         QVERIFY(kiwi.listen());
-        WindowRun run;
-        QVERIFY(run.start(kiwi.port()));
+        PointedRun run(kiwi.port());
         ActivityCapture activity;
 
-        run.engine.connectChannels(true);
+        run.engine().connectChannels(true);
         QTRY_VERIFY_WITH_TIMEOUT(run.channel().streaming(), 30000);
         const QString url = QStringLiteral("Kiwi WebSocket probe trying: ws://127.0.0.1:%1").arg(kiwi.port());
         QCOMPARE(probeLines(activity),
@@ -124,10 +111,9 @@ private Q_SLOTS:
     void probeFailsAfterTheFourthPath()
     {
         Timings::current().link.openTimeoutMs = 1500;
-        WindowRun run;
-        QVERIFY(run.start(freeLoopbackPort()));
+        PointedRun run(freeLoopbackPort());
         ActivityCapture activity;
-        run.engine.connectChannels(true);
+        run.engine().connectChannels(true);
         QTRY_COMPARE_WITH_TIMEOUT(run.label(),
                                   QStringLiteral("Failed — no Kiwi SND endpoint produced data (connection refused)"),
                                   30000);
@@ -137,7 +123,7 @@ private Q_SLOTS:
         for (int path = 0; path < 4; ++path)
             QVERIFY(!activity.lines().filter(QStringLiteral("Kiwi WebSocket error at %1: ").arg(endpoint(path))).isEmpty());
         QVERIFY(!run.channel().probing());
-        QVERIFY(linkAtRest(run.engine));
+        QVERIFY(linkAtRest(run.engine()));
         QCOMPARE(run.channel().statusText(), QStringLiteral("Disconnected"));
         QCOMPARE(run.statusLine(), statusDisconnected);
     }
@@ -147,13 +133,12 @@ private Q_SLOTS:
         SimulatedKiwi kiwi;
         kiwi.setPathBehaviour(endpoint(0), Path::NeverAnswer);
         QVERIFY(kiwi.listen());
-        WindowRun run;
-        QVERIFY(run.start(kiwi.port()));
+        PointedRun run(kiwi.port());
         ReceiverChannel &channel = run.channel();
         ActivityCapture activity;
 
         // Requested: the status request comes before any socket.
-        run.engine.connectChannels(true);
+        run.engine().connectChannels(true);
         QCOMPARE(run.label(), QStringLiteral("Connecting — 14.074000 MHz"));
         QCOMPARE(channel.statusText(),
                  QStringLiteral("Connecting — 14.074000 MHz\nEndpoint: --\nNo verified SND data yet."));
@@ -164,24 +149,24 @@ private Q_SLOTS:
         QCOMPARE(run.statusLine(), statusDisconnected);
         QTRY_COMPARE(kiwi.requestedPaths().size(), 1);
         // Idle.
-        run.engine.disconnectChannels(true);
+        run.engine().disconnectChannels(true);
         QCOMPARE(run.label(), QStringLiteral("Disconnected"));
         QVERIFY(activity.contains(QStringLiteral("Kiwi receiver disconnected.")));
         QCOMPARE(channel.state(), LinkState::Idle);
-        QVERIFY(linkAtRest(run.engine));
+        QVERIFY(linkAtRest(run.engine()));
 
         // Awaiting SND.
         kiwi.setPathBehaviour(endpoint(0), Path::StaySilent);
-        run.engine.connectChannels(true);
+        run.engine().connectChannels(true);
         QTRY_COMPARE(run.label(), QStringLiteral("WebSocket open — waiting for SND at /kiwi/0/SND"));
         QCOMPARE(channel.state(), LinkState::AwaitingSnd);
         QCOMPARE(run.statusLine(), statusDisconnected);
-        run.engine.disconnectChannels(false);
+        run.engine().disconnectChannels(false);
         QCOMPARE(recordedSessions(), 0);
 
         // Streaming.
         kiwi.setPathBehaviour(endpoint(0), Path::Answer);
-        run.engine.connectChannels(true);
+        run.engine().connectChannels(true);
         QTRY_VERIFY(channel.streaming());
         QVERIFY(run.label().startsWith(QStringLiteral("Connected — 14.074000 MHz\nEndpoint: /kiwi/0/SND\n")));
         QCOMPARE(run.statusLine(), statusConnected);
@@ -195,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(channel.state(), LinkState::Ended);
         QVERIFY(!channel.probing() && !channel.streaming());
         QCOMPARE(run.statusLine(), statusDisconnected);
-        QVERIFY(linkAtRest(run.engine));
+        QVERIFY(linkAtRest(run.engine()));
         QCOMPARE(kiwi.requestedPaths().size(), 3);
     }
 
@@ -323,10 +308,9 @@ private Q_SLOTS:
         Timings::current().link.stallTimeoutMs = 1500;
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        WindowRun run;
-        QVERIFY(run.start(kiwi.port()));
+        PointedRun run(kiwi.port());
         ReceiverChannel &channel = run.channel();
-        run.engine.connectChannels(true);
+        run.engine().connectChannels(true);
         QTRY_VERIFY(channel.streaming());
         // Audio that keeps coming keeps the stream: frames for one and a half
         // stall time-outs arrive (12 samples a millisecond), and it still runs.
@@ -345,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(!channel.probing() && !channel.streaming());
         QCOMPARE(run.statusLine(), statusDisconnected);
         QTRY_COMPARE(kiwi.openClients(), 0);
-        QVERIFY(linkAtRest(run.engine));
+        QVERIFY(linkAtRest(run.engine()));
         QCOMPARE(kiwi.requestedPaths(), QStringList{endpoint(0)});
     }
 
@@ -448,9 +432,8 @@ private Q_SLOTS:
         QVERIFY(kiwi.listen());
         ActivityCapture activity;
         {
-            WindowRun run;
-            QVERIFY(run.start(kiwi.port()));
-            run.engine.connectChannels(true);
+            PointedRun run(kiwi.port());
+            run.engine().connectChannels(true);
             QTRY_VERIFY(run.channel().session());
         }
         QCOMPARE(recordedSessions(), 1);
