@@ -70,7 +70,7 @@ void verifyEndsWith(const Attempt &attempt, const SimulatedKiwi &kiwi, const QSt
     QTRY_COMPARE(kiwi.openClients(), 0);
     QVERIFY(linkAtRest(attempt.engine));
     QCOMPARE(kiwi.requestedPaths().size(), paths);
-    QVERIFY(!attempt.activity.contains(QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints.")));
+    QVERIFY(attempt.activity.lines().filter(QStringLiteral("Kiwi WebSocket probe failed")).isEmpty());
     QCOMPARE(attempt.activity.lines().filter(QStringLiteral("trying next endpoint")).size(), 0);
 }
 

@@ -365,10 +365,13 @@ private Q_SLOTS:
             QVERIFY(shown.wait());
             QCOMPARE(shownSeconds(lastSpyText(shown)), first - passed);
         }
+        // In minutes and seconds.
         fakeNow += 10000;
         QVERIFY(shown.wait());
-        QCOMPARE(lastSpyText(shown), plannedReconnectText(LinkEnd::of(LinkFault::ServerClosed),
-                                                          1000 * (first - 13)));
+        const int left = first - 13;
+        QCOMPARE(lastSpyText(shown), QStringLiteral("Connection closed by the receiver \u2014 reconnecting in %1:%2")
+                                         .arg(left / 60)
+                                         .arg(left % 60, 2, 10, QLatin1Char('0')));
         QVERIFY(channel.reconnectPlanned());
         run.engine.disconnectChannels(true);
         QVERIFY(!channel.reconnectPlanned());
