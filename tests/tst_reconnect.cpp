@@ -483,32 +483,51 @@ private Q_SLOTS:
 
     // A stop an earlier run kept holds back every automatic connection to
     // the receiver until the next UTC day; the line says why, and it comes
-    // when the attempt would have been made.
+    // when the attempt would have been made: at once for the connection a
+    // run starts with, after the wait for a planned one (the stop kept by
+    // another run while this one streamed).
     void stopOfAnEarlierRunHolds_data()
     {
         QTest::addColumn<qint64>("laterMs");
+        QTest::addColumn<bool>("planned");
         QTest::addColumn<bool>("held");
-        QTest::newRow("the same day") << qint64(0) << true;
-        QTest::newRow("the next UTC day") << qint64(24 * 3600 * 1000) << false;
+        QTest::newRow("the same day") << qint64(0) << false << true;
+        QTest::newRow("the same day, a planned attempt") << qint64(0) << true << true;
+        QTest::newRow("the next UTC day") << qint64(24 * 3600 * 1000) << false << false;
     }
 
     void stopOfAnEarlierRunHolds()
     {
         QFETCH(qint64, laterMs);
+        QFETCH(bool, planned);
         QFETCH(bool, held);
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        keepStopOfAnEarlierRun(kiwi.port());
+        if (!planned)
+            keepStopOfAnEarlierRun(kiwi.port());
         Clock::setSource([laterMs] { return QDateTime::currentMSecsSinceEpoch() + laterMs; });
         Engine engine;
         QVERIFY(startPointedAt(engine, kiwi.port()));
         engine.setAutoReconnect(true);
         ReceiverChannel &channel = *engine.channels().first();
         ActivityCapture activity;
-        engine.connectChannels(false);
         const QString line = QStringLiteral("Not connecting to 127.0.0.1:%1 before the next UTC day: the "
                                             "operator's daily time limit is respected.")
                                  .arg(kiwi.port());
+        if (planned) {
+            engine.connectChannels(true);
+            QTRY_VERIFY(channel.streaming());
+            keepStopOfAnEarlierRun(kiwi.port());
+            kiwi.closeStreams();
+            QTRY_VERIFY(activity.contains(line));
+            const QStringList lines = activity.lines();
+            QVERIFY(lines.indexOf(plannedLine) >= 0 && lines.indexOf(plannedLine) < lines.indexOf(line));
+            QVERIFY(linkAtRest(engine));
+            QCOMPARE(kiwi.requestedPaths().size(), 1);
+            QCOMPARE(channel.state(), LinkState::Ended);
+            return;
+        }
+        engine.connectChannels(false);
         if (held) {
             QVERIFY(activity.contains(line));
             QVERIFY(linkAtRest(engine));
