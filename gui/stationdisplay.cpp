@@ -101,6 +101,8 @@ StationDisplay::StationDisplay(Engine &engine, QWidget *parent) : QDialog(parent
     QTimer *timer = newRefreshTimer(this, Timings::current().monitors.stationRefreshMs, [this] { refresh(); });
     for (ReceiverChannel *channel : engine.channels())
         connect(channel, &ReceiverChannel::historyChanged, this, &StationDisplay::refresh, Qt::QueuedConnection);
+    // The receiver's facts and a link that changes show at once.
+    connect(&engine, &Engine::statusLineChanged, this, &StationDisplay::refresh, Qt::QueuedConnection);
     refresh();
     timer->start();
 }

@@ -30,6 +30,9 @@ StatusLogWindow::StatusLogWindow(Engine &engine, QWidget *parent) : QDialog(pare
         readHistory();
         refresh();
     });
+    // A link that changes (a refusal, a session that begins) shows at once;
+    // queued, so that the channel has finished taking the change.
+    connect(&engine, &Engine::statusLineChanged, this, &StatusLogWindow::refresh, Qt::QueuedConnection);
     keepGeometry(this, QStringLiteral("statuslog/geometry"), engine.settings());
     readHistory();
     refresh();

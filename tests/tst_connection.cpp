@@ -1,19 +1,19 @@
 #include "core/base/clock.h"
-#include "gui/mainwindow.h"
 #include "core/base/timings.h"
-#include "core/decode/capture.h"
+#include "core/engine/engine.h"
+#include "core/store/datapaths.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/manualclock.h"
+#include "support/profilefile.h"
 #include "support/receiverlink.h"
 #include "support/simulatedstream.h"
+#include "support/spytexts.h"
 #include "support/testenv.h"
-#include "support/profilefile.h"
+#include "support/windowrun.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QLabel>
+#include <QDir>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -39,6 +39,16 @@ QStringList probeLines(const ActivityCapture &activity)
     return lines;
 }
 
+// A windowed run pointed at a receiver; shown holds the texts the receiver
+// dialog's connection label has shown.
+struct PointedRun : WindowRun
+{
+    QSignalSpy shown{&channel(), &ReceiverChannel::statusTextChanged};
+
+    explicit PointedRun(quint16 port) { pointAt(engine(), port); }
+    QString label() const { return lastSpyText(shown); }
+};
+
 } // namespace
 
 class ConnectionTest : public QObject
@@ -52,19 +62,18 @@ private Q_SLOTS:
     {
         Timings::current() = Timings();
         Clock::setSource({});
-        QDir(MainWindow::dataFolder()).removeRecursively();
+        QDir(DataPaths::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
     }
 
     void cleanup() { init(); }
 
-    void constructorPreparesTheProbe()
+    void startsAtRest()
     {
-        MainWindow window;
-        QVERIFY(window.probeTimer->isSingleShot());
-        QVERIFY(!window.probeTimer->isActive());
-        QCOMPARE(window.sndEndpointPaths, (QStringList{endpoint(0), endpoint(1), endpoint(2), endpoint(3)}));
-        QCOMPARE(window.receiverStatusText(), QStringLiteral("Disconnected"));
+        PointedRun run(freeLoopbackPort());
+        QCOMPARE(run.channel().state(), LinkState::Idle);
+        QVERIFY(linkAtRest(run.engine()));
+        QCOMPARE(run.channel().statusText(), QStringLiteral("Disconnected"));
     }
 
     void probeMovesPastClosedUnansweredAndSilentPaths()
@@ -78,14 +87,11 @@ private Q_SLOTS:
         kiwi.setPathBehaviour(endpoint(1), Path::NeverAnswer);
         kiwi.setPathBehaviour(endpoint(2), Path::StaySilent);
         QVERIFY(kiwi.listen());
-        QLabel label;
-        MainWindow window;
-        pointAt(window, kiwi.port());
-        window.receiverStatusLabel = &label;
+        PointedRun run(kiwi.port());
         ActivityCapture activity;
 
-        window.connectReceiver();
-        QTRY_VERIFY_WITH_TIMEOUT(window.sndVerified, 30000);
+        run.engine().connectChannels(true);
+        QTRY_VERIFY_WITH_TIMEOUT(run.channel().streaming(), 30000);
         const QString url = QStringLiteral("Kiwi WebSocket probe trying: ws://127.0.0.1:%1").arg(kiwi.port());
         QCOMPARE(probeLines(activity),
                  (QStringList{url + endpoint(0), url + endpoint(1),
@@ -94,31 +100,32 @@ private Q_SLOTS:
                               QStringLiteral("No verified SND data at /kiwi/2/SND; trying next endpoint."),
                               url + endpoint(3), QStringLiteral("REAL KIWI SND DATA VERIFIED at /kiwi/3/SND.")}));
         QCOMPARE(kiwi.requestedPaths(), (QStringList{endpoint(0), endpoint(1), endpoint(2), endpoint(3)}));
-        QCOMPARE(window.currentEndpointPath, endpoint(3));
-        QCOMPARE(window.statusLabel->text(), statusConnected);
-        QVERIFY(label.text().startsWith(QStringLiteral("Connected — 14.074000 MHz\nEndpoint: /kiwi/3/SND\nSND: ")));
+        QCOMPARE(run.channel().counters().endpointPath, endpoint(3));
+        QCOMPARE(run.statusLine(), statusConnected);
+        QVERIFY2(run.label().startsWith(QStringLiteral("Connected — 14.074000 MHz\nEndpoint: /kiwi/3/SND\nSND: ")),
+                 qPrintable(run.label()));
     }
 
+    // Nobody listens: each path's socket error is logged, and the failure
+    // names the cause the sockets gave.
     void probeFailsAfterTheFourthPath()
     {
         Timings::current().link.openTimeoutMs = 1500;
-        const quint16 nobody = freeLoopbackPort();
-        QLabel label;
-        MainWindow window;
-        pointAt(window, nobody);
-        window.receiverStatusLabel = &label;
+        PointedRun run(freeLoopbackPort());
         ActivityCapture activity;
-        window.connectReceiver();
-        QTRY_COMPARE_WITH_TIMEOUT(label.text(), QStringLiteral("Failed — no Kiwi SND endpoint produced data"), 30000);
-        QVERIFY(activity.contains(QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints.")));
+        run.engine().connectChannels(true);
+        QTRY_COMPARE_WITH_TIMEOUT(run.label(),
+                                  QStringLiteral("Failed — no Kiwi SND endpoint produced data (connection refused)"),
+                                  30000);
+        QVERIFY(activity.contains(
+            QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints (connection refused).")));
         QCOMPARE(activity.lines().filter(QStringLiteral("Kiwi WebSocket probe trying")).size(), 4);
         for (int path = 0; path < 4; ++path)
             QVERIFY(!activity.lines().filter(QStringLiteral("Kiwi WebSocket error at %1: ").arg(endpoint(path))).isEmpty());
-        QVERIFY(!window.probing);
-        QVERIFY(!window.kiwiSocket);
-        QVERIFY(!window.probeTimer->isActive());
-        QCOMPARE(window.receiverStatusText(), QStringLiteral("Disconnected"));
-        QCOMPARE(window.statusLabel->text(), statusDisconnected);
+        QVERIFY(!run.channel().probing());
+        QVERIFY(linkAtRest(run.engine()));
+        QCOMPARE(run.channel().statusText(), QStringLiteral("Disconnected"));
+        QCOMPARE(run.statusLine(), statusDisconnected);
     }
 
     void connectionTextsFollowTheStates()
@@ -126,58 +133,54 @@ private Q_SLOTS:
         SimulatedKiwi kiwi;
         kiwi.setPathBehaviour(endpoint(0), Path::NeverAnswer);
         QVERIFY(kiwi.listen());
-        QLabel label;
-        MainWindow window;
-        pointAt(window, kiwi.port());
-        window.receiverStatusLabel = &label;
+        PointedRun run(kiwi.port());
+        ReceiverChannel &channel = run.channel();
         ActivityCapture activity;
 
-        // Requested.
-        window.connectReceiver();
-        QCOMPARE(label.text(), QStringLiteral("Connecting — 14.074000 MHz"));
-        QCOMPARE(window.receiverStatusText(),
+        // Requested: the status request comes before any socket.
+        run.engine().connectChannels(true);
+        QCOMPARE(run.label(), QStringLiteral("Connecting — 14.074000 MHz"));
+        QCOMPARE(channel.statusText(),
                  QStringLiteral("Connecting — 14.074000 MHz\nEndpoint: --\nNo verified SND data yet."));
-        QVERIFY(window.probing && !window.kiwiSocket && !window.probeTimer->isActive());
+        QCOMPARE(channel.state(), LinkState::Opening);
+        QVERIFY(channel.probing() && kiwi.requestedPaths().isEmpty());
         // Opening.
-        QTRY_COMPARE(label.text(), QStringLiteral("Connecting — trying /kiwi/0/SND"));
-        QCOMPARE(window.probeTimer->interval(), 5000);
-        QVERIFY(window.probeTimer->isActive());
-        QCOMPARE(window.statusLabel->text(), statusDisconnected);
+        QTRY_COMPARE(run.label(), QStringLiteral("Connecting — trying /kiwi/0/SND"));
+        QCOMPARE(run.statusLine(), statusDisconnected);
         QTRY_COMPARE(kiwi.requestedPaths().size(), 1);
         // Idle.
-        window.disconnectReceiver(true);
-        QCOMPARE(label.text(), QStringLiteral("Disconnected"));
+        run.engine().disconnectChannels(true);
+        QCOMPARE(run.label(), QStringLiteral("Disconnected"));
         QVERIFY(activity.contains(QStringLiteral("Kiwi receiver disconnected.")));
-        QVERIFY(!window.probing && !window.kiwiSocket && !window.probeTimer->isActive());
+        QCOMPARE(channel.state(), LinkState::Idle);
+        QVERIFY(linkAtRest(run.engine()));
 
         // Awaiting SND.
         kiwi.setPathBehaviour(endpoint(0), Path::StaySilent);
-        window.connectReceiver();
-        QTRY_COMPARE(label.text(), QStringLiteral("WebSocket open — waiting for SND at /kiwi/0/SND"));
-        QCOMPARE(window.probeTimer->interval(), 6000);
-        QVERIFY(window.probeTimer->isActive());
-        QCOMPARE(window.statusLabel->text(), statusDisconnected);
-        window.disconnectReceiver(false);
+        run.engine().connectChannels(true);
+        QTRY_COMPARE(run.label(), QStringLiteral("WebSocket open — waiting for SND at /kiwi/0/SND"));
+        QCOMPARE(channel.state(), LinkState::AwaitingSnd);
+        QCOMPARE(run.statusLine(), statusDisconnected);
+        run.engine().disconnectChannels(false);
         QCOMPARE(recordedSessions(), 0);
 
-        // Streaming: the timer now watches for audio that stops.
+        // Streaming.
         kiwi.setPathBehaviour(endpoint(0), Path::Answer);
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified);
-        QCOMPARE(window.probeTimer->interval(), 20000);
-        QVERIFY(window.probeTimer->isActive());
-        QVERIFY(label.text().startsWith(QStringLiteral("Connected — 14.074000 MHz\nEndpoint: /kiwi/0/SND\n")));
-        QCOMPARE(window.statusLabel->text(), statusConnected);
+        run.engine().connectChannels(true);
+        QTRY_VERIFY(channel.streaming());
+        QVERIFY(run.label().startsWith(QStringLiteral("Connected — 14.074000 MHz\nEndpoint: /kiwi/0/SND\n")));
+        QCOMPARE(run.statusLine(), statusConnected);
 
         // Ended by the receiver.
         activity.clear();
         kiwi.closeStreams();
-        QTRY_COMPARE(label.text(), QStringLiteral("Disconnected — verified SND stream ended"));
+        QTRY_COMPARE(run.label(), QStringLiteral("Disconnected — verified SND stream ended"));
         QVERIFY(activity.contains(QStringLiteral("Verified Kiwi SND stream ended.")));
         QCOMPARE(recordedSessions(), 1);
-        QVERIFY(!window.probing && !window.sndVerified && !window.kiwiSocket);
-        QCOMPARE(window.statusLabel->text(), statusDisconnected);
-        QVERIFY(linkAtRest(window));
+        QCOMPARE(channel.state(), LinkState::Ended);
+        QVERIFY(!channel.probing() && !channel.streaming());
+        QCOMPARE(run.statusLine(), statusDisconnected);
+        QVERIFY(linkAtRest(run.engine()));
         QCOMPARE(kiwi.requestedPaths().size(), 3);
     }
 
@@ -185,12 +188,14 @@ private Q_SLOTS:
     {
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        MainWindow window;
-        pointAt(window, kiwi.port());
-        window.frequencyMhz = 7.074;
+        Engine engine;
+        QVERIFY(startPointedAt(engine, kiwi.port()));
+        QList<ChannelConfig> channels = engine.channelConfigs();
+        channels.first().frequencyMhz = 7.074;
+        engine.setChannels(channels);
         ActivityCapture activity;
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified);
+        engine.connectChannels(true);
+        QTRY_VERIFY(engine.channels().first()->streaming());
         const QStringList expected{
             QStringLiteral("SET auth t=kiwi p="),
             QStringLiteral("SET ident_user=TORV_Farlisten"),
@@ -217,37 +222,46 @@ private Q_SLOTS:
         SimulatedKiwi kiwi;
         kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
         QVERIFY(kiwi.listen());
-        MainWindow window;
-        pointAt(window, kiwi.port());
-        window.connectReceiver();
+        Engine engine;
+        QVERIFY(startPointedAt(engine, kiwi.port()));
+        engine.connectChannels(true);
         QTRY_COMPARE(kiwi.commandTexts().size(), 7);
         const qint64 start = fakeNow;
-        QVERIFY(runStreamUntil(kiwi, window, fakeNow, start + 12000, 250));
+        QVERIFY(runStreamUntil(kiwi, *engine.channels().first(), fakeNow, start + 12000, 250));
         // The first SND frame (at 250 ms) always sends one, then one each
-        // time more than 4999 ms have passed.
-        QCOMPARE(window.lastKeepaliveMs, start + 10250);
+        // time more than 4999 ms have passed. The receiver reads each one
+        // by the end of the step after the one it was sent in.
         QTRY_COMPARE(kiwi.commandTexts().count(QStringLiteral("SET keepalive")), 1 + 3);
+        QList<qint64> keepalives;
+        for (const SimulatedKiwi::ReceivedCommand &command : kiwi.receivedCommands())
+            if (command.text == QLatin1String("SET keepalive"))
+                keepalives << command.atMs - start;
+        const QList<qint64> sentAt{250, 5250, 10250};
+        for (int i = 0; i < sentAt.size(); ++i) {
+            const qint64 late = keepalives.at(i + 1) - sentAt.at(i);
+            QVERIFY2(late >= 0 && late <= 250, qPrintable(QString::number(keepalives.at(i + 1))));
+        }
     }
 
     void newRequestRecordsTheRunningSession()
     {
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        MainWindow window;
-        pointAt(window, kiwi.port());
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified && window.capture->armed);
-        QVERIFY(window.sessionActive);
+        Engine engine;
+        QVERIFY(startPointedAt(engine, kiwi.port()));
+        ReceiverChannel &channel = *engine.channels().first();
+        engine.connectChannels(true);
+        QTRY_VERIFY(channel.streaming() && channel.session());
 
         ActivityCapture activity;
-        window.connectReceiver();
+        engine.connectChannels(true);
         QCOMPARE(recordedSessions(), 1);
-        QVERIFY(!window.sessionActive);
-        QVERIFY(!window.capture->armed);
-        QCOMPARE(window.rxFrames + window.rxBytes + window.sndFrames + window.lastKeepaliveMs, qint64(0));
-        QVERIFY(window.currentEndpointPath.isEmpty());
+        QVERIFY(!channel.session());
+        const LinkCounters counters = channel.counters();
+        QCOMPARE(counters.rxFrames + counters.rxBytes + counters.sndFrames + counters.otherFrames, qint64(0));
+        QVERIFY(counters.endpointPath.isEmpty());
         QVERIFY(!activity.contains(QStringLiteral("Kiwi receiver disconnected.")));
-        QTRY_VERIFY(window.sndVerified);
+        QTRY_VERIFY(channel.streaming());
         QCOMPARE(kiwi.requestedPaths(), (QStringList{endpoint(0), endpoint(0)}));
     }
 
@@ -256,17 +270,17 @@ private Q_SLOTS:
         Timings::current().keyringWaitMs = 100;
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        MainWindow window;
-        pointAt(window, kiwi.port());
+        Engine engine;
+        QVERIFY(startPointedAt(engine, kiwi.port()));
         ActivityCapture activity;
-        window.connectReceiver();
-        window.disconnectReceiver(true);
+        engine.connectChannels(true);
+        engine.disconnectChannels(true);
         // The password read, the one step still to come, has answered or given up.
         QVERIFY(waitPastTimers(Timings::current().keyringWaitMs));
-        QVERIFY(linkAtRest(window));
+        QVERIFY(linkAtRest(engine));
         QVERIFY(kiwi.requestedPaths().isEmpty());
+        QCOMPARE(kiwi.statusRequests(), 0);
         QVERIFY(activity.lines().filter(QStringLiteral("probe trying")).isEmpty());
-        QVERIFY(!window.kiwiSocket);
     }
 
     void twoRequestsInOneTurnMakeOneAttempt()
@@ -274,18 +288,19 @@ private Q_SLOTS:
         Timings::current().keyringWaitMs = 100;
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        MainWindow window;
-        pointAt(window, kiwi.port());
-        window.connectReceiver();
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified);
-        // Both password reads have answered or given up, and no second status
-        // request is out whose answer could start another attempt.
+        Engine engine;
+        QVERIFY(startPointedAt(engine, kiwi.port()));
+        ReceiverChannel &channel = *engine.channels().first();
+        engine.connectChannels(true);
+        engine.connectChannels(true);
+        QTRY_VERIFY(channel.streaming());
+        // Both password reads have answered or given up, and only one status
+        // request went out whose answer could start an attempt.
         QVERIFY(waitPastTimers(Timings::current().keyringWaitMs));
         QVERIFY(runQueuedWork());
-        QVERIFY(!window.statusReply);
+        QCOMPARE(kiwi.statusRequests(), 1);
         QCOMPARE(kiwi.requestedPaths(), QStringList{endpoint(0)});
-        QCOMPARE(window.currentEndpointPath, endpoint(0));
+        QCOMPARE(channel.counters().endpointPath, endpoint(0));
     }
 
     void stalledStreamEnds()
@@ -293,30 +308,28 @@ private Q_SLOTS:
         Timings::current().link.stallTimeoutMs = 1500;
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        QLabel label;
-        MainWindow window;
-        pointAt(window, kiwi.port());
-        window.receiverStatusLabel = &label;
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified);
+        PointedRun run(kiwi.port());
+        ReceiverChannel &channel = run.channel();
+        run.engine().connectChannels(true);
+        QTRY_VERIFY(channel.streaming());
         // Audio that keeps coming keeps the stream: frames for one and a half
         // stall time-outs arrive (12 samples a millisecond), and it still runs.
-        const qint64 framesPastStall =
-            window.sndFrames + 3 * Timings::current().link.stallTimeoutMs * 12 / (2 * SndProducer::samplesPerFrame);
-        QTRY_VERIFY_WITH_TIMEOUT(window.sndFrames > framesPastStall, 10000);
-        QVERIFY(window.sndVerified);
+        const qint64 framesPastStall = channel.counters().sndFrames
+                                       + 3 * Timings::current().link.stallTimeoutMs * 12 / (2 * SndProducer::samplesPerFrame);
+        QTRY_VERIFY_WITH_TIMEOUT(channel.counters().sndFrames > framesPastStall, 10000);
+        QVERIFY(channel.streaming());
 
         ActivityCapture activity;
         kiwi.stopAudio(QByteArray());
         QTRY_VERIFY_WITH_TIMEOUT(activity.contains(QStringLiteral("Kiwi SND stream stalled: no audio for 20 s.")), 5000);
         QCOMPARE(activity.lines().filter(QStringLiteral("Kiwi SND stream stalled")).size(), 1);
         QVERIFY(activity.contains(QStringLiteral("Verified Kiwi SND stream ended.")));
-        QCOMPARE(label.text(), QStringLiteral("Disconnected — verified SND stream ended"));
+        QCOMPARE(run.label(), QStringLiteral("Disconnected — verified SND stream ended"));
         QCOMPARE(recordedSessions(), 1);
-        QVERIFY(!window.probing && !window.sndVerified && !window.kiwiSocket);
-        QCOMPARE(window.statusLabel->text(), statusDisconnected);
+        QVERIFY(!channel.probing() && !channel.streaming());
+        QCOMPARE(run.statusLine(), statusDisconnected);
         QTRY_COMPARE(kiwi.openClients(), 0);
-        QVERIFY(linkAtRest(window));
+        QVERIFY(linkAtRest(run.engine()));
         QCOMPARE(kiwi.requestedPaths(), QStringList{endpoint(0)});
     }
 
@@ -336,31 +349,33 @@ private Q_SLOTS:
         QFETCH(bool, dropped);
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        MainWindow window;
-        pointAt(window, kiwi.port());
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified);
+        Engine engine;
+        QVERIFY(startPointedAt(engine, kiwi.port()));
+        ReceiverChannel &channel = *engine.channels().first();
+        engine.connectChannels(true);
+        QTRY_VERIFY(channel.streaming());
         ActivityCapture activity;
-        const qint64 others = window.otherFrames;
+        const qint64 others = channel.counters().otherFrames;
         kiwi.sendBinary(QByteArray("MSG big=") + QByteArray(size - 8, 'x'));
         if (!dropped) {
-            QTRY_COMPARE(window.otherFrames, others + 1);
-            QCOMPARE(window.lastFrameSize, size);
+            QTRY_COMPARE(channel.counters().otherFrames, others + 1);
+            QCOMPARE(channel.counters().lastFrameSize, size);
             // Audio the receiver sends after it still comes on the same socket.
-            const qint64 frames = window.sndFrames;
-            QTRY_VERIFY(window.sndFrames > frames);
-            QVERIFY(window.sndVerified && window.kiwiSocket);
+            const qint64 frames = channel.counters().sndFrames;
+            QTRY_VERIFY(channel.counters().sndFrames > frames);
+            QVERIFY(channel.streaming());
+            QCOMPARE(kiwi.requestedPaths(), QStringList{endpoint(0)});
             return;
         }
-        QTRY_VERIFY(!window.kiwiSocket);
-        QCOMPARE(window.otherFrames, others);
+        QTRY_COMPARE(channel.state(), LinkState::Ended);
+        QCOMPARE(channel.counters().otherFrames, others);
         QCOMPARE(activity.lines().filter(QStringLiteral("more than 1 MiB")),
                  QStringList{QStringLiteral("Kiwi receiver dropped: it sent more than 1 MiB at once at /kiwi/0/SND.")});
         QVERIFY(activity.contains(QStringLiteral("Verified Kiwi SND stream ended.")));
         QCOMPARE(recordedSessions(), 1);
-        QVERIFY(!window.probing && !window.sndVerified && !window.sessionActive);
+        QVERIFY(!channel.probing() && !channel.streaming() && !channel.session());
         QTRY_COMPARE(kiwi.openClients(), 0);
-        QVERIFY(linkAtRest(window));
+        QVERIFY(linkAtRest(engine));
         QCOMPARE(kiwi.requestedPaths(), QStringList{endpoint(0)});
     }
 
@@ -371,10 +386,10 @@ private Q_SLOTS:
         SimulatedKiwi kiwi;
         kiwi.setNotOnline(true, "Not \x1b]0;owned\x07 Found");
         QVERIFY(kiwi.listen());
-        MainWindow window;
-        pointAt(window, kiwi.port());
+        Engine engine;
+        QVERIFY(startPointedAt(engine, kiwi.port()));
         ActivityCapture activity;
-        window.connectReceiver();
+        engine.connectChannels(true);
         QTRY_VERIFY_WITH_TIMEOUT(activity.lines().filter(QStringLiteral("Kiwi WebSocket error at")).size() > 0, 10000);
         for (const QString &line : activity.lines())
             QVERIFY2(!line.contains(QLatin1Char('\x1b')) && !line.contains(QLatin1Char('\x07')), qPrintable(line));
@@ -391,35 +406,35 @@ private Q_SLOTS:
         SimulatedKiwi kiwi;
         kiwi.setPathBehaviour(endpoint(0), Path::StaySilent);
         QVERIFY(kiwi.listen());
-        MainWindow window;
-        pointAt(window, kiwi.port());
+        Engine engine;
+        QVERIFY(startPointedAt(engine, kiwi.port()));
+        ReceiverChannel &channel = *engine.channels().first();
         ActivityCapture activity;
         QTimer shortFrames;
         connect(&shortFrames, &QTimer::timeout, &kiwi, [&kiwi] { kiwi.sendBinary("SND"); });
         shortFrames.start(50);
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified);
-        QCOMPARE(window.currentEndpointPath, endpoint(1));
+        engine.connectChannels(true);
+        QTRY_VERIFY(channel.streaming());
+        QCOMPARE(channel.counters().endpointPath, endpoint(1));
         QVERIFY(activity.contains(QStringLiteral("No verified SND data at /kiwi/0/SND; trying next endpoint.")));
         QCOMPARE(probeLines(activity).filter(QStringLiteral("VERIFIED")),
                  QStringList{QStringLiteral("REAL KIWI SND DATA VERIFIED at /kiwi/1/SND.")});
 
         kiwi.stopAudio(QByteArray());
         QTRY_VERIFY_WITH_TIMEOUT(activity.contains(QStringLiteral("Kiwi SND stream stalled: no audio for 20 s.")), 5000);
-        QVERIFY(window.otherFrames > 20);
+        QVERIFY(channel.counters().otherFrames > 20);
         QCOMPARE(recordedSessions(), 1);
     }
 
-    void closingTheWindowRecordsTheSession()
+    void endingTheRunRecordsTheSession()
     {
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
         ActivityCapture activity;
         {
-            MainWindow window;
-            pointAt(window, kiwi.port());
-            window.connectReceiver();
-            QTRY_VERIFY(window.sessionActive);
+            PointedRun run(kiwi.port());
+            run.engine().connectChannels(true);
+            QTRY_VERIFY(run.channel().session());
         }
         QCOMPARE(recordedSessions(), 1);
         QVERIFY(!activity.contains(QStringLiteral("Kiwi receiver disconnected.")));

@@ -1,27 +1,28 @@
 #include "core/base/clock.h"
-#include "gui/mainwindow.h"
 #include "core/base/timings.h"
-#include "core/decode/capture.h"
 #include "core/decode/slot.h"
+#include "core/decode/slottiming.h"
+#include "core/engine/engine.h"
 #include "core/link/adpcmstep.h"
 #include "core/link/framelog.h"
 #include "core/link/sndaudio.h"
+#include "core/store/datapaths.h"
+#include "gui/mainwindow.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
 #include "support/ft8audio.h"
 #include "support/manualclock.h"
-#include "support/roundtrip.h"
+#include "support/profilefile.h"
+#include "support/receiverlink.h"
 #include "support/simulatedstream.h"
 #include "support/slotfeed.h"
 #include "support/testenv.h"
-#include "support/profilefile.h"
+#include "support/windowstatus.h"
 
 #include <QCryptographicHash>
-#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWebSocket>
 
 namespace {
 
@@ -47,11 +48,10 @@ QString evidenceValue(const QString &report, const QString &heading)
 const QStringList ft8Messages{QStringLiteral("CQ K1ABC FN42"), QStringLiteral("W9XYZ K1ABC -11")};
 
 // The receiver plays the ft8sim recordings of the messages in turn, one per
-// quarter minute, 150 ms late, on the program clock.
+// quarter minute, 150 ms late.
 bool playFt8(SimulatedKiwi &kiwi, const QTemporaryDir &folder, SndProducer::Settings settings = {})
 {
     const QStringList &messages = ft8Messages;
-    kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
     settings.networkDelayMs = 150;
     kiwi.setStreamSettings(settings);
     for (int i = 0; i < messages.size(); ++i) {
@@ -62,8 +62,44 @@ bool playFt8(SimulatedKiwi &kiwi, const QTemporaryDir &folder, SndProducer::Sett
         if (wav.isEmpty() || !kiwi.audio().addWavFile(wav))
             return false;
     }
-    return kiwi.listen();
+    return true;
 }
+
+// The receiver sends the frame, and the channel has taken it on return
+// (false when it does not).
+bool deliver(SimulatedKiwi &kiwi, const ReceiverChannel &channel, const QByteArray &frame)
+{
+    const qint64 before = channel.counters().rxFrames;
+    kiwi.sendBinary(frame);
+    return QTest::qWaitFor([&] { return channel.counters().rxFrames > before; });
+}
+
+bool deliverText(SimulatedKiwi &kiwi, const ReceiverChannel &channel, const QString &text)
+{
+    const qint64 before = channel.counters().rxFrames;
+    kiwi.sendText(text);
+    return QTest::qWaitFor([&] { return channel.counters().rxFrames > before; });
+}
+
+// The audio a channel converted, from its first sample on, checked to come
+// in stream order.
+struct ConvertedAudio
+{
+    QVector<qint16> samples;
+    qint64 firstIndex = -1;
+    bool inOrder = true;
+
+    explicit ConvertedAudio(const ReceiverChannel &channel)
+    {
+        QObject::connect(&channel, &ReceiverChannel::audioConverted,
+                         [this](const QVector<qint16> &converted, qint64 index) {
+                             if (firstIndex < 0)
+                                 firstIndex = index;
+                             inOrder = inOrder && index == firstIndex + samples.size();
+                             samples += converted;
+                         });
+    }
+};
 
 using DecodedSlots = QList<QPair<QString, QStringList>>;
 
@@ -96,45 +132,52 @@ class IntakeTest : public QObject
     qint64 fakeNow = quarterMinuteMs;
     QTemporaryDir folder;
 
-    // A window on the simulated receiver, with its capture in the test's folder.
-    void prepare(MainWindow &window, const SimulatedKiwi &kiwi)
+    // The engine on the simulated receiver, with its capture in the test's folder.
+    void prepare(Engine &engine, const SimulatedKiwi &kiwi)
     {
-        window.kiwiHost = QStringLiteral("127.0.0.1");
-        window.kiwiPort = kiwi.port();
-        window.capture->captureDir = folder.filePath(QStringLiteral("capture"));
+        QVERIFY(startPointedAt(engine, kiwi.port()));
+        setCaptureFolder(engine, folder.filePath(QStringLiteral("capture")));
     }
 
-    // A window whose slots jt9 decodes from the receiver's recordings.
+    static void setCaptureFolder(Engine &engine, const QString &captureFolder)
+    {
+        DecodeSettings settings = engine.decodeSettings();
+        settings.captureFolder = captureFolder;
+        engine.setDecodeSettings(settings);
+    }
+
+    static ReceiverChannel &channelOf(const Engine &engine) { return *engine.channels().first(); }
+
+    // An engine whose slots jt9 decodes from the receiver's recordings.
     struct Ft8Reception
     {
         SimulatedKiwi kiwi;
-        MainWindow window;
+        Engine engine;
         DecodedSlots slots;
     };
 
-    // Connects one second after the quarter minute; true once the receiver
-    // has every command.
+    // Connects one second after the quarter minute, on the program clock;
+    // true once the receiver has every command.
     bool receive(Ft8Reception &reception, const SndProducer::Settings &settings = {})
     {
         qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
-        if (!playFt8(reception.kiwi, folder, settings))
+        QString failure;
+        if (!playFt8(reception.kiwi, folder, settings) || !reception.engine.start(StartOptions(), &failure))
             return false;
-        prepare(reception.window, reception.kiwi);
-        QObject::connect(reception.window.capture, &KiwiAudioCapture::slotDecoded,
+        QObject::connect(&channelOf(reception.engine), &ReceiverChannel::slotDecoded,
                          [&reception](qint64 slotStart, const QList<Ft8Decode> &decodes) {
                              reception.slots.append({slotLabel(slotStart), decodeLinesOf(decodes)});
                          });
         fakeNow = quarterMinuteMs + 1000;
-        reception.window.connectReceiver();
-        return QTest::qWaitFor([&reception] { return reception.kiwi.commandTexts().size() == 7; });
+        return connectOnProgramClock(reception.engine, reception.kiwi, folder.filePath(QStringLiteral("capture")));
     }
 
     // Once the slots are decoded: what is wrong with the numbered ones
     // (counted in slots from the stream's quarter minute); empty if nothing.
-    static QString decodedSlotsProblem(const MainWindow &window, const DecodedSlots &slots,
+    static QString decodedSlotsProblem(const ReceiverChannel &channel, const DecodedSlots &slots,
                                        const QList<int> &numbers)
     {
-        if (!QTest::qWaitFor([&window] { return !window.capture->decoding(); }, 120000))
+        if (!QTest::qWaitFor([&channel] { return !channel.decoding(); }, 120000))
             return QStringLiteral("the slots are still decoding");
         for (const int number : numbers) {
             const qint64 slotStart = quarterMinuteMs + 15000 * number;
@@ -145,15 +188,15 @@ class IntakeTest : public QObject
         return QString();
     }
 
-    // Connects the window to a receiver path that stays silent, so that the
-    // test hands it frames itself on a real, current socket.
-    void openSilent(MainWindow &window, SimulatedKiwi &kiwi)
+    // Connects the engine to a receiver path that stays silent, so that the
+    // test has the receiver send it frames on a real, current socket.
+    void openSilent(Engine &engine, SimulatedKiwi &kiwi)
     {
         kiwi.setPathBehaviour(QStringLiteral("/kiwi/0/SND"), Path::StaySilent);
         QVERIFY(kiwi.listen());
-        prepare(window, kiwi);
-        window.connectReceiver();
-        QTRY_VERIFY(window.kiwiSocket && window.kiwiSocket->state() == QAbstractSocket::ConnectedState);
+        prepare(engine, kiwi);
+        engine.connectChannels(true);
+        QTRY_COMPARE(channelOf(engine).state(), LinkState::AwaitingSnd);
     }
 
 private Q_SLOTS:
@@ -163,7 +206,7 @@ private Q_SLOTS:
         Clock::setSource([this] { return fakeNow; });
         Timings::current() = Timings();
         qunsetenv("TORV_KIWI_STAGE_CAPTURE_DIR");
-        QDir(MainWindow::dataFolder()).removeRecursively();
+        QDir(DataPaths::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
     }
 
@@ -189,31 +232,33 @@ private Q_SLOTS:
         QFETCH(QByteArray, frame);
         QFETCH(int, samples);
         SimulatedKiwi kiwi;
-        MainWindow window;
-        openSilent(window, kiwi);
-        window.onBinaryFrame(window.kiwiSocket, frame);
-        QVERIFY(window.capture->armed);
-        QCOMPARE(window.capture->slotSamples, 0);
-        QCOMPARE(window.capture->slotTiming.nextIndex(), qint64(samples));
+        Engine engine;
+        openSilent(engine, kiwi);
+        const ReceiverChannel &channel = channelOf(engine);
+        QVERIFY(deliver(kiwi, channel, frame));
+        QCOMPARE(channel.slotTiming().nextIndex(), qint64(samples));
         fakeNow += 1000;
-        window.onBinaryFrame(window.kiwiSocket, frame);
-        QCOMPARE(window.capture->slotTiming.nextIndex(), qint64(2 * samples));
-        QCOMPARE(window.sndFrames, qint64(2));
-        QVERIFY(window.sndVerified);
+        QVERIFY(deliver(kiwi, channel, frame));
+        QCOMPARE(channel.slotTiming().nextIndex(), qint64(2 * samples));
+        QCOMPARE(channel.counters().sndFrames, qint64(2));
+        QVERIFY(channel.streaming());
     }
 
     void sixteenBitSamplesAreLittleEndian()
     {
         SimulatedKiwi kiwi;
-        MainWindow window;
-        openSilent(window, kiwi);
+        Engine engine;
+        openSilent(engine, kiwi);
+        const ReceiverChannel &channel = channelOf(engine);
+        const ConvertedAudio converted(channel);
         const QByteArray frame = sndHeader(0x00) + QByteArray("\x01\x00\xff\xff\x00\x80\x34\x12", 8);
         int stepIndex = 0;
         int predictor = 0;
         QCOMPARE(SndAudio::decode(frame, stepIndex, predictor), (QVector<qint16>{1, -1, -32768, 0x1234}));
-        window.onBinaryFrame(window.kiwiSocket, frame);
-        QCOMPARE(window.capture->slotTiming.nextIndex(), qint64(4));
-        QCOMPARE(window.capture->adpcmPredictor, 0);
+        QVERIFY(deliver(kiwi, channel, frame));
+        QCOMPARE(channel.slotTiming().nextIndex(), qint64(4));
+        // At the nominal rate the samples go on unchanged.
+        QCOMPARE(converted.samples, (QVector<qint16>{1, -1, -32768, 0x1234}));
     }
 
     // An "SND" frame too short to hold one sample is no audio: it counts
@@ -231,42 +276,40 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, frame);
         SimulatedKiwi kiwi;
-        MainWindow window;
-        openSilent(window, kiwi);
-        window.onBinaryFrame(window.kiwiSocket, frame);
-        window.onBinaryFrame(window.kiwiSocket, frame);
-        QVERIFY(!window.sndVerified);
-        QVERIFY(!window.sessionActive);
-        QCOMPARE(window.sndFrames, qint64(0));
-        QCOMPARE(window.otherFrames, qint64(2));
-        QCOMPARE(window.lastKeepaliveMs, qint64(0));
-        QVERIFY(!window.capture->armed);
-        QVERIFY(pingRoundTrip(*window.kiwiSocket));
+        Engine engine;
+        openSilent(engine, kiwi);
+        const ReceiverChannel &channel = channelOf(engine);
+        QVERIFY(deliver(kiwi, channel, frame));
+        QVERIFY(deliver(kiwi, channel, frame));
+        QVERIFY(!channel.streaming());
+        QVERIFY(!channel.session());
+        QCOMPARE(channel.counters().sndFrames, qint64(0));
+        QCOMPARE(channel.counters().otherFrames, qint64(2));
+        QCOMPARE(channel.slotTiming().nextIndex(), qint64(0));
+        // The link still takes frames, and none of these sent a keepalive.
+        QVERIFY(deliverText(kiwi, channel, QStringLiteral("after")));
+        QCOMPARE(channel.state(), LinkState::AwaitingSnd);
         QCOMPARE(kiwi.commandTexts().count(QStringLiteral("SET keepalive")), 1);
     }
 
     void otherMessagesNeverVerify()
     {
         SimulatedKiwi kiwi;
-        MainWindow window;
-        openSilent(window, kiwi);
+        Engine engine;
+        openSilent(engine, kiwi);
+        const ReceiverChannel &channel = channelOf(engine);
         ActivityCapture activity;
-        QWebSocket stale;
-        window.onBinaryFrame(&stale, sndHeader(0x10) + QByteArray(4, '\x11'));
-        window.onTextFrame(&stale, QStringLiteral("SND"));
-        window.onBinaryFrame(nullptr, sndHeader(0x10) + QByteArray(4, '\x11'));
-        QCOMPARE(window.rxFrames, qint64(0));
-
-        window.onBinaryFrame(window.kiwiSocket, QByteArray("MSG badp=0"));
-        window.onBinaryFrame(window.kiwiSocket, QByteArray("SN"));
-        window.onTextFrame(window.kiwiSocket, QStringLiteral("SND\x10 data"));
-        QVERIFY(!window.sndVerified);
-        QVERIFY(!window.sessionActive);
-        QCOMPARE(window.otherFrames, qint64(2));
-        QCOMPARE(window.sndFrames, qint64(0));
-        QCOMPARE(window.rxFrames, qint64(3));
-        QCOMPARE(window.rxBytes, qint64(10 + 2 + 9));
-        QCOMPARE(window.lastFrameSize, 9);
+        QVERIFY(deliver(kiwi, channel, QByteArray("MSG badp=0")));
+        QVERIFY(deliver(kiwi, channel, QByteArray("SN")));
+        QVERIFY(deliverText(kiwi, channel, QStringLiteral("SND\x10 data")));
+        QVERIFY(!channel.streaming());
+        QVERIFY(!channel.session());
+        const LinkCounters counters = channel.counters();
+        QCOMPARE(counters.otherFrames, qint64(2));
+        QCOMPARE(counters.sndFrames, qint64(0));
+        QCOMPARE(counters.rxFrames, qint64(3));
+        QCOMPARE(counters.rxBytes, qint64(10 + 2 + 9));
+        QCOMPARE(counters.lastFrameSize, 9);
         QCOMPARE(activity.lines(),
                  (QStringList{QStringLiteral("RX binary frame 1: size=10, ascii=MSG badp"),
                               QStringLiteral("RX binary frame 2: size=2, ascii=SN"),
@@ -276,17 +319,18 @@ private Q_SLOTS:
     void messageLogLines()
     {
         SimulatedKiwi kiwi;
-        MainWindow window;
-        openSilent(window, kiwi);
+        Engine engine;
+        openSilent(engine, kiwi);
+        const ReceiverChannel &channel = channelOf(engine);
         ActivityCapture activity;
         const QString longText = QString(180, QLatin1Char('x'));
         for (int message = 1; message <= 101; ++message) {
             // One a second stays within the flood limit.
             fakeNow += 1000;
             if (message % 4 == 0)
-                window.onTextFrame(window.kiwiSocket, longText + QStringLiteral("é"));
+                QVERIFY(deliverText(kiwi, channel, longText + QStringLiteral("é")));
             else
-                window.onBinaryFrame(window.kiwiSocket, QByteArray("MSG <x>"));
+                QVERIFY(deliver(kiwi, channel, QByteArray("MSG <x>")));
         }
         QStringList binaryNumbers;
         for (const QString &line : activity.lines().filter(QStringLiteral("RX binary frame ")))
@@ -295,8 +339,8 @@ private Q_SLOTS:
         QCOMPARE(activity.lines().filter(QStringLiteral("RX text frame ")).size(), 25);
         QVERIFY(activity.contains(QStringLiteral("RX text frame 100: ") + longText + QStringLiteral("...")));
         QVERIFY(activity.contains(QStringLiteral("RX binary frame 50: size=7, ascii=MSG &lt;x&gt;")));
-        QCOMPARE(window.lastFrameSize, 7);
-        QCOMPARE(window.rxBytes, qint64(76 * 7 + 25 * 182));
+        QCOMPARE(channel.counters().lastFrameSize, 7);
+        QCOMPARE(channel.counters().rxBytes, qint64(76 * 7 + 25 * 182));
     }
 
     // A receiver that keeps changing its rate gets no more lines than any
@@ -304,15 +348,17 @@ private Q_SLOTS:
     void rateChangesWithinTheFloodLimit()
     {
         SimulatedKiwi kiwi;
-        MainWindow window;
-        openSilent(window, kiwi);
+        Engine engine;
+        openSilent(engine, kiwi);
+        const ReceiverChannel &channel = channelOf(engine);
         ActivityCapture activity;
         for (int message = 0; message < 200; ++message)
-            window.onBinaryFrame(window.kiwiSocket, message % 2 ? QByteArray("MSG sample_rate=11999.028000")
-                                                                : QByteArray("MSG sample_rate=12001.188000"));
+            kiwi.sendBinary(message % 2 ? QByteArray("MSG sample_rate=11999.028000")
+                                        : QByteArray("MSG sample_rate=12001.188000"));
+        QTRY_COMPARE(channel.counters().rxFrames, qint64(200));
         QCOMPARE(activity.lines().size(), FrameLogLimit::burstLines);
         QCOMPARE(activity.lines().first(), QStringLiteral("Receiver audio rate 12001.188 samples/s: converted to 12000 samples/s."));
-        QCOMPARE(window.capture->slotTiming.rate().samplesPerSecond(), 11999.028);
+        QCOMPARE(channel.slotTiming().rate().samplesPerSecond(), 11999.028);
     }
 
     void textOnlyPathIsLeft()
@@ -322,16 +368,17 @@ private Q_SLOTS:
         SimulatedKiwi kiwi;
         kiwi.setPathBehaviour(QStringLiteral("/kiwi/0/SND"), Path::StaySilent);
         QVERIFY(kiwi.listen());
-        MainWindow window;
-        prepare(window, kiwi);
+        Engine engine;
+        prepare(engine, kiwi);
+        const ReceiverChannel &channel = channelOf(engine);
         ActivityCapture activity;
-        window.connectReceiver();
-        QTRY_VERIFY(window.kiwiSocket && window.kiwiSocket->state() == QAbstractSocket::ConnectedState);
+        engine.connectChannels(true);
+        QTRY_COMPARE(channel.state(), LinkState::AwaitingSnd);
         QTimer chatter;
         connect(&chatter, &QTimer::timeout, &kiwi, [&kiwi] { kiwi.sendText(QStringLiteral("hello")); });
         chatter.start(100);
-        QTRY_VERIFY(window.sndVerified);
-        QCOMPARE(window.currentEndpointPath, QStringLiteral("/kiwi/1/SND"));
+        QTRY_VERIFY(channel.streaming());
+        QCOMPARE(channel.counters().endpointPath, QStringLiteral("/kiwi/1/SND"));
         QVERIFY(activity.contains(QStringLiteral("RX text frame 1: hello")));
         QVERIFY(activity.contains(QStringLiteral("No verified SND data at /kiwi/0/SND; trying next endpoint.")));
     }
@@ -343,34 +390,30 @@ private Q_SLOTS:
     {
         fakeNow = quarterMinuteMs + 10000;
         SimulatedKiwi kiwi;
-        kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
         const QVector<qint16> tone = toneRecording();
         kiwi.audio().addRecording(tone);
-        QVERIFY(kiwi.listen());
-        MainWindow window;
-        prepare(window, kiwi);
-        window.connectReceiver();
-        QTRY_COMPARE(kiwi.commandTexts().size(), 7);
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        const ReceiverChannel &channel = channelOf(engine);
+        const ConvertedAudio converted(channel);
+        QVERIFY(connectOnProgramClock(engine, kiwi, folder.filePath(QStringLiteral("capture"))));
         const qint64 streamStart = fakeNow;
         const qint64 boundary = quarterMinuteMs + 15000;
 
-        QVERIFY(runStreamUntil(kiwi, window, fakeNow, boundary - 1));
-        QVERIFY(window.capture->armed && !window.capture->aligned);
-        QCOMPARE(window.capture->slotStartMs, boundary);
-        QCOMPARE(window.capture->slotSamples, 0);
-        QVERIFY(window.capture->adpcmStepIndex != 0);
-        QVERIFY(runStreamUntil(kiwi, window, fakeNow, boundary + 4000));
-        QVERIFY(window.capture->aligned);
+        QVERIFY(runStreamUntil(kiwi, channel, fakeNow, boundary - 1));
+        // The slot at the boundary begins with a sample still to come.
+        const qint64 firstKept = channel.slotTiming().sampleAt(boundary);
+        QVERIFY2(firstKept >= channel.slotTiming().nextIndex(), qPrintable(QString::number(firstKept)));
+        QVERIFY(runStreamUntil(kiwi, channel, fakeNow, boundary + 4000));
+        QCOMPARE(channel.slotTiming().sampleAt(boundary), firstKept);
 
         // The slot begins with the sample taken at its quarter minute by the
         // stream's lag, which the frames' arrival (at most 50 ms late) shows.
-        const qint64 kept = window.capture->slotSamples;
-        const qint64 firstKept = window.capture->slotTiming.nextIndex() - kept;
         QVERIFY2(qAbs(streamStart + firstKept / 12.0 - boundary) <= 10, qPrintable(QString::number(firstKept)));
 
         SndProducer replay({}, kiwi.audio(), streamStart);
         const QList<QByteArray> frames = replay.framesDue(fakeNow);
-        QCOMPARE(frames.size(), int(window.sndFrames));
+        QCOMPARE(frames.size(), int(channel.counters().sndFrames));
         int stepIndex = 0;
         int predictor = 0;
         QVector<qint16> decoded;
@@ -381,12 +424,15 @@ private Q_SLOTS:
                 decoded << ImaAdpcm::decodeStep(byte >> 4, stepIndex, predictor);
             }
         }
-        const auto *slot = reinterpret_cast<const qint16 *>(window.capture->slotPcm.constData());
-        QCOMPARE(QVector<qint16>(slot, slot + kept), decoded.mid(int(firstKept)));
+        // The channel decoded every sample from the stream's first on, as
+        // the receiver's encoder put them in, the ones before the boundary too.
+        QCOMPARE(converted.firstIndex, qint64(0));
+        QVERIFY(converted.inOrder);
+        QCOMPARE(converted.samples, decoded);
+        const qint16 *slot = converted.samples.constData() + firstKept;
         const QVector<qint16> source = replay.frameSamples(firstKept / 2048) + replay.frameSamples(firstKept / 2048 + 1);
         for (int i = 0; i < 2048; ++i)
             QVERIFY2(qAbs(slot[i] - source.at(int(firstKept % 2048) + i)) < 1000, qPrintable(QString::number(i)));
-        QCOMPARE(window.capture->adpcmPredictor, predictor);
     }
 
     void armingFailureShowsInTheTitle()
@@ -394,17 +440,19 @@ private Q_SLOTS:
         Clock::setSource({});
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        MainWindow window;
-        prepare(window, kiwi);
-        window.capture->captureDir.clear();
+        Engine engine;
+        prepare(engine, kiwi);
+        setCaptureFolder(engine, QString());
+        const ReceiverChannel &channel = channelOf(engine);
+        MainWindow window(engine);
         ActivityCapture activity;
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndFrames >= 3);
-        QVERIFY(window.sndVerified);
-        QVERIFY(!window.capture->armed);
+        engine.connectChannels(true);
+        QTRY_VERIFY(channel.counters().sndFrames >= 3);
+        QVERIFY(channel.streaming());
+        QCOMPARE(channel.slotTiming().nextIndex(), qint64(0));
         QCOMPARE(window.windowTitle(), QStringLiteral("TORV Farlisten (ADPCM WAV Failed)"));
         QCOMPARE(activity.lines().filter(QStringLiteral("Capture directory was not configured.")).size(), 1);
-        QCOMPARE(window.statusLabel->text(), QStringLiteral("Kiwi Connected | Bridge Disconnected | TDecodes 0"));
+        QCOMPARE(shownStatusLine(window), QStringLiteral("Kiwi Connected | Bridge Disconnected | TDecodes 0"));
     }
 
     void evidenceReportAtFramesOneAndTwenty()
@@ -412,33 +460,33 @@ private Q_SLOTS:
         QTemporaryDir evidence;
         qputenv("TORV_KIWI_STAGE_CAPTURE_DIR", evidence.path().toLocal8Bit());
         SimulatedKiwi kiwi;
-        kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
-        QVERIFY(kiwi.listen());
-        MainWindow window;
-        prepare(window, kiwi);
-        window.frequencyMhz = 7.074;
+        Engine engine;
+        QVERIFY(engine.start(StartOptions(), nullptr));
+        QList<ChannelConfig> channels = engine.channelConfigs();
+        channels.first().frequencyMhz = 7.074;
+        engine.setChannels(channels);
+        const ReceiverChannel &channel = channelOf(engine);
         ActivityCapture activity;
-        window.connectReceiver();
+        // Named by the moment of the connection request.
         const QString path = evidence.filePath(QStringLiteral("TORV_KIWI_STAGE17C_LIVE_SND_EVIDENCE_%1.txt")
                                                    .arg(Clock::now().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
-        QCOMPARE(window.evidencePath, path);
-        QTRY_COMPARE(kiwi.commandTexts().size(), 7);
+        QVERIFY(connectOnProgramClock(engine, kiwi, folder.filePath(QStringLiteral("capture"))));
         const qint64 start = fakeNow;
         const QString updated = QStringLiteral("Live SND evidence updated: ") + path;
 
-        QVERIFY(runStreamUntil(kiwi, window, fakeNow, start + 171));
-        QCOMPARE(window.sndFrames, qint64(1));
+        QVERIFY(runStreamUntil(kiwi, channel, fakeNow, start + 171));
+        QCOMPARE(channel.counters().sndFrames, qint64(1));
         QCOMPARE(activity.count(updated), 1);
         QCOMPARE(evidenceValue(QString::fromUtf8(readFile(path)), QStringLiteral("SND frames:")), QStringLiteral("1"));
 
-        QVERIFY(runStreamUntil(kiwi, window, fakeNow, start + 20 * 2048 / 12 + 1));
-        QCOMPARE(window.sndFrames, qint64(20));
+        QVERIFY(runStreamUntil(kiwi, channel, fakeNow, start + 20 * 2048 / 12 + 1));
+        QCOMPARE(channel.counters().sndFrames, qint64(20));
         QCOMPARE(activity.count(updated), 2);
         const QString report = QString::fromUtf8(readFile(path));
         QCOMPARE(evidenceValue(report, QStringLiteral("SND frames:")), QStringLiteral("20"));
         QCOMPARE(evidenceValue(report, QStringLiteral("RX frames:")), QStringLiteral("26"));
         QCOMPARE(evidenceValue(report, QStringLiteral("Other binary frames:")), QStringLiteral("6"));
-        QCOMPARE(evidenceValue(report, QStringLiteral("RX bytes:")), QString::number(window.rxBytes));
+        QCOMPARE(evidenceValue(report, QStringLiteral("RX bytes:")), QString::number(channel.counters().rxBytes));
         QCOMPARE(evidenceValue(report, QStringLiteral("Last frame size:")), QStringLiteral("1034"));
         QCOMPARE(evidenceValue(report, QStringLiteral("Host:")), QStringLiteral("127.0.0.1"));
         QCOMPARE(evidenceValue(report, QStringLiteral("Port:")), QString::number(kiwi.port()));
@@ -452,7 +500,7 @@ private Q_SLOTS:
                                          .toHex()
                                          .toUpper()));
 
-        QVERIFY(runStreamUntil(kiwi, window, fakeNow, start + 39 * 2048 / 12 + 1));
+        QVERIFY(runStreamUntil(kiwi, channel, fakeNow, start + 39 * 2048 / 12 + 1));
         QCOMPARE(activity.count(updated), 2);
         QVERIFY(QDir(evidence.path()).entryList(QDir::Files) == QStringList{QFileInfo(path).fileName()});
     }
@@ -472,16 +520,16 @@ private Q_SLOTS:
         if (named)
             qputenv("TORV_KIWI_STAGE_CAPTURE_DIR", folder.filePath(QStringLiteral("missing")).toLocal8Bit());
         SimulatedKiwi kiwi;
-        MainWindow window;
-        openSilent(window, kiwi);
-        QCOMPARE(window.evidencePath.isEmpty(), !named);
+        Engine engine;
+        openSilent(engine, kiwi);
+        const ReceiverChannel &channel = channelOf(engine);
         ActivityCapture activity;
-        window.onBinaryFrame(window.kiwiSocket, sndHeader(0x10) + QByteArray(4, '\x11'));
+        QVERIFY(deliver(kiwi, channel, sndHeader(0x10) + QByteArray(4, '\x11')));
         QCOMPARE(activity.lines().filter(QStringLiteral("evidence")).size(), named ? 1 : 0);
         if (named)
             QVERIFY(activity.lines().filter(QStringLiteral("evidence")).first().startsWith(line));
         QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("missing"))));
-        QVERIFY(window.sndVerified);
+        QVERIFY(channel.streaming());
     }
 
     // The report is written every 20 frames: a folder that takes none is
@@ -492,13 +540,14 @@ private Q_SLOTS:
         const QString reports = folder.filePath(QStringLiteral("reports"));
         qputenv("TORV_KIWI_STAGE_CAPTURE_DIR", reports.toLocal8Bit());
         SimulatedKiwi kiwi;
-        MainWindow window;
-        openSilent(window, kiwi);
+        Engine engine;
+        openSilent(engine, kiwi);
+        const ReceiverChannel &channel = channelOf(engine);
         ActivityCapture activity;
         const auto sendFrames = [&](int count) {
             for (int i = 0; i < count; ++i) {
                 fakeNow += 171;
-                window.onBinaryFrame(window.kiwiSocket, sndHeader(0x10) + QByteArray(512, '\x11'));
+                QVERIFY(deliver(kiwi, channel, sndHeader(0x10) + QByteArray(512, '\x11')));
             }
         };
         const QString failed = QStringLiteral("Could not write live SND evidence: ");
@@ -510,7 +559,7 @@ private Q_SLOTS:
         QVERIFY(QDir(reports).removeRecursively());
         sendFrames(40);
         QCOMPARE(activity.lines().filter(failed).size(), 2);
-        QCOMPARE(window.sndFrames, qint64(100));
+        QCOMPARE(channel.counters().sndFrames, qint64(100));
     }
 
     // What a flood held back is told when its interval has passed, also
@@ -519,11 +568,12 @@ private Q_SLOTS:
     {
         Timings::current().link.frameLogSummaryMs = 200;
         SimulatedKiwi kiwi;
-        MainWindow window;
-        openSilent(window, kiwi);
+        Engine engine;
+        openSilent(engine, kiwi);
         ActivityCapture activity;
         for (int i = 0; i < 30; ++i)
-            window.onTextFrame(window.kiwiSocket, QStringLiteral("flood"));
+            kiwi.sendText(QStringLiteral("flood"));
+        QTRY_COMPARE(channelOf(engine).counters().rxFrames, qint64(30));
         QCOMPARE(activity.lines().size(), FrameLogLimit::burstLines);
         fakeNow += 200;
         QTRY_COMPARE(activity.lines().size(), FrameLogLimit::burstLines + 1);
@@ -531,17 +581,19 @@ private Q_SLOTS:
     }
 
     // The whole road: the simulated receiver plays two ft8sim recordings in
-    // turn, each starting on its quarter minute, and the window's slots
+    // turn, each starting on its quarter minute, and the channel's slots
     // decode with the real jt9 in their own slots.
     void slotsDecodeWithRealJt9()
     {
         Ft8Reception reception;
         QVERIFY(receive(reception));
-        auto &[kiwi, window, slots] = reception;
-        QVERIFY(runStreamUntil(kiwi, window, fakeNow, quarterMinuteMs + 45300, 40));
-        QCOMPARE(window.statusLabel->text(), QStringLiteral("Kiwi Connected | Bridge Disconnected | TDecodes 0"));
+        auto &[kiwi, engine, slots] = reception;
+        const ReceiverChannel &channel = channelOf(engine);
+        const MainWindow window(engine);
+        QVERIFY(runStreamUntil(kiwi, channel, fakeNow, quarterMinuteMs + 45300, 40));
+        QCOMPARE(shownStatusLine(window), QStringLiteral("Kiwi Connected | Bridge Disconnected | TDecodes 0"));
 
-        const QString problem = decodedSlotsProblem(window, slots, {1, 2});
+        const QString problem = decodedSlotsProblem(channel, slots, {1, 2});
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(slots.size(), 2);
         QCOMPARE(slots.at(0).first, slotLabel(quarterMinuteMs + 15000));
@@ -575,9 +627,10 @@ private Q_SLOTS:
         ActivityCapture activity;
         Ft8Reception reception;
         QVERIFY(receive(reception, settings));
-        auto &[kiwi, window, slots] = reception;
-        QVERIFY(runStreamUntil(kiwi, window, fakeNow, quarterMinuteMs + 15000 * (decodedSlots.last() + 1) + 300, 40));
-        const QString problem = decodedSlotsProblem(window, slots, decodedSlots);
+        auto &[kiwi, engine, slots] = reception;
+        const ReceiverChannel &channel = channelOf(engine);
+        QVERIFY(runStreamUntil(kiwi, channel, fakeNow, quarterMinuteMs + 15000 * (decodedSlots.last() + 1) + 300, 40));
+        const QString problem = decodedSlotsProblem(channel, slots, decodedSlots);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(activity.lines().filter(QStringLiteral("Kiwi SND frames lost")), QStringList{line});
     }
@@ -587,13 +640,14 @@ private Q_SLOTS:
     void peerTextCannotForgeLines()
     {
         SimulatedKiwi kiwi;
-        MainWindow window;
-        openSilent(window, kiwi);
+        Engine engine;
+        openSilent(engine, kiwi);
+        const ReceiverChannel &channel = channelOf(engine);
         ActivityCapture activity;
         kiwi.sendText(QStringLiteral("hello\nREAL KIWI SND DATA VERIFIED at /kiwi/9/SND"));
         kiwi.sendText(QStringLiteral("\x1b]0;owned\x07\x1b]52;c;b3duZWQ=\x07\x1b[2J"));
         kiwi.sendBinary("\x1b[2J\nMSG x=1");
-        QTRY_COMPARE(window.rxFrames, qint64(3));
+        QTRY_COMPARE(channel.counters().rxFrames, qint64(3));
         for (const QString &line : activity.lines())
             QVERIFY2(!line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\x1b'))
                          && !line.contains(QLatin1Char('\x07')),
@@ -604,7 +658,7 @@ private Q_SLOTS:
                      QStringLiteral("RX text frame 2: \\u001B]0;owned\\u0007\\u001B]52;c;b3duZWQ=\\u0007\\u001B[2J"),
                      QStringLiteral("RX binary frame 3: size=12, ascii=\\u001B[2J\\u000AMSG"),
                  }));
-        QVERIFY(!window.sndVerified);
+        QVERIFY(!channel.streaming());
     }
 
     // A receiver that floods the link with text frames gets a few lines a
@@ -614,14 +668,16 @@ private Q_SLOTS:
         ActivityCapture activity;
         Ft8Reception reception;
         QVERIFY(receive(reception));
-        auto &[kiwi, window, slots] = reception;
+        auto &[kiwi, engine, slots] = reception;
+        const ReceiverChannel &channel = channelOf(engine);
         constexpr int perSecond = 1000;
         while (fakeNow < quarterMinuteMs + 62000) {
             for (int i = 0; i < perSecond; ++i)
                 kiwi.sendText(QStringLiteral("flood %1").arg(i));
-            QVERIFY(runStreamUntil(kiwi, window, fakeNow, fakeNow + 1000, 40));
+            QVERIFY(runStreamUntil(kiwi, channel, fakeNow, fakeNow + 1000, 40));
         }
-        QVERIFY2(window.rxFrames > 61 * perSecond, qPrintable(QString::number(window.rxFrames)));
+        const qint64 rxFrames = channel.counters().rxFrames;
+        QVERIFY2(rxFrames > 61 * perSecond, qPrintable(QString::number(rxFrames)));
         const int textLines = activity.lines().filter(QStringLiteral("RX text frame ")).size();
         QVERIFY2(textLines <= FrameLogLimit::burstLines + FrameLogLimit::linesPerSecond * 62,
                  qPrintable(QString::number(textLines)));
@@ -631,7 +687,7 @@ private Q_SLOTS:
                  qPrintable(summaries.first()));
         QVERIFY(activity.lines().size() < 300);
 
-        const QString problem = decodedSlotsProblem(window, slots, {1, 2, 3});
+        const QString problem = decodedSlotsProblem(channel, slots, {1, 2, 3});
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };

@@ -1,15 +1,22 @@
-#include "gui/mainwindow.h"
 #include "core/base/timings.h"
+#include "core/engine/engine.h"
 #include "core/link/linkstate.h"
 #include "core/link/refusal.h"
+#include "core/store/datapaths.h"
+#include "core/store/passwordstore.h"
+#include "gui/mainwindow.h"
+#include "gui/stationdisplay.h"
+#include "gui/statuslogwindow.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
 #include "support/menucommand.h"
-#include "support/receiverlink.h"
-#include "support/receiverdialogview.h"
-#include "support/testenv.h"
 #include "support/profilefile.h"
+#include "support/receiverdialogview.h"
+#include "support/receiverlink.h"
+#include "support/spytexts.h"
+#include "support/testenv.h"
+#include "support/windowstatus.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -20,7 +27,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 Q_DECLARE_METATYPE(SimulatedKiwi::PathBehaviour)
@@ -31,36 +38,39 @@ const QByteArray activeStatus = "status=active\noffline=no\nname=Sim Kiwi | Loop
                                 "users_max=8\next_api=4\ngrid=JO59jx\nloc=Oslo, Norway\n"
                                 "sw_version=KiwiSDR_v1.843\nantenna=Loop\n";
 
-// A connection request to a simulated receiver, its connection label and
-// activity watched.
+// A connection request to a simulated receiver, the texts its connection
+// label shows and the activity watched.
 struct Attempt
 {
-    QLabel label;
-    MainWindow window;
+    Engine engine;
     ActivityCapture activity;
+    std::unique_ptr<QSignalSpy> shown;
 
     explicit Attempt(quint16 port)
     {
-        pointAt(window, port);
-        window.receiverStatusLabel = &label;
-        window.connectReceiver();
+        if (!startPointedAt(engine, port))
+            return;
+        shown = std::make_unique<QSignalSpy>(&channel(), &ReceiverChannel::statusTextChanged);
+        engine.connectChannels(true);
     }
+    ReceiverChannel &channel() const { return *engine.channels().first(); }
+    QString label() const { return shown ? lastSpyText(*shown) : QString(); }
 };
 
 // The attempt ends with the text everywhere it is shown, nothing left open
 // and nothing more tried after paths upgrade requests.
 void verifyEndsWith(const Attempt &attempt, const SimulatedKiwi &kiwi, const QString &text, int paths)
 {
-    QTRY_COMPARE(attempt.label.text(), text);
+    QVERIFY(attempt.shown);
+    QTRY_COMPARE(attempt.label(), text);
     QVERIFY(attempt.activity.contains(refusalLine(text)));
-    const MainWindow &window = attempt.window;
-    QCOMPARE(window.receiverRefusalText, text);
-    QCOMPARE(window.linkState, LinkState::Ended);
-    QVERIFY(!window.kiwiSocket && !window.probeTimer->isActive() && !window.statusReply);
+    const ReceiverChannel &channel = attempt.channel();
+    QCOMPARE(channel.refusalText(), text);
+    QCOMPARE(channel.state(), LinkState::Ended);
     QTRY_COMPARE(kiwi.openClients(), 0);
-    QVERIFY(linkAtRest(window));
+    QVERIFY(linkAtRest(attempt.engine));
     QCOMPARE(kiwi.requestedPaths().size(), paths);
-    QVERIFY(!attempt.activity.contains(QStringLiteral("Kiwi WebSocket probe failed for all tested endpoints.")));
+    QVERIFY(attempt.activity.lines().filter(QStringLiteral("Kiwi WebSocket probe failed")).isEmpty());
     QCOMPARE(attempt.activity.lines().filter(QStringLiteral("trying next endpoint")).size(), 0);
 }
 
@@ -74,7 +84,7 @@ private Q_SLOTS:
     void init()
     {
         Timings::current() = Timings();
-        QDir(MainWindow::dataFolder()).removeRecursively();
+        QDir(DataPaths::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
     }
 
@@ -145,7 +155,7 @@ private Q_SLOTS:
         kiwi.setClosesAfterRefusal(olderFirmware);
         QVERIFY(kiwi.listen());
         Attempt attempt(kiwi.port());
-        QTRY_VERIFY(attempt.window.sndVerified);
+        QTRY_VERIFY(attempt.channel().streaming());
         kiwi.stopAudio(message);
         verifyEndsWith(attempt, kiwi, text, 1);
         QCOMPARE(recordedSessions(), 1);
@@ -158,7 +168,7 @@ private Q_SLOTS:
         kiwi.setAppLimit(2, 1200);
         QVERIFY(kiwi.listen());
         Attempt attempt(kiwi.port());
-        QTRY_VERIFY(attempt.window.sndVerified);
+        QTRY_VERIFY(attempt.channel().streaming());
         const QString text = QStringLiteral("The receiver admits no more app connections");
         verifyEndsWith(attempt, kiwi, text, 1);
         QCOMPARE(recordedSessions(), 1);
@@ -206,17 +216,18 @@ private Q_SLOTS:
         SimulatedKiwi kiwi;
         kiwi.setPathBehaviour(QStringLiteral("/status"), statusBehaviour);
         QVERIFY(kiwi.listen());
-        MainWindow window;
-        pointAt(window, kiwi.port());
+        Engine engine;
+        QVERIFY(startPointedAt(engine, kiwi.port()));
+        const ReceiverChannel &channel = *engine.channels().first();
         ActivityCapture activity;
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified);
+        engine.connectChannels(true);
+        QTRY_VERIFY(channel.streaming());
         const QStringList noStatus = activity.lines().filter(
             QStringLiteral("No Kiwi receiver status from 127.0.0.1:%1 (").arg(kiwi.port()));
         QCOMPARE(noStatus.size(), 1);
         QVERIFY2(noStatus.first().contains(reason), qPrintable(noStatus.first()));
         QCOMPARE(kiwi.requestedPaths(), QStringList{QStringLiteral("/kiwi/0/SND")});
-        QVERIFY(!window.receiverStatus.present);
+        QVERIFY(!channel.receiverStatus().present);
     }
 
     // A Location without a port keeps the user's port rather than the web's
@@ -245,11 +256,12 @@ private Q_SLOTS:
             first.setHttpRedirect(QStringLiteral("http://127.0.0.1"), 307, 1);
         QVERIFY(first.listen());
         const SimulatedKiwi &second = portInLocation ? other : first;
-        MainWindow window;
-        pointAt(window, first.port());
+        Engine engine;
+        QVERIFY(startPointedAt(engine, first.port()));
+        const ReceiverChannel &channel = *engine.channels().first();
         ActivityCapture activity;
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified);
+        engine.connectChannels(true);
+        QTRY_VERIFY(channel.streaming());
         QVERIFY(activity.contains(QStringLiteral("Kiwi receiver status at 127.0.0.1:%1 redirected (HTTP 307) to "
                                                  "127.0.0.1:%2; following.")
                                       .arg(first.port())
@@ -262,10 +274,10 @@ private Q_SLOTS:
         QCOMPARE(first.requestedPaths().isEmpty(), portInLocation);
         QCOMPARE(first.requestedPaths().size() + other.requestedPaths().size(), 1);
         QCOMPARE(second.requestedPaths(), QStringList{QStringLiteral("/kiwi/0/SND")});
-        QCOMPARE(window.receiverStatus.grid, QStringLiteral("JO59jx"));
+        QCOMPARE(channel.receiverStatus().grid, QStringLiteral("JO59jx"));
         // The session belongs to the receiver the user chose.
-        window.disconnectReceiver(false);
-        const QJsonArray sessions = statusLogSessions(MainWindow::statusLogPath());
+        engine.disconnectChannels(false);
+        const QJsonArray sessions = statusLogSessions(DataPaths::statusLog());
         QVERIFY(!sessions.isEmpty());
         QCOMPARE(sessions.first().toObject().value(QLatin1String("Port")).toInt(), int(first.port()));
     }
@@ -303,11 +315,12 @@ private Q_SLOTS:
         QVERIFY(full.listen());
         keepPasswords(QStringLiteral("127.0.0.1"), full.port(), {QStringLiteral("User secret"), QStringLiteral("Exempt me")});
         keepPasswords(QStringLiteral("127.0.0.1"), free.port(), {namedPassword, QString()});
-        MainWindow window;
-        pointAt(window, full.port());
+        Engine engine;
+        QVERIFY(startPointedAt(engine, full.port()));
+        ReceiverChannel &channel = *engine.channels().first();
         ActivityCapture activity;
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified);
+        engine.connectChannels(true);
+        QTRY_VERIFY(channel.streaming());
         QVERIFY(activity.contains(QStringLiteral("Receiver full; it names another receiver: http://127.0.0.1:%1/; "
                                                  "following it to 127.0.0.1:%1.")
                                       .arg(free.port())));
@@ -319,12 +332,11 @@ private Q_SLOTS:
 
         // A named receiver that names another in turn is not followed.
         free.setRefusal(QStringLiteral("MSG redirect=http%3A%2F%2F127.0.0.1%3A%1%2F").arg(full.port()).toLatin1());
-        QLabel label;
-        window.receiverStatusLabel = &label;
-        window.connectReceiver();
+        QSignalSpy shown(&channel, &ReceiverChannel::statusTextChanged);
+        engine.connectChannels(true);
         const QString text = QStringLiteral("Receiver full; it names another receiver: http://127.0.0.1:%1/")
                                  .arg(full.port());
-        QTRY_COMPARE(label.text(), text);
+        QTRY_COMPARE(lastSpyText(shown), text);
         QCOMPARE(full.requestedPaths().size(), 2);
         QCOMPARE(free.requestedPaths().size(), 2);
         QTRY_COMPARE(free.openClients(), 0);
@@ -344,7 +356,9 @@ private Q_SLOTS:
                              "ext_api=1\ngrid=(none)\nsw_version=KiwiSDR_v1.843\n");
         kiwi.setPassword(secret);
         QVERIFY(kiwi.listen());
-        MainWindow window;
+        Engine engine;
+        QVERIFY(startPointedAt(engine, freeLoopbackPort()));
+        MainWindow window(engine);
         ActivityCapture activity;
         runReceiverDialog(window, [&](const DialogView &view) {
             QTRY_VERIFY(view.password()->isEnabled());
@@ -363,7 +377,7 @@ private Q_SLOTS:
         QCOMPARE(kiwi.commandTexts().filter(QStringLiteral("SET auth ")),
                  (QStringList{QStringLiteral("SET auth t=kiwi p=Guess-1234"),
                               QStringLiteral("SET auth t=kiwi p=Tr0ub4dor%263%20x ipl=Tr0ub4dor%263%20x%21")}));
-        window.disconnectReceiver(true);
+        engine.disconnectChannels(true);
         QCOMPARE(recordedSessions(), 1);
         // Opened again, the dialog shows the receiver's passwords as dots.
         runReceiverDialog(window, [&](const DialogView &view) {
@@ -373,12 +387,12 @@ private Q_SLOTS:
             QVERIFY(!view.connection()->text().contains(secret));
         });
 
-        // A new window reads the password back from where it was kept.
+        // A new run reads the password back from where it was kept.
         {
-            MainWindow again;
-            pointAt(again, kiwi.port());
-            again.connectReceiver();
-            QTRY_VERIFY(again.sndVerified);
+            Engine again;
+            QVERIFY(startPointedAt(again, kiwi.port()));
+            again.connectChannels(true);
+            QTRY_VERIFY(again.channels().first()->streaming());
             QCOMPARE(kiwi.commandTexts().filter(QStringLiteral("SET auth ")).last(),
                      QStringLiteral("SET auth t=kiwi p=Tr0ub4dor%263%20x ipl=Tr0ub4dor%263%20x%21"));
         }
@@ -387,11 +401,11 @@ private Q_SLOTS:
         for (const QString &line : activity.lines())
             QVERIFY2(!line.contains(QStringLiteral("Tr0ub4dor")) && !line.contains(QStringLiteral("Guess-1234")),
                      qPrintable(line));
-        const QString passwordFile = MainWindow::receiverPasswordsPath();
+        const QString passwordFile = DataPaths::receiverPasswords();
         QCOMPARE(QFile::permissions(passwordFile),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
         int files = 0;
-        for (const QString &folder : {MainWindow::dataFolder(), evidence.path()}) {
+        for (const QString &folder : {DataPaths::dataFolder(), evidence.path()}) {
             QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString path = it.next();
@@ -413,21 +427,25 @@ private Q_SLOTS:
         kiwi.setStatusAnswer(activeStatus);
         kiwi.setRefusal("MSG too_busy=8");
         QVERIFY(kiwi.listen());
-        MainWindow window;
-        pointAt(window, kiwi.port());
+        Engine engine;
+        QVERIFY(startPointedAt(engine, kiwi.port()));
+        const ReceiverChannel &channel = *engine.channels().first();
+        MainWindow window(engine);
         menuCommand(window, QStringLiteral("Status Log"))->trigger();
         menuCommand(window, QStringLiteral("Station Display"))->trigger();
-        QVERIFY(window.statusLogView && window.stationSummaryLabel);
-        window.connectReceiver();
-        QTRY_COMPARE(window.receiverRefusalText, QStringLiteral("Receiver full: all 8 channels are in use"));
-        QCOMPARE(window.receiverStatus.name, QStringLiteral("Sim Kiwi | Loopback"));
-        QCOMPARE(window.receiverStatus.antenna, QStringLiteral("Loop"));
-        QVERIFY(window.statusLogView->toPlainText().contains(
-            QStringLiteral("CURRENT CONNECTION\nDisconnected\nReceiver name: Sim Kiwi | Loopback\n"
-                           "Receiver grid: JO59jx\nReceiver said: Receiver full: all 8 channels are in use\n")));
-        QVERIFY(window.stationSummaryLabel->text().startsWith(
-            QStringLiteral("Receiver: Disconnected\nReceiver name: Sim Kiwi | Loopback\nReceiver grid: JO59jx\n"
-                           "Frequency: ")));
+        QVERIFY(window.findChild<StatusLogWindow *>() && window.findChild<StationDisplay *>());
+        engine.connectChannels(true);
+        QTRY_COMPARE(channel.refusalText(), QStringLiteral("Receiver full: all 8 channels are in use"));
+        QCOMPARE(channel.receiverStatus().name, QStringLiteral("Sim Kiwi | Loopback"));
+        QCOMPARE(channel.receiverStatus().antenna, QStringLiteral("Loop"));
+        QTRY_VERIFY2(statusLogText(window).contains(
+                         QStringLiteral("CURRENT CONNECTION\nDisconnected\nReceiver name: Sim Kiwi | Loopback\n"
+                                        "Receiver grid: JO59jx\nReceiver said: Receiver full: all 8 channels are in use\n")),
+                     qPrintable(statusLogText(window)));
+        QTRY_VERIFY2(stationSummaryText(window).startsWith(
+                         QStringLiteral("Receiver: Disconnected\nReceiver name: Sim Kiwi | Loopback\nReceiver grid: JO59jx\n"
+                                        "Frequency: ")),
+                     qPrintable(stationSummaryText(window)));
     }
 };
 

@@ -1,22 +1,25 @@
 #include "core/base/clock.h"
-#include "gui/mainwindow.h"
-#include "core/decode/capture.h"
+#include "core/base/settingsstore.h"
 #include "core/decode/decodelines.h"
+#include "core/decode/delaycorrection.h"
 #include "core/decode/slot.h"
+#include "core/decode/slotcapture.h"
+#include "core/engine/engine.h"
 #include "core/link/adpcmstep.h"
 #include "core/link/framerules.h"
+#include "core/link/receivermessage.h"
+#include "core/store/datapaths.h"
+#include "gui/mainwindow.h"
 #include "kiwisim/simulatedkiwi.h"
-#include "core/base/settingsstore.h"
 #include "support/activitycapture.h"
 #include "support/ft8audio.h"
 #include "support/manualclock.h"
 #include "support/markedaudio.h"
+#include "support/profilefile.h"
 #include "support/simulatedstream.h"
 #include "support/testenv.h"
-#include "support/profilefile.h"
+#include "support/windowstatus.h"
 
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -71,10 +74,12 @@ class ReceiverTimingTest : public QObject
     qint64 fakeNow = quarterMinuteMs;
     QTemporaryDir folder;
 
-    // The window on a simulated receiver that streams on the program clock.
-    void connectTo(MainWindow &window, SimulatedKiwi &kiwi)
+    // The engine on a simulated receiver that streams on the program clock.
+    void connectTo(Engine &engine, SimulatedKiwi &kiwi)
     {
-        QVERIFY(connectOnProgramClock(window, kiwi, folder.filePath(QStringLiteral("capture"))));
+        QString failure;
+        QVERIFY2(engine.start(StartOptions(), &failure), qPrintable(failure));
+        QVERIFY(connectOnProgramClock(engine, kiwi, folder.filePath(QStringLiteral("capture"))));
     }
 
 private Q_SLOTS:
@@ -82,7 +87,7 @@ private Q_SLOTS:
     {
         fakeNow = quarterMinuteMs + 3700;
         Clock::setSource([this] { return fakeNow; });
-        QDir(MainWindow::dataFolder()).removeRecursively();
+        QDir(DataPaths::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
     }
 
@@ -99,36 +104,47 @@ private Q_SLOTS:
         QTest::newRow("wide") << 20251.094;
     }
 
-    // Two hours on each receiver rate: the slots handed to the decoder all
-    // start within 25 ms of their quarter minutes, which the receiver marks
-    // in its audio.
+    // Two hours on each receiver rate: the slots the capture hands to the
+    // decoder, fed the receiver's frames as they arrive, all start within
+    // 25 ms of their quarter minutes, which the receiver marks in its audio.
+    // Over the link the channel learns the rate, and the windows show it.
     void slotsStayOnQuarterMinutes_data() { rates_data(); }
 
     void slotsStayOnQuarterMinutes()
     {
         QFETCH(double, rate);
-        SimulatedKiwi kiwi;
-        kiwi.setStreamSettings(stream(rate));
-        kiwi.audio().addRecording(markedRecording());
-        MainWindow window;
+        AudioLoop audio;
+        audio.addRecording(markedRecording());
+        SndProducer receiver(stream(rate), audio, fakeNow);
+        SlotCapture capture;
+        capture.setFolder(folder.filePath(QStringLiteral("capture")));
+        capture.takeReceiverMessage(
+            parseReceiverMessage(QStringLiteral("MSG sample_rate=%1").arg(rate, 0, 'f', 6).toLatin1()));
         SlotErrors errors;
-        window.capture->decodeCutSlots = false;
-        QObject::connect(window.capture, &KiwiAudioCapture::slotCut,
+        QObject::connect(&capture, &SlotCapture::slotCut,
                          [&errors](qint64, const QByteArray &audio) { errors.add(audio); });
-        ActivityCapture activity;
-        connectTo(window, kiwi);
-        QVERIFY(runStreamUntil(kiwi, window, fakeNow, quarterMinuteMs + 2 * hourMs, 500));
-
+        for (; fakeNow < quarterMinuteMs + 2 * hourMs; fakeNow += 500)
+            for (const QByteArray &frame : receiver.framesDue(fakeNow))
+                QVERIFY(capture.takeSndFrame(frame, fakeNow).armError.isEmpty());
         QCOMPARE(errors.slots, 478);
         QCOMPARE(errors.unmarked, 0);
         QVERIFY2(errors.worstMs <= 25, qPrintable(QString::number(errors.worstMs)));
+
+        SimulatedKiwi kiwi;
+        kiwi.setStreamSettings(stream(rate));
+        kiwi.audio().addRecording(markedRecording());
+        Engine engine;
+        ActivityCapture activity;
+        connectTo(engine, kiwi);
+        QVERIFY(runStreamUntil(kiwi, *engine.channels().first(), fakeNow, fakeNow + 60000, 500));
         QVERIFY(activity.contains(QStringLiteral("Receiver audio rate %1 samples/s: converted to 12000 samples/s.")
                                       .arg(rate, 0, 'f', 3)));
+        MainWindow window(engine);
         window.showStationDisplay();
         window.showStatusLog();
         const QString timing = QStringLiteral("Audio rate: %1 samples/s, delay correction 0.00 s").arg(rate, 0, 'f', 3);
-        QVERIFY(window.stationSummaryLabel->text().split(QLatin1Char('\n')).contains(timing));
-        QVERIFY(window.statusLogView->toPlainText().split(QLatin1Char('\n')).contains(timing));
+        QVERIFY2(stationSummaryText(window).split(QLatin1Char('\n')).contains(timing), qPrintable(stationSummaryText(window)));
+        QVERIFY2(statusLogText(window).split(QLatin1Char('\n')).contains(timing), qPrintable(statusLogText(window)));
     }
 
     // The same receivers with the slots counted in samples from the first
@@ -174,22 +190,23 @@ private Q_SLOTS:
             const auto *samples = reinterpret_cast<const qint16 *>(audio.constData());
             kiwi.audio().addRecording(QVector<qint16>(samples, samples + Slot::sampleCount));
         }
-        MainWindow window;
+        Engine engine;
+        ActivityCapture activity;
+        connectTo(engine, kiwi);
+        ReceiverChannel &channel = *engine.channels().first();
         QList<QPair<qint64, QStringList>> decoded;
-        QObject::connect(window.capture, &KiwiAudioCapture::slotDecoded,
+        QObject::connect(&channel, &ReceiverChannel::slotDecoded,
                          [&decoded](qint64 slotStart, const QList<Ft8Decode> &decodes) {
                              decoded.append({slotStart, decodeLinesOf(decodes)});
                          });
-        ActivityCapture activity;
-        connectTo(window, kiwi);
         // jt9 takes real seconds; the program's clock waits for it at each
         // second, as a slot's decodes are in long before the next boundary.
         while (fakeNow < quarterMinuteMs + 11 * Slot::lengthMs + 2000) {
-            QVERIFY(runStreamUntil(kiwi, window, fakeNow, fakeNow + 1000, 100));
-            QTRY_VERIFY_WITH_TIMEOUT(window.capture->slotOrder.isEmpty(), 120000);
+            QVERIFY(runStreamUntil(kiwi, channel, fakeNow, fakeNow + 1000, 100));
+            QTRY_VERIFY_WITH_TIMEOUT(!channel.decoding(), 120000);
         }
 
-        QCOMPARE(window.capture->slotTiming.delay.correctionMs(), 1500);
+        QCOMPARE(channel.slotTiming().delay.correctionMs(), 1500);
         const QStringList changes = activity.lines().filter(QStringLiteral("Receiver delay correction"));
         QCOMPARE(changes, (QStringList{
                               "Receiver delay correction 1.50 s (was 0.00 s): median DT 1.50 s of 12 decodes.",
@@ -220,15 +237,22 @@ private Q_SLOTS:
         QVERIFY(!delayCorrectionFromSetting(QStringLiteral("false")));
         QVERIFY(delayCorrectionFromSetting(QStringLiteral("maybe")));
         {
-            MainWindow window;
-            QVERIFY(window.delayCorrectionEnabled());
-            window.setDelayCorrection(false);
-            QVERIFY(!window.capture->slotTiming.delay.enabled());
+            Engine engine;
+            QVERIFY(engine.start(StartOptions(), nullptr));
+            QVERIFY(engine.decodeSettings().delayCorrection);
+            DecodeSettings settings = engine.decodeSettings();
+            settings.delayCorrection = false;
+            engine.setDecodeSettings(settings);
+            QVERIFY(!engine.channels().first()->slotTiming().delay.enabled());
             QCOMPARE(readSetting(QStringLiteral("decoder/delayCorrection")).toBool(), false);
         }
-        MainWindow restarted;
-        QVERIFY(!restarted.delayCorrectionEnabled());
-        restarted.setDelayCorrection(true);
+        Engine restarted;
+        QVERIFY(restarted.start(StartOptions(), nullptr));
+        QVERIFY(!restarted.decodeSettings().delayCorrection);
+        QVERIFY(!restarted.channels().first()->slotTiming().delay.enabled());
+        DecodeSettings settings = restarted.decodeSettings();
+        settings.delayCorrection = true;
+        restarted.setDecodeSettings(settings);
         QCOMPARE(readSetting(QStringLiteral("decoder/delayCorrection")).toBool(), true);
     }
 };

@@ -3,38 +3,68 @@
 // after its planned wait and streams again; Disconnect and a new request
 // cancel a planned attempt; fail-over moves on to the next good receiver.
 
-#include "gui/mainwindow.h"
-#include "core/base/timings.h"
-#include "core/store/goodreceiverfile.h"
-#include "core/link/linkstate.h"
-#include "core/link/receiverstop.h"
-#include "kiwisim/simulatedkiwi.h"
+#include "core/base/clock.h"
 #include "core/base/settingsstore.h"
+#include "core/base/timings.h"
+#include "core/engine/engine.h"
+#include "core/link/linkstate.h"
+#include "core/link/reconnectpolicy.h"
+#include "core/link/receiverstop.h"
+#include "core/store/datapaths.h"
+#include "core/store/goodreceiverfile.h"
+#include "gui/mainwindow.h"
+#include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
 #include "support/filecontent.h"
+#include "support/manualclock.h"
 #include "support/menucommand.h"
+#include "support/profilefile.h"
 #include "support/receiverdialogview.h"
 #include "support/receiverlink.h"
+#include "support/simulatedstream.h"
+#include "support/spytexts.h"
 #include "support/testenv.h"
-#include "support/profilefile.h"
-
-#include "core/base/clock.h"
 
 #include <QAction>
 #include <QDir>
 #include <QJsonObject>
-#include <QLabel>
 #include <QRegularExpression>
-#include <QTimer>
-#include <cmath>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
 using Path = SimulatedKiwi::PathBehaviour;
 
+// "<cause> — reconnecting in m:ss to host:port (attempt K)."
+const QRegularExpression plannedLine(
+    QStringLiteral("^.+ \u2014 reconnecting in (\\d+):(\\d\\d) to 127\\.0\\.0\\.1:(\\d+) \\(attempt (\\d+)\\)\\.$"));
+
+// The attempt numbers of the planned reconnections, in order; to the
+// receiver on port, or to any when port is 0.
+QList<int> plannedAttempts(const ActivityCapture &activity, quint16 port = 0)
+{
+    QList<int> attempts;
+    for (const QString &line : activity.lines()) {
+        const QRegularExpressionMatch match = plannedLine.match(line);
+        if (match.hasMatch() && (port == 0 || match.captured(3).toInt() == port))
+            attempts << match.captured(4).toInt();
+    }
+    return attempts;
+}
+
 int reconnectLines(const ActivityCapture &activity)
 {
-    return activity.lines().filter(QRegularExpression(QStringLiteral("^Reconnecting in \\d+ s \\(attempt \\d+\\) to "))).size();
+    return int(plannedAttempts(activity).size());
+}
+
+// The time left that a planned reconnection's status shows, in seconds;
+// -1 for a text that shows none.
+int shownSeconds(const QString &status)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral(" \u2014 reconnecting in (\\d+):(\\d\\d)$")).match(status);
+    return match.hasMatch() ? match.captured(1).toInt() * 60 + match.captured(2).toInt() : -1;
 }
 
 void writeGoodReceivers(const QList<quint16> &ports)
@@ -43,40 +73,9 @@ void writeGoodReceivers(const QList<quint16> &ports)
     for (quint16 port : ports)
         entries.append(goodReceiverRecord(QStringLiteral("127.0.0.1"), port, 14.074, 5,
                                           QDateTime::currentDateTimeUtc()));
-    QDir().mkpath(MainWindow::dataFolder());
-    writeFile(MainWindow::goodReceiversPath(), goodReceiversJson(entries));
+    QDir().mkpath(DataPaths::dataFolder());
+    writeFile(DataPaths::goodReceivers(), goodReceiversJson(entries));
 }
-
-// The interval of every attempt the window plans, read from its timer
-// when the attempt's line is logged.
-struct PlannedWaits
-{
-    QList<int> intervals;
-
-    PlannedWaits(ActivityCapture &activity, const MainWindow &window)
-    {
-        activity.onLine([this, &window](const QString &line) {
-            if (line.startsWith(QLatin1String("Reconnecting in ")))
-                intervals << window.reconnectTimer->interval();
-        });
-    }
-
-    // Where an interval is not the policy's wait: nominalMs(k) for the k-th
-    // planned attempt (from 0), cut by the test's scale, within the fifth
-    // either way that the jitter gives, give or take the rounding to whole
-    // milliseconds. Empty when every one is.
-    QString offPolicy(const std::function<int(int)> &nominalMs) const
-    {
-        const double scale = Timings::current().link.reconnectWaitScale;
-        QStringList off;
-        for (int k = 0; k < intervals.size(); ++k) {
-            const double wait = nominalMs(k) * scale;
-            if (std::abs(intervals.at(k) - wait) > 0.2 * wait + 0.5)
-                off << QStringLiteral("attempt %1 after %2 ms, not %3 ms").arg(k + 1).arg(intervals.at(k)).arg(wait);
-        }
-        return intervals.isEmpty() ? QStringLiteral("no attempt planned") : off.join(QStringLiteral("; "));
-    }
-};
 
 const QString stopsKey = QStringLiteral("receiver/stops");
 
@@ -95,21 +94,59 @@ void keepStopOfAnEarlierRun(quint16 port, Refusal cause = Refusal::DailyLimit)
     writeSetting(stopsKey, withStop(readSetting(stopsKey).toStringList(), stop));
 }
 
-// A window with automatic reconnection on, streaming from a simulated receiver.
-struct StreamingWindow
+// A run with automatic reconnection on, pointed at a simulated receiver.
+struct ReconnectingRun
 {
     SimulatedKiwi kiwi;
-    MainWindow window;
+    Engine engine;
 
+    bool prepare()
+    {
+        if (!kiwi.listen() || !startPointedAt(engine, kiwi.port()))
+            return false;
+        engine.setAutoReconnect(true);
+        return true;
+    }
+    // Prepared and streaming.
     bool start()
     {
-        if (!kiwi.listen())
+        if (!prepare())
             return false;
-        window.setAutoReconnect(true);
-        pointAt(window, kiwi.port());
-        window.connectReceiver();
-        return QTest::qWaitFor([this] { return window.sndVerified; });
+        engine.connectChannels(true);
+        return QTest::qWaitFor([this] { return channel().streaming(); });
     }
+    ReceiverChannel &channel() const { return *engine.channels().first(); }
+    // Waits until the stream has run long enough to start the back-off afresh.
+    bool runSteadily() const
+    {
+        const qint64 steadyMs = qint64(steadyStreamMs * Timings::current().link.reconnectWaitScale);
+        return QTest::qWaitFor([this, steadyMs] {
+            const std::optional<ReceiverSession> session = channel().session();
+            return session && Clock::nowMs() - session->startMs >= steadyMs;
+        });
+    }
+};
+
+// A run with automatic reconnection on, streaming from a simulated receiver
+// on the program clock, which stands at clockMs from the start on.
+struct ProgramClockRun
+{
+    SimulatedKiwi kiwi;
+    Engine engine;
+
+    ~ProgramClockRun() { Clock::setSource({}); }
+
+    bool prepare(qint64 &clockMs)
+    {
+        clockMs = quarterMinuteMs + 1000;
+        Clock::setSource([&clockMs] { return clockMs; });
+        if (!startPointedAt(engine, freeLoopbackPort()))
+            return false;
+        engine.setAutoReconnect(true);
+        return true;
+    }
+    bool connect(const QString &captureDir) { return connectOnProgramClock(engine, kiwi, captureDir); }
+    ReceiverChannel &channel() const { return *engine.channels().first(); }
 };
 
 } // namespace
@@ -120,6 +157,9 @@ class ReconnectTest : public QObject
 {
     Q_OBJECT
 
+    qint64 fakeNow = 0;
+    QTemporaryDir folder;
+
 private Q_SLOTS:
     void init()
     {
@@ -128,7 +168,7 @@ private Q_SLOTS:
         Timings::current().link.firstSndTimeoutMs = 1000;
         Timings::current().link.stallTimeoutMs = 500;
         Timings::current().link.reconnectWaitScale = 0.001;
-        QDir(MainWindow::dataFolder()).removeRecursively();
+        QDir(DataPaths::dataFolder()).removeRecursively();
         writeSetting(QStringLiteral("receiver/autoReconnect"), false);
         writeSetting(QStringLiteral("receiver/failover"), false);
         writeSetting(stopsKey, QStringList());
@@ -140,41 +180,48 @@ private Q_SLOTS:
 
     void offByDefault()
     {
-        MainWindow window;
-        QVERIFY(!window.autoReconnect);
-        QVERIFY(!window.failover);
+        Engine engine;
+        SimulatedKiwi kiwi;
+        QVERIFY(kiwi.listen());
+        QVERIFY(startPointedAt(engine, kiwi.port()));
+        MainWindow window(engine);
+        QVERIFY(!engine.autoReconnect());
+        QVERIFY(!engine.failover());
         QVERIFY(!menuCommand(window, QStringLiteral("Reconnect Automatically"))->isChecked());
         QVERIFY(!menuCommand(window, QStringLiteral("Move to the Next Good Receiver"))->isChecked());
 
         // Without the option an ended stream stays ended, as always.
-        SimulatedKiwi kiwi;
-        QVERIFY(kiwi.listen());
-        pointAt(window, kiwi.port());
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified);
+        ReceiverChannel &channel = *engine.channels().first();
+        engine.connectChannels(true);
+        QTRY_VERIFY(channel.streaming());
         kiwi.closeStreams();
-        QTRY_COMPARE(window.linkState, LinkState::Ended);
-        QVERIFY(linkAtRest(window));
-        QVERIFY(!window.reconnectTimer->isActive());
+        QTRY_COMPARE(channel.state(), LinkState::Ended);
+        QVERIFY(linkAtRest(engine));
+        QVERIFY(!channel.reconnectPlanned());
         QCOMPARE(kiwi.requestedPaths().size(), 1);
     }
 
     void entriesAreStored()
     {
         {
-            MainWindow window;
+            Engine engine;
+            QVERIFY(startPointedAt(engine, freeLoopbackPort()));
+            MainWindow window(engine);
             menuCommand(window, QStringLiteral("Reconnect Automatically"))->trigger();
             menuCommand(window, QStringLiteral("Move to the Next Good Receiver"))->trigger();
-            QVERIFY(window.autoReconnect && window.failover);
+            QVERIFY(engine.autoReconnect() && engine.failover());
         }
-        MainWindow again;
-        QVERIFY(again.autoReconnect && again.failover);
-        QVERIFY(menuCommand(again, QStringLiteral("Reconnect Automatically"))->isChecked());
-        QVERIFY(menuCommand(again, QStringLiteral("Move to the Next Good Receiver"))->isChecked());
+        Engine again;
+        QVERIFY(startPointedAt(again, freeLoopbackPort()));
+        MainWindow window(again);
+        QVERIFY(again.autoReconnect() && again.failover());
+        QVERIFY(menuCommand(window, QStringLiteral("Reconnect Automatically"))->isChecked());
+        QVERIFY(menuCommand(window, QStringLiteral("Move to the Next Good Receiver"))->isChecked());
     }
 
-    // A server close and a stall are each retried after the first wait, and
-    // every verified connection is a session of its own.
+    // A server close and a stall of a stream that ran steadily are each
+    // retried after the first wait, and every verified connection is a
+    // session of its own.
     void endedStreamIsRetried_data()
     {
         QTest::addColumn<bool>("stall");
@@ -185,35 +232,70 @@ private Q_SLOTS:
     void endedStreamIsRetried()
     {
         QFETCH(bool, stall);
-        StreamingWindow run;
+        ReconnectingRun run;
         SimulatedKiwi &kiwi = run.kiwi;
-        MainWindow &window = run.window;
         ActivityCapture activity;
-        PlannedWaits waits(activity, window);
         QVERIFY(run.start());
 
+        const QString cause = stall ? QStringLiteral("Audio stopped") : QStringLiteral("Connection closed by the receiver");
         for (int round = 1; round <= 2; ++round) {
+            QVERIFY(run.runSteadily());
             stall ? kiwi.stopAudio(QByteArray()) : kiwi.closeStreams();
             QTRY_COMPARE(reconnectLines(activity), round);
-            QVERIFY2(activity.lines().filter(QStringLiteral("Reconnecting in 1 s (attempt 1) to 127.0.0.1:")).size() == round,
-                     qPrintable(activity.lines().join('\n')));
-            QTRY_VERIFY(window.sndVerified);
+            const QStringList planned = activity.lines().filter(plannedLine);
+            QVERIFY2(planned.last().startsWith(cause + QStringLiteral(" \u2014 reconnecting in 0:01 to 127.0.0.1:")),
+                     qPrintable(planned.last()));
+            QTRY_VERIFY(run.channel().streaming());
             QCOMPARE(recordedSessions(), round);
         }
-        window.disconnectReceiver(true);
+        run.engine.disconnectChannels(true);
         QCOMPARE(recordedSessions(), 3);
         QCOMPARE(kiwi.requestedPaths().size(), 3);
-        // Each round's attempt is the first after a verified stream.
-        QCOMPARE(waits.intervals.size(), 2);
-        const LinkEnd cause = LinkEnd::of(stall ? LinkFault::Stalled : LinkFault::ServerClosed);
-        const QString off = waits.offPolicy([&](int) { return nominalReconnectWaitMs(cause, 0); });
-        QVERIFY2(off.isEmpty(), qPrintable(off));
+        // Each round's attempt is the first after a steady stream.
+        QCOMPARE(plannedAttempts(activity), (QList<int>{1, 1}));
+    }
+
+    // A receiver that admits the client and drops every stream a few
+    // seconds later is not back: each drop counts as one more failed
+    // attempt, so the waits grow instead of starting afresh every time.
+    void shortStreamsGetGrowingWaits()
+    {
+        // Waits of a twentieth, so that a stream of 3 s on the program clock
+        // falls short of a steady one and the waits stay short in real time.
+        Timings::current().link.reconnectWaitScale = 0.05;
+        ProgramClockRun run;
+        QVERIFY(run.prepare(fakeNow));
+        ReceiverChannel &channel = run.channel();
+        SimulatedKiwi &kiwi = run.kiwi;
+        ActivityCapture activity;
+        QList<int> shownWaits;
+        activity.onLine([&](const QString &line) {
+            if (plannedLine.match(line).hasMatch())
+                shownWaits << shownSeconds(channel.statusText());
+        });
+        QVERIFY(run.connect(folder.filePath(QStringLiteral("capture"))));
+        for (int round = 1; round <= 4; ++round) {
+            QTRY_COMPARE(channel.state(), LinkState::AwaitingSnd);
+            QVERIFY(runStreamUntil(kiwi, channel, fakeNow, fakeNow + 3000));
+            QVERIFY(channel.streaming());
+            kiwi.closeStreams();
+            QTRY_COMPARE(reconnectLines(activity), round);
+            QCOMPARE(channel.reconnectAttempts(), round);
+        }
+        QCOMPARE(plannedAttempts(activity), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(recordedSessions(), 4);
+        // The clock stands still while the line is logged: each shows its
+        // whole wait, and they grow (5, 15, 30 and 60 s cut to a twentieth).
+        QCOMPARE(shownWaits.size(), 4);
+        QVERIFY2(std::is_sorted(shownWaits.cbegin(), shownWaits.cend()) && shownWaits.last() >= 3 * shownWaits.first(),
+                 qPrintable(activity.lines().filter(plannedLine).join('\n')));
+        run.engine.disconnectChannels(true);
     }
 
     // A probe whose every path closes, and a full receiver, are tried again
     // after their waits (growing ones for the probe, every 2 minutes for the
     // full receiver, both cut to a thousandth) until the receiver takes the
-    // client.
+    // client; the stream that then comes is too short to start them afresh.
     void refusedAttemptIsRetried_data()
     {
         QTest::addColumn<bool>("full");
@@ -226,44 +308,74 @@ private Q_SLOTS:
     {
         QFETCH(bool, full);
         QFETCH(QString, refusalLine);
-        SimulatedKiwi kiwi;
-        QVERIFY(kiwi.listen());
+        ReconnectingRun run;
+        QVERIFY(run.prepare());
+        SimulatedKiwi &kiwi = run.kiwi;
         full ? kiwi.setRefusal("MSG too_busy=4") : kiwi.setSndBehaviour(Path::CloseAtOnce);
-        MainWindow window;
-        window.setAutoReconnect(true);
-        pointAt(window, kiwi.port());
         ActivityCapture activity;
-        PlannedWaits waits(activity, window);
-        window.connectReceiver();
+        run.engine.connectChannels(true);
         QTRY_VERIFY(reconnectLines(activity) >= 2);
         QVERIFY(activity.contains(refusalLine));
-        QVERIFY(activity.contains(QStringLiteral("Reconnecting in 1 s (attempt 2) to 127.0.0.1:%1.").arg(kiwi.port())));
+        QCOMPARE(plannedAttempts(activity).mid(0, 2), (QList<int>{1, 2}));
         full ? kiwi.setRefusal(QByteArray()) : kiwi.setSndBehaviour(Path::Answer);
-        QTRY_VERIFY(window.sndVerified);
-        QCOMPARE(window.reconnectAttempts, 0);
+        QTRY_VERIFY(run.channel().streaming());
+        const QList<int> attempts = plannedAttempts(activity);
+        for (int k = 0; k < attempts.size(); ++k)
+            QCOMPARE(attempts.at(k), k + 1);
+        QCOMPARE(run.channel().reconnectAttempts(), attempts.last());
         QCOMPARE(recordedSessions(), 0);
-        const LinkEnd cause = full ? LinkEnd::of(Refusal::Full) : LinkEnd::of(LinkFault::ServerClosed);
-        const QString off = waits.offPolicy([&](int before) { return nominalReconnectWaitMs(cause, before); });
-        QVERIFY2(off.isEmpty(), qPrintable(off));
     }
 
     void plannedAttemptShowsInTheDialog()
     {
         Timings::current().link.reconnectWaitScale = 1;
-        StreamingWindow run;
-        MainWindow &window = run.window;
-        QLabel label;
-        window.receiverStatusLabel = &label;
+        ReconnectingRun run;
         QVERIFY(run.start());
+        QSignalSpy shown(&run.channel(), &ReceiverChannel::statusTextChanged);
         run.kiwi.closeStreams();
-        QTRY_VERIFY(window.reconnectTimer->isActive());
-        const QRegularExpression text(QStringLiteral("^Reconnecting in [4-6] s \\(attempt 1\\)$"));
-        QVERIFY2(text.match(label.text()).hasMatch(), qPrintable(label.text()));
-        QVERIFY2(text.match(window.receiverStatusText()).hasMatch(), qPrintable(window.receiverStatusText()));
-        // The timer runs for the policy's first wait itself, not a rounded one.
-        const int first = nominalReconnectWaitMs(LinkEnd::of(LinkFault::ServerClosed), 0);
-        const int interval = window.reconnectTimer->interval();
-        QVERIFY2(interval >= first * 4 / 5 && interval <= first * 6 / 5, qPrintable(QString::number(interval)));
+        QTRY_VERIFY(run.channel().reconnectPlanned());
+        // The policy's first wait, 5 s, varied by up to a fifth.
+        const QRegularExpression text(
+            QStringLiteral("^Connection closed by the receiver \u2014 reconnecting in 0:0[4-6]$"));
+        QVERIFY2(text.match(lastSpyText(shown)).hasMatch(), qPrintable(lastSpyText(shown)));
+        QVERIFY2(text.match(run.channel().statusText()).hasMatch(), qPrintable(run.channel().statusText()));
+    }
+
+    // The countdown shows the time left anew at each refresh, in minutes
+    // and seconds.
+    void plannedAttemptCountsDown()
+    {
+        // A wait of about a minute, which the test never sees to its end.
+        Timings::current().link.reconnectWaitScale = 12;
+        Timings::current().link.countdownMs = 20;
+        ProgramClockRun run;
+        QVERIFY(run.prepare(fakeNow));
+        ReceiverChannel &channel = run.channel();
+        SimulatedKiwi &kiwi = run.kiwi;
+        QVERIFY(run.connect(folder.filePath(QStringLiteral("capture"))));
+        QVERIFY(runStreamUntil(kiwi, channel, fakeNow, fakeNow + 500));
+        QVERIFY(channel.streaming());
+        QSignalSpy shown(&channel, &ReceiverChannel::statusTextChanged);
+        kiwi.closeStreams();
+        QTRY_VERIFY(channel.reconnectPlanned());
+        const int first = shownSeconds(lastSpyText(shown));
+        QVERIFY2(first >= 48 && first <= 72, qPrintable(lastSpyText(shown)));
+        for (int passed = 1; passed <= 3; ++passed) {
+            fakeNow += 1000;
+            QVERIFY(shown.wait());
+            QCOMPARE(shownSeconds(lastSpyText(shown)), first - passed);
+        }
+        // In minutes and seconds.
+        fakeNow += 10000;
+        QVERIFY(shown.wait());
+        const int left = first - 13;
+        QCOMPARE(lastSpyText(shown), QStringLiteral("Connection closed by the receiver \u2014 reconnecting in %1:%2")
+                                         .arg(left / 60)
+                                         .arg(left % 60, 2, 10, QLatin1Char('0')));
+        QVERIFY(channel.reconnectPlanned());
+        run.engine.disconnectChannels(true);
+        QVERIFY(!channel.reconnectPlanned());
+        QCOMPARE(lastSpyText(shown), QStringLiteral("Disconnected"));
     }
 
     void requestsCancelAPlannedAttempt_data()
@@ -280,27 +392,29 @@ private Q_SLOTS:
         Timings::current().link.reconnectWaitScale = 1;
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        MainWindow window;
+        Engine engine;
+        QVERIFY(startPointedAt(engine, kiwi.port()));
+        MainWindow window(engine);
         menuCommand(window, QStringLiteral("Reconnect Automatically"))->trigger();
-        QVERIFY(window.autoReconnect);
-        pointAt(window, kiwi.port());
-        window.connectReceiver();
-        QTRY_VERIFY(window.sndVerified);
+        QVERIFY(engine.autoReconnect());
+        ReceiverChannel &channel = *engine.channels().first();
+        engine.connectChannels(true);
+        QTRY_VERIFY(channel.streaming());
         kiwi.closeStreams();
-        QTRY_VERIFY(window.reconnectTimer->isActive());
+        QTRY_VERIFY(channel.reconnectPlanned());
 
         ActivityCapture activity;
         if (command == QLatin1String("connect"))
-            window.connectReceiver();
+            engine.connectChannels(true);
         else
             menuCommand(window, command)->trigger();
-        QVERIFY(!window.reconnectTimer->isActive());
-        QCOMPARE(window.reconnectAttempts, 0);
+        QVERIFY(!channel.reconnectPlanned());
+        QCOMPARE(channel.reconnectAttempts(), 0);
         if (command == QLatin1String("connect")) {
-            QTRY_VERIFY(window.sndVerified);
+            QTRY_VERIFY(channel.streaming());
         } else {
             QVERIFY(activity.contains(QStringLiteral("Planned reconnection cancelled.")));
-            QCOMPARE(window.receiverStatusText(), QStringLiteral("Disconnected"));
+            QCOMPARE(channel.statusText(), QStringLiteral("Disconnected"));
         }
     }
 
@@ -310,18 +424,19 @@ private Q_SLOTS:
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
         {
-            MainWindow window;
-            window.setAutoReconnect(true);
-            pointAt(window, kiwi.port());
-            window.connectReceiver();
-            QTRY_VERIFY(window.sndVerified);
+            Engine engine;
+            QVERIFY(startPointedAt(engine, kiwi.port()));
+            engine.setAutoReconnect(true);
+            ReceiverChannel &channel = *engine.channels().first();
+            engine.connectChannels(true);
+            QTRY_VERIFY(channel.streaming());
             kiwi.closeStreams();
-            QTRY_VERIFY(window.reconnectTimer->isActive());
+            QTRY_VERIFY(channel.reconnectPlanned());
         }
-        // A window left open plans the same attempt later and with a longer
-        // wait; once its attempt has come, the closed window's would have too.
+        // A run left going plans the same attempt later and with a longer
+        // wait; once its attempt has come, the ended run's would have too.
         Timings::current().link.reconnectWaitScale = 0.1;
-        StreamingWindow control;
+        ReconnectingRun control;
         QVERIFY(control.start());
         control.kiwi.closeStreams();
         QTRY_COMPARE(control.kiwi.requestedPaths().size(), 2);
@@ -349,14 +464,14 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, message);
         QFETCH(QString, line);
-        StreamingWindow run;
+        ReconnectingRun run;
         SimulatedKiwi &kiwi = run.kiwi;
         QVERIFY(run.start());
         ActivityCapture activity;
         kiwi.stopAudio(message);
         QTRY_VERIFY(activity.contains(line));
-        QVERIFY(!run.window.reconnectTimer->isActive());
-        QVERIFY(linkAtRest(run.window));
+        QVERIFY(!run.channel().reconnectPlanned());
+        QVERIFY(linkAtRest(run.engine));
         QCOMPARE(kiwi.requestedPaths().size(), 1);
         QCOMPARE(reconnectLines(activity), 0);
         QCOMPARE(recordedSessions(), 1);
@@ -368,40 +483,60 @@ private Q_SLOTS:
 
     // A stop an earlier run kept holds back every automatic connection to
     // the receiver until the next UTC day; the line says why, and it comes
-    // when the attempt would have been made.
+    // when the attempt would have been made: at once for the connection a
+    // run starts with, after the wait for a planned one (the stop kept by
+    // another run while this one streamed).
     void stopOfAnEarlierRunHolds_data()
     {
         QTest::addColumn<qint64>("laterMs");
+        QTest::addColumn<bool>("planned");
         QTest::addColumn<bool>("held");
-        QTest::newRow("the same day") << qint64(0) << true;
-        QTest::newRow("the next UTC day") << qint64(24 * 3600 * 1000) << false;
+        QTest::newRow("the same day") << qint64(0) << false << true;
+        QTest::newRow("the same day, a planned attempt") << qint64(0) << true << true;
+        QTest::newRow("the next UTC day") << qint64(24 * 3600 * 1000) << false << false;
     }
 
     void stopOfAnEarlierRunHolds()
     {
         QFETCH(qint64, laterMs);
+        QFETCH(bool, planned);
         QFETCH(bool, held);
         SimulatedKiwi kiwi;
         QVERIFY(kiwi.listen());
-        keepStopOfAnEarlierRun(kiwi.port());
+        if (!planned)
+            keepStopOfAnEarlierRun(kiwi.port());
         Clock::setSource([laterMs] { return QDateTime::currentMSecsSinceEpoch() + laterMs; });
-        MainWindow window;
-        window.setAutoReconnect(true);
-        pointAt(window, kiwi.port());
+        Engine engine;
+        QVERIFY(startPointedAt(engine, kiwi.port()));
+        engine.setAutoReconnect(true);
+        ReceiverChannel &channel = *engine.channels().first();
         ActivityCapture activity;
-        window.planReconnect(LinkEnd::of(LinkFault::ServerClosed));
-        QVERIFY(window.reconnectTimer->isActive());
         const QString line = QStringLiteral("Not connecting to 127.0.0.1:%1 before the next UTC day: the "
                                             "operator's daily time limit is respected.")
                                  .arg(kiwi.port());
-        if (held) {
+        if (planned) {
+            engine.connectChannels(true);
+            QTRY_VERIFY(channel.streaming());
+            keepStopOfAnEarlierRun(kiwi.port());
+            kiwi.closeStreams();
             QTRY_VERIFY(activity.contains(line));
+            const QStringList lines = activity.lines();
+            QVERIFY(lines.indexOf(plannedLine) >= 0 && lines.indexOf(plannedLine) < lines.indexOf(line));
+            QVERIFY(linkAtRest(engine));
+            QCOMPARE(kiwi.requestedPaths().size(), 1);
+            QCOMPARE(channel.state(), LinkState::Ended);
+            return;
+        }
+        engine.connectChannels(false);
+        if (held) {
+            QVERIFY(activity.contains(line));
+            QVERIFY(linkAtRest(engine));
             QCOMPARE(kiwi.requestedPaths().size(), 0);
             QCOMPARE(kiwi.statusRequests(), 0);
-            QVERIFY(!window.reconnectTimer->isActive());
-            QCOMPARE(window.linkState, LinkState::Idle);
+            QVERIFY(!channel.reconnectPlanned());
+            QCOMPARE(channel.state(), LinkState::Idle);
         } else {
-            QTRY_VERIFY(window.sndVerified);
+            QTRY_VERIFY(channel.streaming());
             QVERIFY(!activity.contains(line));
         }
     }
@@ -415,7 +550,9 @@ private Q_SLOTS:
         QVERIFY(kiwi.listen() && other.listen());
         keepStopOfAnEarlierRun(other.port(), Refusal::Kicked);
         keepStopOfAnEarlierRun(kiwi.port());
-        MainWindow window;
+        Engine engine;
+        QVERIFY(startPointedAt(engine, freeLoopbackPort()));
+        MainWindow window(engine);
         runReceiverDialog(window, [&](const DialogView &view) {
             view.fill(QStringLiteral("127.0.0.1"), QString::number(kiwi.port()), QStringLiteral("14.074"));
             view.apply();
@@ -436,14 +573,15 @@ private Q_SLOTS:
         writeGoodReceivers({held.port(), alsoHeld.port(), working.port()});
         keepStopOfAnEarlierRun(held.port());
         keepStopOfAnEarlierRun(alsoHeld.port(), Refusal::InactivityLimit);
-        MainWindow window;
-        window.setAutoReconnect(true);
-        window.setFailover(true);
-        pointAt(window, held.port());
+        Engine engine;
+        QVERIFY(startPointedAt(engine, held.port()));
+        engine.setAutoReconnect(true);
+        engine.setFailover(true);
+        ReceiverChannel &channel = *engine.channels().first();
         ActivityCapture activity;
-        window.planReconnect(LinkEnd::of(LinkFault::ServerClosed));
-        QTRY_VERIFY(window.sndVerified);
-        QCOMPARE(window.kiwiPort, int(working.port()));
+        engine.connectChannels(false);
+        QTRY_VERIFY(channel.streaming());
+        QCOMPARE(channel.config().port, int(working.port()));
         QVERIFY(activity.contains(QStringLiteral("Not connecting to 127.0.0.1:%1 before the next UTC day: the "
                                                  "operator's daily time limit is respected.")
                                       .arg(held.port())));
@@ -453,31 +591,37 @@ private Q_SLOTS:
             QStringLiteral("Moving to the next good receiver: 127.0.0.1:%1 at 14.074000 MHz.").arg(working.port())));
     }
 
-    // The causes that say no for good: a line that says so, and no attempt.
+    // The causes that say no for good, as the receiver gives them before it
+    // admits the client: a line that says so, and no attempt.
     void refusalsThatStop_data()
     {
-        QTest::addColumn<Refusal>("refusal");
+        QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QString>("line");
-        QTest::newRow("daily limit") << Refusal::DailyLimit
+        QTest::newRow("daily limit") << QByteArray("MSG ip_limit=60%2C127.0.0.1")
                                      << "Not reconnecting: the operator's daily time limit is respected.";
-        QTest::newRow("inactivity limit") << Refusal::InactivityLimit
+        QTest::newRow("inactivity limit") << QByteArray("MSG inactivity_timeout=30")
                                           << "Not reconnecting: the operator's inactivity limit is respected.";
-        QTest::newRow("kicked") << Refusal::Kicked << "Not reconnecting: the operator's kick is respected.";
-        QTest::newRow("bad password") << Refusal::BadPassword
+        QTest::newRow("kicked") << QByteArray("MSG kiwi_kick=1,You%20were%20kicked%21")
+                                << "Not reconnecting: the operator's kick is respected.";
+        QTest::newRow("bad password") << QByteArray("MSG badp=1")
                                       << "Not reconnecting: the receiver refused the password.";
     }
 
     void refusalsThatStop()
     {
-        QFETCH(Refusal, refusal);
+        QFETCH(QByteArray, message);
         QFETCH(QString, line);
-        MainWindow window;
-        window.setAutoReconnect(true);
+        ReconnectingRun run;
+        QVERIFY(run.prepare());
+        run.kiwi.setRefusal(message);
         ActivityCapture activity;
-        window.planReconnect(LinkEnd::of(refusal));
-        QVERIFY(!window.reconnectTimer->isActive());
-        QCOMPARE(activity.lines(), QStringList{line});
-        QCOMPARE(window.refusedReceivers, QStringList{receiverKey(window.kiwiHost, window.kiwiPort)});
+        run.engine.connectChannels(true);
+        QTRY_VERIFY(activity.contains(line));
+        QCOMPARE(activity.lines().filter(QStringLiteral("Not reconnecting")), QStringList{line});
+        QVERIFY(!run.channel().reconnectPlanned());
+        QVERIFY(linkAtRest(run.engine));
+        QCOMPARE(reconnectLines(activity), 0);
+        QCOMPARE(run.kiwi.requestedPaths().size(), 1);
     }
 
     // A receiver that fails three attempts in a row gives way to the next
@@ -489,28 +633,27 @@ private Q_SLOTS:
         QVERIFY(broken.listen() && working.listen());
         broken.setSndBehaviour(Path::CloseAtOnce);
         writeGoodReceivers({broken.port(), working.port()});
-        MainWindow window;
-        window.setAutoReconnect(true);
-        window.setFailover(true);
-        window.frequencyMhz = 7.074;
-        pointAt(window, broken.port());
+        Engine engine;
+        QVERIFY(startPointedAt(engine, broken.port()));
+        engine.setAutoReconnect(true);
+        engine.setFailover(true);
+        QList<ChannelConfig> channels = engine.channelConfigs();
+        channels.first().frequencyMhz = 7.074;
+        engine.setChannels(channels);
+        ReceiverChannel &channel = *engine.channels().first();
         ActivityCapture activity;
-        PlannedWaits waits(activity, window);
-        window.connectReceiver();
-        QTRY_VERIFY_WITH_TIMEOUT(window.sndVerified, 10000);
-        QCOMPARE(window.kiwiPort, int(working.port()));
-        QCOMPARE(window.frequencyMhz, 7.074);
+        engine.connectChannels(true);
+        QTRY_VERIFY_WITH_TIMEOUT(channel.streaming(), 10000);
+        QCOMPARE(channel.config().port, int(working.port()));
+        QCOMPARE(channel.config().frequencyMhz, 7.074);
         QVERIFY(activity.contains(
             QStringLiteral("Moving to the next good receiver: 127.0.0.1:%1 at 7.074000 MHz.").arg(working.port())));
         // The first try and three planned attempts went to the broken one.
         QCOMPARE(broken.requestedPaths().size(), 4 * 4);
         QCOMPARE(working.requestedPaths().size(), 1);
         // Three growing waits, then the first one for the next receiver.
-        QCOMPARE(waits.intervals.size(), 4);
-        const QString off = waits.offPolicy([](int before) {
-            return nominalReconnectWaitMs(LinkEnd::of(LinkFault::NoAnswer), before < 3 ? before : 0);
-        });
-        QVERIFY2(off.isEmpty(), qPrintable(off));
+        QCOMPARE(plannedAttempts(activity, broken.port()), (QList<int>{1, 2, 3}));
+        QCOMPARE(plannedAttempts(activity, working.port()), QList<int>{1});
     }
 
     void failoverPassesOverARefusalForGood()
@@ -518,24 +661,26 @@ private Q_SLOTS:
         SimulatedKiwi limited;
         SimulatedKiwi working;
         QVERIFY(limited.listen() && working.listen());
+        limited.setRefusal("MSG ip_limit=60%2C127.0.0.1");
         writeGoodReceivers({working.port(), limited.port()});
-        MainWindow window;
-        window.setAutoReconnect(true);
-        window.setFailover(true);
-        pointAt(window, limited.port());
-        window.planReconnect(LinkEnd::of(Refusal::DailyLimit));
-        QCOMPARE(window.kiwiPort, int(working.port()));
-        QTRY_VERIFY(window.sndVerified);
+        Engine engine;
+        QVERIFY(startPointedAt(engine, limited.port()));
+        engine.setAutoReconnect(true);
+        engine.setFailover(true);
+        ReceiverChannel &channel = *engine.channels().first();
+        engine.connectChannels(true);
+        QTRY_COMPARE(channel.config().port, int(working.port()));
+        QTRY_VERIFY(channel.streaming());
+        QCOMPARE(limited.requestedPaths().size(), 1);
         // The working one closes and fails: fail-over never goes back to the
         // receiver whose daily limit is used up. The fourth attempt is planned
         // only once the third failure has looked for the next good receiver.
         ActivityCapture activity;
         working.setSndBehaviour(Path::CloseAtOnce);
         working.closeStreams();
-        QTRY_VERIFY(activity.contains(
-            QStringLiteral("Reconnecting in 1 s (attempt 4) to 127.0.0.1:%1.").arg(working.port())));
-        QCOMPARE(window.kiwiPort, int(working.port()));
-        QCOMPARE(limited.requestedPaths().size(), 0);
+        QTRY_VERIFY(plannedAttempts(activity, working.port()).contains(4));
+        QCOMPARE(channel.config().port, int(working.port()));
+        QCOMPARE(limited.requestedPaths().size(), 1);
     }
 };
 

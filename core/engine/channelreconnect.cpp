@@ -139,5 +139,8 @@ void ReceiverChannelPrivate::connectByUserRequest()
     const QStringList kept = withoutStop(stops, key);
     if (kept != stops && services.settings)
         services.settings->store(stopsKey, kept);
+    // The user may just have given the receiver's passwords anew in the
+    // receiver dialog: they are read again from where it kept them.
+    passwordsKey.clear();
     connectReceiver();
 }

@@ -21,6 +21,17 @@ void pointAt(Engine &engine, quint16 port)
     engine.setChannels(channels);
 }
 
+bool startPointedAt(Engine &engine, quint16 port)
+{
+    QString failure;
+    if (!engine.start(StartOptions(), &failure)) {
+        qWarning("%s", qPrintable(failure));
+        return false;
+    }
+    pointAt(engine, port);
+    return true;
+}
+
 void keepPasswords(const QString &host, int port, const ReceiverPasswords &passwords)
 {
     QString error;

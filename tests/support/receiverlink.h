@@ -9,6 +9,10 @@ struct ReceiverPasswords;
 // Points the engine's first channel at a simulated receiver on 127.0.0.1.
 void pointAt(Engine &engine, quint16 port);
 
+// Starts the engine as a run without options does, then points it at the
+// simulated receiver on port; false when it does not start.
+bool startPointedAt(Engine &engine, quint16 port);
+
 // Keeps passwords for the receiver at host:port where a machine without a
 // keyring keeps them, as the test machines are.
 void keepPasswords(const QString &host, int port, const ReceiverPasswords &passwords);

@@ -7,3 +7,8 @@ QStringList spyTexts(const QSignalSpy &spy)
         texts << arguments.at(0).toString();
     return texts;
 }
+
+QString lastSpyText(const QSignalSpy &spy)
+{
+    return spy.isEmpty() ? QString() : spy.last().at(0).toString();
+}

@@ -4,9 +4,8 @@
 #include "gui/mainwindow.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "receiverlink.h"
+#include "windowstatus.h"
 
-#include <QLabel>
-#include <QStatusBar>
 #include <QtTest>
 
 WindowRun::WindowRun(const StartOptions &options) : runEngine(std::make_unique<Engine>())
@@ -30,7 +29,7 @@ ReceiverChannel &WindowRun::channel(int index) const
 
 QString WindowRun::statusLine() const
 {
-    return shown->statusBar()->findChild<QLabel *>()->text();
+    return shownStatusLine(*shown);
 }
 
 bool streamFrom(Engine &engine, const SimulatedKiwi &kiwi)
