@@ -1,5 +1,7 @@
 #include "core/engine/receiverchannel_p.h"
 
+#include <QDir>
+
 void ReceiverChannelPrivate::connectCapture()
 {
     QObject::connect(&capture, &SlotCapture::slotCut, q,
@@ -18,8 +20,8 @@ void ReceiverChannelPrivate::connectCapture()
 void ReceiverChannelPrivate::submitSlot(qint64 slotStartMs, const QByteArray &audio, bool early)
 {
     slotDecodes.expect(slotStartMs, early);
-    decoderQueue.submit({slotStartMs, audio, config.mode, decodeSettings.depth, early, capture.folder(),
-                         decodeSettings.myCall});
+    decoderQueue.submit({slotStartMs, audio, config.mode, decodeSettings.depth, early,
+                         QDir(capture.folder()).filePath(workFolderName), decodeSettings.myCall});
     tellDecoding();
 }
 

@@ -7,9 +7,22 @@
 
 #include <QWebSocket>
 
+#include <atomic>
+
+namespace {
+
+QString nextWorkFolderName()
+{
+    static std::atomic<int> channels{0};
+    return QStringLiteral("channel-%1").arg(++channels);
+}
+
+} // namespace
+
 ReceiverChannelPrivate::ReceiverChannelPrivate(ReceiverChannel *channel, const ChannelConfig &config,
                                                const ChannelServices &services)
     : q(channel), config(config), services(services), capture(config.mode), decoderQueue(services.decoder)
+    , workFolderName(nextWorkFolderName())
 {
     endpointPaths = QStringList{QStringLiteral("/kiwi/0/SND"), QStringLiteral("/kiwi/1/SND"),
                                 QStringLiteral("/kiwi/2/SND"), QStringLiteral("/kiwi/3/SND")};

@@ -103,6 +103,11 @@ public:
 
     SlotCapture capture;
     DecoderQueue decoderQueue;
+    // The channels of a run share the capture folder, and a slot's work
+    // folders are named by the slot alone: two channels decoding the same
+    // slot would write, run and remove them in each other's way. Each
+    // channel works in a folder of its own there.
+    const QString workFolderName;
     SlotDecodes slotDecodes;
     DecodeHistory history;
     bool wasDecoding = false;
