@@ -120,7 +120,11 @@ struct Day
     // Each activity line as it is logged, the channel in the state of that moment.
     void observe(const QString &line)
     {
-        if (line == QLatin1String("Verified Kiwi SND stream ended.")) {
+        // A planned reconnection's line begins with its cause.
+        if (line.contains(QStringLiteral(" — reconnecting in ")) && line.endsWith(QLatin1String(")."))) {
+            attempts << PlannedAttempt{stretch, linkEnding, lastCause, channel().reconnectAttempts() - 1,
+                                       Clock::nowMs()};
+        } else if (line == QLatin1String("Verified Kiwi SND stream ended.")) {
             ++streamsEnded;
             linkEnding = QStringLiteral("the stream ended");
             lastCause = LinkEnd::of(LinkFault::ServerClosed);
@@ -130,9 +134,6 @@ struct Day
         } else if (line.startsWith(QLatin1String("Receiver full"))) {
             linkEnding = QStringLiteral("receiver full");
             lastCause = LinkEnd::of(Refusal::Full);
-        } else if (line.contains(QLatin1String(" — reconnecting in ")) && line.endsWith(QLatin1String(")."))) {
-            attempts << PlannedAttempt{stretch, linkEnding, lastCause, channel().reconnectAttempts() - 1,
-                                       Clock::nowMs()};
         } else if (line.startsWith(QLatin1String("Native Kiwi connection requested"))) {
             if (!attempts.isEmpty() && attempts.last().startedMs < 0) {
                 attempts.last().startedMs = Clock::nowMs();
