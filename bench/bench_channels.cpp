@@ -3,11 +3,13 @@
 // to its own band whose every slot holds 25 signals of its own. The program
 // clock is the real time from just before a quarter minute, so that the
 // first slot comes at once and jt9's seconds count as they would live.
-// Prints for each N, with early decodes on and off: the time from each
-// slot's audio end to its last decode (median and worst) and from its start
-// to its first and last decode, the decodes a slot against one full-band jt9
-// run of the channel's audio, the CPU time a slot (this process and its jt9
-// runs), and the resident memory a channel.
+// Prints for each N, with early decodes on and off, each run in a process of
+// its own: the time from each slot's audio end to its last decode delivered
+// and to its whole pass done (median and worst; an early pass delivers
+// before the audio ends), from its start to its first and last decode, the
+// decodes a slot against one full-band jt9 run of the channel's audio, the
+// CPU time a slot (this process and its jt9 runs), and the resident memory a
+// channel adds.
 //
 //   bench_channels [slots=3] [channels=1,3,8] [early=both|on|off]
 //   taskset -c 0-1 bench_channels 2 8     (two cores)
