@@ -13,29 +13,32 @@
 //    memory before and after, and whether the listener still gets decodes.
 // 2. One slot's recordings (four slices and one table update) against a long
 //    list: the first reads the file, the next slot's only look at it. Then a
-//    receiver not yet in the list, in that window and in a new one that has
+//    receiver not yet in the list, in that run and in a new one that has
 //    not read the list: the time of the recording and the memory it takes.
 // 3. A receiver sends the largest SND frames it may (1 MiB, 2M samples each)
 //    as fast as the program takes them, then one byte more: resident memory
-//    before, at most and after, the slots left waiting, and the drop.
+//    before, at most and after, whether slots are still decoding, and the drop.
 // 4. A receiver (a child process) streams a busy band and, after a quiet
 //    stretch, floods the link with text frames: the frames taken a second,
 //    the program's share of one core, the activity lines written, the
 //    decodes of each slot with the real jt9, and resident memory.
 
 #include "core/base/clock.h"
-#include "gui/mainwindow.h"
 #include "core/base/timings.h"
-#include "core/decode/capture.h"
+#include "core/engine/engine.h"
+#include "core/engine/goodreceiverbook.h"
+#include "core/store/datapaths.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/activitycapture.h"
+#include "support/channeldecodes.h"
 #include "support/ft8audio.h"
+#include "support/jt9lines.h"
+#include "support/profilefile.h"
+#include "support/receiverlink.h"
 #include "support/residentmemory.h"
 #include "support/testenv.h"
-#include "support/windowdecodes.h"
-#include "support/windowprofile.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -102,11 +105,26 @@ int flood(quint16 port, qint64 megabytes)
     return 0;
 }
 
+// A run of the program: the engine started as the program starts it.
+struct Run
+{
+    Run()
+    {
+        QString failure;
+        if (!engine.start(StartOptions(), &failure))
+            qFatal("the engine did not start: %s", qPrintable(failure));
+    }
+    ReceiverChannel &channel() const { return *engine.channels().first(); }
+
+    Engine engine;
+};
+
 void floodTheBridge(const QString &self, qint64 megabytes)
 {
-    MainWindow window;
+    Run run;
+    const int bridgePort = run.engine.profile().bridgePort;
     QTcpSocket listener;
-    listener.connectToHost(QStringLiteral("127.0.0.1"), quint16(window.bridgePort));
+    listener.connectToHost(QStringLiteral("127.0.0.1"), quint16(bridgePort));
     if (!QTest::qWaitFor([&] { return listener.bytesAvailable() > 0; }, 5000)) {
         std::printf("bridge flood: the listener was not greeted\n");
         return;
@@ -115,9 +133,9 @@ void floodTheBridge(const QString &self, qint64 megabytes)
     const MemoryWatch memory;
     QProcess client;
     client.setProcessChannelMode(QProcess::ForwardedChannels);
-    client.start(self, {QStringLiteral("--flood"), QString::number(window.bridgePort), QString::number(megabytes)});
+    client.start(self, {QStringLiteral("--flood"), QString::number(bridgePort), QString::number(megabytes)});
     const bool clientDone = QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, 600000);
-    handleSlice(window, QStringLiteral("12:00:15"), {jt9Line(-5, QStringLiteral("0.1"), 600, QStringLiteral("CQ A1AA AA11"))});
+    handleSlice(run.channel(), QStringLiteral("12:00:15"), {jt9Line(-5, QStringLiteral("0.1"), 600, QStringLiteral("CQ A1AA AA11"))});
     const bool received = QTest::qWaitFor([&] { return listener.canReadLine(); }, 5000);
     std::printf("bridge flood: %s; client ended: %s; listener got the decode: %s\n", memory.text().constData(),
                 clientDone ? "yes" : "no", received ? "yes" : "no");
@@ -125,8 +143,8 @@ void floodTheBridge(const QString &self, qint64 megabytes)
 
 qint64 writeLongList(int entries)
 {
-    QDir().mkpath(MainWindow::dataFolder());
-    QFile file(MainWindow::goodReceiversPath());
+    QDir().mkpath(DataPaths::dataFolder());
+    QFile file(DataPaths::goodReceivers());
     if (!file.open(QIODevice::WriteOnly))
         return -1;
     file.write("[\n");
@@ -142,13 +160,14 @@ qint64 writeLongList(int entries)
 }
 
 // One recording of a receiver that the list does not hold yet.
-void recordNewReceiver(MainWindow &window, const QString &host, const char *what)
+void recordNewReceiver(Run &run, const QString &host, const char *what)
 {
-    window.kiwiHost = host;
+    ChannelConfig receiver = run.channel().config();
+    receiver.host = host;
     const MemoryWatch memory;
     QElapsedTimer timer;
     timer.start();
-    window.recordGoodReceiver(12);
+    run.engine.goodReceivers()->record(receiver, 12);
     std::printf("a receiver not yet in the list, %s: the recording takes %lld ms; %s\n", what, timer.elapsed(),
                 memory.text().constData());
 }
@@ -157,28 +176,29 @@ void recordAgainstLongList(int entries)
 {
     const qint64 size = writeLongList(entries);
     {
-        MainWindow window;
-        window.kiwiHost = QStringLiteral("rx7.example.org");
+        Run run;
+        ChannelConfig listed = run.channel().config();
+        listed.host = QStringLiteral("rx7.example.org");
         const MemoryWatch memory;
         std::printf("good receivers list of %d entries (%lld MB)\n", entries, size / 1000000);
         for (int slot = 1; slot <= 3; ++slot) {
             QElapsedTimer timer;
             timer.start();
             for (int call = 0; call < 5; ++call)
-                window.recordGoodReceiver(12);
+                run.engine.goodReceivers()->record(listed, 12);
             const ResidentMemory now = residentMemory();
             std::printf("slot %d's five recordings of a listed receiver take %lld ms, resident %s after\n", slot,
                         timer.elapsed(), qPrintable(now.text()));
         }
         std::printf("listed receiver: %s\n", memory.text().constData());
-        recordNewReceiver(window, QStringLiteral("new1.example.org"), "the list already read");
+        recordNewReceiver(run, QStringLiteral("new1.example.org"), "the list already read");
     }
     {
-        MainWindow window;
-        recordNewReceiver(window, QStringLiteral("new2.example.org"), "in a new window");
+        Run run;
+        recordNewReceiver(run, QStringLiteral("new2.example.org"), "in a new run");
     }
-    // The later cases' windows would each read it once more.
-    QFile::remove(MainWindow::goodReceiversPath());
+    // The later cases' runs would each read it once more.
+    QFile::remove(DataPaths::goodReceivers());
 }
 
 void floodFromTheReceiver(int frames)
@@ -187,11 +207,11 @@ void floodFromTheReceiver(int frames)
     SimulatedKiwi kiwi;
     if (!kiwi.listen())
         return;
-    MainWindow window;
-    window.kiwiHost = QStringLiteral("127.0.0.1");
-    window.kiwiPort = kiwi.port();
-    window.connectReceiver();
-    if (!QTest::qWaitFor([&] { return window.sndVerified; }, 10000)) {
+    Run run;
+    pointAt(run.engine, kiwi.port());
+    ReceiverChannel &channel = run.channel();
+    channel.connectByUserRequest();
+    if (!QTest::qWaitFor([&] { return channel.streaming(); }, 10000)) {
         std::printf("receiver flood: no stream\n");
         return;
     }
@@ -200,21 +220,20 @@ void floodFromTheReceiver(int frames)
     kiwi.stopAudio(QByteArray());
     const QByteArray frame = QByteArray("SND\x10\0\0\0\0\0\0", 10) + QByteArray((1 << 20) - 10, '\x77');
     const MemoryWatch memory;
-    int mostWaiting = 0;
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < frames; ++i) {
-        const qint64 taken = window.sndFrames;
+        const qint64 taken = channel.counters().sndFrames;
         kiwi.sendBinary(frame);
-        if (!QTest::qWaitFor([&] { return window.sndFrames > taken; }, 10000))
+        if (!QTest::qWaitFor([&] { return channel.counters().sndFrames > taken; }, 10000))
             break;
-        mostWaiting = qMax(mostWaiting, int(window.capture->pendingSlots.size()));
     }
-    std::printf("receiver flood: %lld of %d frames of 1 MiB taken in %lld ms; %s; at most %d slots waiting for jt9\n",
-                window.sndFrames, frames, timer.elapsed(), memory.text().constData(), mostWaiting);
+    std::printf("receiver flood: %lld of %d frames of 1 MiB taken in %lld ms; %s; slots still decoding: %s\n",
+                channel.counters().sndFrames, frames, timer.elapsed(), memory.text().constData(),
+                channel.decoding() ? "yes" : "no");
     kiwi.sendBinary(frame + 'x');
-    const bool dropped = QTest::qWaitFor([&] { return !window.kiwiSocket; }, 10000);
-    const bool decoded = QTest::qWaitFor([&] { return !window.capture->decoding(); }, 120000);
+    const bool dropped = QTest::qWaitFor([&] { return !channel.streaming() && channel.atRest(); }, 10000);
+    const bool decoded = QTest::qWaitFor([&] { return !channel.decoding(); }, 120000);
     std::printf("receiver flood: one byte more dropped the receiver: %s; %s once %s\n", dropped ? "yes" : "no",
                 qPrintable(residentMemory().text()), decoded ? "decoded" : "still decoding");
 }
@@ -286,24 +305,25 @@ void textFloodFromTheReceiver(const QString &self, int floodSeconds, int perSeco
         std::printf("text flood: the receiver did not start\n");
         return;
     }
-    MainWindow window;
-    window.kiwiHost = QStringLiteral("127.0.0.1");
-    window.kiwiPort = int(receiver.readLine().trimmed().toUInt());
+    Run run;
+    pointAt(run.engine, quint16(receiver.readLine().trimmed().toUInt()));
+    ReceiverChannel &channel = run.channel();
     QList<QPair<qint64, int>> slots;
-    QObject::connect(window.capture, &KiwiAudioCapture::slotDecoded,
+    QObject::connect(&channel, &ReceiverChannel::slotDecoded,
                      [&slots](qint64 slotStart, const QList<Ft8Decode> &decodes) {
                          slots.append({slotStart, int(decodes.size())});
                      });
     const ActivityCapture activity;
-    window.connectReceiver();
-    if (!QTest::qWaitFor([&] { return window.sndVerified; }, 10000)) {
+    channel.connectByUserRequest();
+    if (!QTest::qWaitFor([&] { return channel.streaming(); }, 10000)) {
         std::printf("text flood: no stream\n");
         return;
     }
     const MemoryWatch memory;
     const auto now = [&] {
         // Text frames are the frames that are neither SND audio nor binary messages.
-        return Moment{Clock::nowMs(), cpuMs(), window.rxFrames - window.sndFrames - window.otherFrames,
+        const LinkCounters counters = channel.counters();
+        return Moment{Clock::nowMs(), cpuMs(), counters.rxFrames - counters.sndFrames - counters.otherFrames,
                       int(activity.lines().size())};
     };
     const Moment quiet = now();
@@ -353,9 +373,8 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return textFloodingReceiver(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     TestEnvironment environment;
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     TestEnvironment::configureApplication();
     writeProfileWithFreeBridgePort();
     const QString self = QCoreApplication::applicationFilePath();

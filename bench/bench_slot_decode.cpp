@@ -1,55 +1,30 @@
 // Decodes one dense FT8 slot the way the program does (four slices in
-// parallel on the capture's pool) and the way an installed WSJT-X does (one
+// parallel on the shared decoder pool) and the way an installed WSJT-X does (one
 // full-band jt9 run), both with their FFT plans kept, and prints wall time,
 // CPU time and distinct decodes of each.
 //
 //   bench_slot_decode [signals=30] [rounds=3]
 
-#include "core/decode/capture.h"
+#include "benchfigures.h"
 #include "core/decode/decodejob.h"
 #include "core/decode/decodelines.h"
+#include "core/decode/decoderpool.h"
 #include "core/decode/slot.h"
+#include "core/decode/slotdecodes.h"
 #include "support/ft8audio.h"
+#include "support/realjt9.h"
 #include "support/testenv.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
-#include <sched.h>
-#include <sys/resource.h>
 
 namespace {
-
-const QString jt9 = QStringLiteral("/usr/bin/jt9");
-
-// The cores this process may run on (taskset narrows them).
-int usableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : QThread::idealThreadCount();
-}
-
-// CPU seconds of this process and of its finished children.
-double cpuSeconds()
-{
-    double total = 0;
-    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage usage{};
-        getrusage(who, &usage);
-        total += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-                 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-    return total;
-}
 
 struct Run
 {
@@ -66,22 +41,28 @@ QSet<QString> messageKeys(const QList<Ft8Decode> &decodes)
     return keys;
 }
 
-Run slotDecode(KiwiAudioCapture &capture, const QByteArray &audio, qint64 slotStart)
+// The slot through the program's decoder: its four slices on the shared
+// pool, merged as a channel merges them.
+Run slotDecode(DecoderQueue &queue, const QString &captureDir, const QByteArray &audio, qint64 slotStart)
 {
     Run run;
+    SlotDecodes passes;
+    passes.expect(slotStart, false);
     bool done = false;
     const QMetaObject::Connection delivery = QObject::connect(
-        &capture, &KiwiAudioCapture::slotDecoded, [&](qint64, const QList<Ft8Decode> &decodes) {
-            run.decodes = decodes;
-            done = true;
+        &queue, &DecoderQueue::sliceDecoded, [&](qint64 start, bool early, const QStringList &lines) {
+            for (const FinishedPass &pass : passes.addSlice(start, early, parseDecodeLines(lines)).finished) {
+                run.decodes = pass.found;
+                done = true;
+            }
         });
     const double cpuBefore = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    capture.queueDecodeSlices(slotStart, audio);
+    queue.submit({slotStart, audio, Mode::Ft8, 2, false, captureDir, QString()});
     // Blocks until the pool posts a result; a timed wait would spin and count
     // its own busy loop against the decode.
-    while (!done && capture.slotOrder.contains(slotStart))
+    while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     run.wallSeconds = wall.nsecsElapsed() / 1e9;
     run.cpuSeconds = cpuSeconds() - cpuBefore;
@@ -100,26 +81,20 @@ Run slicesInTurn(const QString &captureDir, const QByteArray &audio, qint64 slot
     wall.start();
     QStringList lines;
     for (int slice = 0; slice < Slot::sliceCount; ++slice)
-        lines += decodeSlice(decoder, slotStart, slice, sliceRange(slice), 2, captureDir, audio);
+        lines += decodeSlice(decoder, {slotStart, slice, Mode::Ft8, 2, false, QString(), captureDir, audio});
     run.decodes = mergeSlotDecodes(parseDecodeLines(lines));
     run.wallSeconds = wall.nsecsElapsed() / 1e9;
     run.cpuSeconds = cpuSeconds() - cpuBefore;
     return run;
 }
 
-// One jt9 over the whole band in a folder that keeps its plans between runs.
 Run fullBandDecode(const QString &folder, const QString &wavPath)
 {
     Run run;
     const double cpuBefore = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(jt9, {QStringLiteral("--ft8"), QStringLiteral("-d"), QStringLiteral("2"), QStringLiteral("-L"),
-                        QStringLiteral("0"), QStringLiteral("-H"), QStringLiteral("3000"), wavPath});
-    process.waitForFinished(120000);
-    run.decodes = mergeSlotDecodes(parseDecodeLines(decodeOutputLines(process.readAllStandardOutput())));
+    run.decodes = fullBandDecodes(folder, wavPath);
     run.wallSeconds = wall.nsecsElapsed() / 1e9;
     run.cpuSeconds = cpuSeconds() - cpuBefore;
     return run;
@@ -167,24 +142,23 @@ int main(int argc, char *argv[])
     }
     QTemporaryDir work;
     const QString wavPath = work.filePath(QStringLiteral("slot.wav"));
-    QFile wav(wavPath);
-    if (!wav.open(QIODevice::WriteOnly) || wav.write(wavHeader(Slot::byteCount) + audio) != 44 + Slot::byteCount)
-        return 1;
-    wav.close();
+    writeWav(wavPath, audio);
 
-    qputenv("TORV_JT9_PATH", jt9.toLocal8Bit());
-    KiwiAudioCapture capture;
-    capture.captureDir = work.filePath(QStringLiteral("capture"));
+    qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
+    DecoderPool pool;
+    DecoderQueue queue(&pool);
+    const QString captureDir = work.filePath(QStringLiteral("capture"));
+    QDir().mkpath(captureDir);
     const qint64 slotStart = 1797508800000; // 2026-12-17 12:00:00 UTC
 
     // The first run of each plans its FFTs and keeps the plans.
-    const Run coldSlot = slotDecode(capture, audio, slotStart);
+    const Run coldSlot = slotDecode(queue, captureDir, audio, slotStart);
     const Run coldFull = fullBandDecode(work.path(), wavPath);
     QList<Run> slots, fulls, inTurn;
     for (int round = 0; round < rounds; ++round) {
-        slots << slotDecode(capture, audio, slotStart + (round + 1) * Slot::lengthMs);
+        slots << slotDecode(queue, captureDir, audio, slotStart + (round + 1) * Slot::lengthMs);
         fulls << fullBandDecode(work.path(), wavPath);
-        inTurn << slicesInTurn(capture.captureDir, audio, slotStart);
+        inTurn << slicesInTurn(captureDir, audio, slotStart);
     }
     const Run slot = median(slots);
     const Run full = median(fulls);

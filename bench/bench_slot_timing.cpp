@@ -11,7 +11,7 @@
 // which every slot is cut on time (counted from the first slot decoded),
 // each change of the correction, and the worst slot once settled.
 
-#include "core/decode/capture.h"
+#include "core/decode/slotcapture.h"
 #include "support/manualclock.h"
 #include "support/markedaudio.h"
 
@@ -40,8 +40,8 @@ Figures run(double rate, double hours, bool placed)
     const qint64 startMs = QDateTime(QDate(2025, 3, 1), QTime(0, 0, 7, 300), Qt::UTC).toMSecsSinceEpoch();
     ManualClock clock(startMs);
     QTemporaryDir folder;
-    KiwiAudioCapture capture;
-    capture.captureDir = folder.path();
+    SlotCapture capture;
+    capture.setFolder(folder.path());
     Figures figures;
     const auto measure = [&figures](const QByteArray &audio) {
         ++figures.slots;
@@ -51,12 +51,11 @@ Figures run(double rate, double hours, bool placed)
         else
             figures.worstMs = std::max(figures.worstMs, std::abs(error));
     };
-    capture.decodeCutSlots = false;
-    QObject::connect(&capture, &KiwiAudioCapture::slotCut,
+    QObject::connect(&capture, &SlotCapture::slotCut,
                      [&measure](qint64, const QByteArray &audio) { measure(audio); });
     CountedSlots counted(measure);
     if (placed)
-        capture.slotTiming.takeMessage({{QStringLiteral("sample_rate"), QString::number(rate, 'f', 6)}});
+        capture.takeReceiverMessage({{QStringLiteral("sample_rate"), QString::number(rate, 'f', 6)}});
 
     MarkedReceiver receiver(rate, startMs);
     const qint64 endMs = startMs + qint64(hours * 3600000);
@@ -69,7 +68,7 @@ Figures run(double rate, double hours, bool placed)
             counted.take(clock.nowMs(), frame);
             continue;
         }
-        if (!capture.armed && !capture.arm())
+        if (!capture.armed() && !capture.arm())
             qFatal("cannot arm the capture");
         figures.corrections += capture.feedFrame(clock.nowMs(), frame).size();
     }
@@ -106,26 +105,25 @@ DelayFigures runDelay(const DelayCase &c)
     const qint64 startMs = QDateTime(QDate(2025, 3, 1), QTime(0, 0, 7, 300), Qt::UTC).toMSecsSinceEpoch();
     ManualClock clock(startMs);
     QTemporaryDir folder;
-    KiwiAudioCapture capture;
-    capture.captureDir = folder.path();
-    capture.slotTiming.takeMessage({{QStringLiteral("sample_rate"), QString::number(c.rate, 'f', 6)}});
+    SlotCapture capture;
+    capture.setFolder(folder.path());
+    capture.takeReceiverMessage({{QStringLiteral("sample_rate"), QString::number(c.rate, 'f', 6)}});
     QRandomGenerator scatter(1234);
     DelayFigures figures;
     QList<double> errorsMs;
     int correctionMs = 0;
     QVector<double> decodedDts;
     qint64 decodedSlotMs = -1;
-    capture.decodeCutSlots = false;
-    QObject::connect(&capture, &KiwiAudioCapture::slotCut, [&](qint64 slotStartMs, const QByteArray &audio) {
+    QObject::connect(&capture, &SlotCapture::slotCut, [&](qint64 slotStartMs, const QByteArray &audio) {
         // The slot before's decodes are in; the boundary after this slot
         // settles the correction.
         if (decodedSlotMs >= 0)
-            capture.slotTiming.delay.addDecodes(decodedSlotMs, decodedDts);
+            capture.addSlotDts(decodedSlotMs, decodedDts);
         double errorMs = 0;
         if (!slotStartErrorMs(audio, &errorMs))
             qFatal("slot %d holds no mark", figures.slots);
-        if (capture.slotTiming.delay.correctionMs() != correctionMs || figures.slots == 0) {
-            correctionMs = capture.slotTiming.delay.correctionMs();
+        if (capture.timing().delay.correctionMs() != correctionMs || figures.slots == 0) {
+            correctionMs = capture.timing().delay.correctionMs();
             if (figures.slots > 0)
                 figures.changes << QStringLiteral("slot %1: %2 ms").arg(figures.slots).arg(correctionMs);
         }
@@ -144,7 +142,7 @@ DelayFigures runDelay(const DelayCase &c)
     while (clock.nowMs() < endMs) {
         const QVector<qint16> frame = receiver.nextFrame();
         clock.set(receiver.arrivalMs());
-        if (!capture.armed && !capture.arm())
+        if (!capture.armed() && !capture.arm())
             qFatal("cannot arm the capture");
         capture.feedFrame(clock.nowMs(), frame);
     }

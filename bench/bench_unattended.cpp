@@ -1,30 +1,34 @@
-// A day of unattended running on the program clock: the window, with
-// automatic reconnection on, streams from a simulated receiver that drops
+// A day of unattended running on the program clock: the engine's channel,
+// with automatic reconnection on, streams from a simulated receiver that drops
 // the stream every 20 minutes and kicks once at mid-day; an hour after the
 // kick the user connects again. At a quarter of the day the receiver stays
-// away (every path closes) until the window has waited 5, 15, 30 and 60 s
+// away (every path closes) until the channel has waited 5, 15, 30 and 60 s
 // and twice 5 minutes; at three quarters it is full until four 2-minute
-// waits have run. While the window waits, the program clock runs at the pace
-// of the shortened waits, so that when an attempt starts is measured, not
-// set. Prints every planned wait beside the policy's bounds and how far from
-// its planned time its attempt started, the sessions against the verified
-// connections, and the resident memory each hour. Figures, not a test: run
-// it by hand, with the number of simulated hours as its argument (24 by
-// default).
+// waits have run. Then, for half an hour, the receiver drops every stream a
+// second after admitting it (it wants a keepalive each second), and the
+// channel's waits grow as they do for a receiver that never streams. While
+// the channel waits, the program clock runs at the pace of the shortened
+// waits, so that when an attempt starts is measured, not set. Prints every
+// wait from its announcement to its attempt beside the policy's bounds, the
+// attempts per 10 minutes against the stream drops, the sessions against the
+// verified connections, and the resident memory each hour. Figures, not a
+// test: run it by hand, with the number of simulated hours as its argument
+// (24 by default). Slots are cut and counted by their audio, not decoded (the
+// decoder is /bin/true): a day of jt9 runs is another bench.
 
 #include "core/base/clock.h"
-#include "gui/mainwindow.h"
 #include "core/base/timings.h"
-#include "core/decode/capture.h"
+#include "core/decode/slot.h"
+#include "core/engine/engine.h"
 #include "core/link/reconnectpolicy.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/simulatedstream.h"
 #include "support/receiverlink.h"
 #include "support/residentmemory.h"
+#include "support/profilefile.h"
 #include "support/testenv.h"
-#include "support/windowprofile.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -35,7 +39,7 @@ namespace {
 
 constexpr qint64 minuteMs = 60000;
 constexpr qint64 hourMs = 60 * minuteMs;
-// Real waits are a hundredth of the planned ones; while the window waits,
+// Real waits are a hundredth of the planned ones; while the channel waits,
 // the program clock runs a hundred times faster than real time.
 constexpr double waitScale = 0.01;
 
@@ -54,28 +58,27 @@ bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000)
     return true;
 }
 
-// One attempt the window planned, as its activity lines tell it.
+// One attempt the channel planned, as its activity lines tell it.
 struct PlannedAttempt
 {
     QString stretch;  // the part of the day it came in
     QString after;    // what ended the link before it
     LinkEnd cause;
     int attemptsBefore = 0;
-    qint64 waitMs = 0; // planned, in program time
-    qint64 dueMs = 0;
+    qint64 plannedMs = 0; // when it was announced, in program time
     qint64 startedMs = -1;
     int commandsAtStart = 0;
 
     qint64 lowMs() const { return nominalReconnectWaitMs(cause, attemptsBefore) * 4 / 5; }
     qint64 highMs() const { return nominalReconnectWaitMs(cause, attemptsBefore) * 6 / 5; }
-    // The real timer counts whole milliseconds: a planned wait is known to
-    // within half of one, scaled.
+    qint64 waitMs() const { return startedMs - plannedMs; }
+    // The real timer counts whole milliseconds, and the event loop takes up
+    // to a few of them to start the attempt: scaled, a second either way.
     bool withinPolicy() const
     {
-        const qint64 rounding = qRound64(0.5 / waitScale);
-        return waitMs >= lowMs() - rounding && waitMs <= highMs() + rounding;
+        const qint64 slack = qRound64(10 / waitScale);
+        return waitMs() >= lowMs() - slack && waitMs() <= highMs() + slack;
     }
-    qint64 lateMs() const { return startedMs - dueMs; }
 };
 
 QString seconds(qint64 ms)
@@ -83,15 +86,10 @@ QString seconds(qint64 ms)
     return QString::number(ms / 1000.0, 'f', 1);
 }
 
-QString signedSeconds(qint64 ms)
-{
-    return (ms >= 0 ? QStringLiteral("+") : QString()) + QString::number(ms / 1000.0, 'f', 2);
-}
-
 struct Day
 {
     SimulatedKiwi kiwi;
-    MainWindow window;
+    Engine engine;
     // The program clock: standing at nowMs, or running on from it since
     // running started.
     qint64 nowMs = 0;
@@ -103,6 +101,10 @@ struct Day
     int verifiedConnections = 0;
     int retriesAfterKick = 0;
     int heldBack = 0;
+    int streamsEnded = 0;
+    qint64 droppingStreamMs = 0;
+
+    ReceiverChannel &channel() const { return *engine.channels().first(); }
 
     qint64 programNowMs() const
     {
@@ -115,10 +117,15 @@ struct Day
         running.invalidate();
     }
 
-    // Each activity line as it is logged, the window in the state of that moment.
+    // Each activity line as it is logged, the channel in the state of that moment.
     void observe(const QString &line)
     {
-        if (line == QLatin1String("Verified Kiwi SND stream ended.")) {
+        // A planned reconnection's line begins with its cause.
+        if (line.contains(QStringLiteral(" — reconnecting in ")) && line.endsWith(QLatin1String(")."))) {
+            attempts << PlannedAttempt{stretch, linkEnding, lastCause, channel().reconnectAttempts() - 1,
+                                       Clock::nowMs()};
+        } else if (line == QLatin1String("Verified Kiwi SND stream ended.")) {
+            ++streamsEnded;
             linkEnding = QStringLiteral("the stream ended");
             lastCause = LinkEnd::of(LinkFault::ServerClosed);
         } else if (line == QLatin1String("Kiwi WebSocket probe failed for all tested endpoints.")) {
@@ -127,11 +134,6 @@ struct Day
         } else if (line.startsWith(QLatin1String("Receiver full"))) {
             linkEnding = QStringLiteral("receiver full");
             lastCause = LinkEnd::of(Refusal::Full);
-        } else if (line.startsWith(QLatin1String("Reconnecting in "))) {
-            const qint64 now = Clock::nowMs();
-            const qint64 waitMs = qRound64(window.reconnectTimer->interval() / waitScale);
-            attempts << PlannedAttempt{stretch, linkEnding, lastCause, window.reconnectAttempts - 1, waitMs,
-                                       now + waitMs};
         } else if (line.startsWith(QLatin1String("Native Kiwi connection requested"))) {
             if (!attempts.isEmpty() && attempts.last().startedMs < 0) {
                 attempts.last().startedMs = Clock::nowMs();
@@ -142,10 +144,10 @@ struct Day
         }
     }
 
-    // Streams on until untilMs; false when the window stops taking audio.
-    bool streamUntil(qint64 untilMs) { return runStreamUntil(kiwi, window, nowMs, untilMs, 500); }
+    // Streams on until untilMs; false when the channel stops taking audio.
+    bool streamUntil(qint64 untilMs) { return runStreamUntil(kiwi, channel(), nowMs, untilMs, 500); }
 
-    // Lets the window reach audio on a new connection: the program clock
+    // Lets the channel reach audio on a new connection: the program clock
     // stands still while the socket opens and the commands go out, then runs
     // on until the first frame is due.
     bool awaitAudio(int commandsBefore)
@@ -155,17 +157,17 @@ struct Day
             nowMs += 50;
             kiwi.pump();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            return window.sndVerified;
+            return channel().streaming();
         });
         verifiedConnections += streaming ? 1 : 0;
-        // The figures are the window's: the receiver forgets the commands it has checked.
+        // The figures are the channel's: the receiver forgets the commands it has checked.
         kiwi.forgetRequests();
         return streaming;
     }
 
     // The stream is dropped, and the receiver stays as away leaves it until
-    // the window has planned that many attempts; then back makes it whole,
-    // and the window streams again on its next attempt. The program clock
+    // the channel has planned that many attempts; then back makes it whole,
+    // and the channel streams again on its next attempt. The program clock
     // runs meanwhile.
     bool dropAndReturn(const QString &name, int plannedAway = 1, const std::function<void()> &away = {},
                        const std::function<void()> &back = {})
@@ -187,11 +189,43 @@ struct Day
     bool kick()
     {
         kiwi.stopAudio();
-        if (!spinUntil([this] { return !window.sndVerified; }, 60000))
+        if (!spinUntil([this] { return !channel().streaming(); }, 60000))
             return false;
         QCoreApplication::processEvents();
-        retriesAfterKick += window.reconnectTimer->isActive() ? 1 : 0;
-        window.cancelReconnect();
+        retriesAfterKick += channel().reconnectPlanned() ? 1 : 0;
+        // As the user's switching reconnection off and on again.
+        engine.setAutoReconnect(false);
+        engine.setAutoReconnect(true);
+        return true;
+    }
+
+    // For lengthMs the receiver drops every stream keepaliveMs after
+    // admitting it: it wants a keepalive more often than the channel sends
+    // one. The program clock steps while the channel streams and runs while
+    // it waits.
+    bool dropEveryStream(qint64 lengthMs, int keepaliveMs)
+    {
+        stretch = QStringLiteral("dropping");
+        const qint64 endMs = nowMs + lengthMs;
+        kiwi.setKeepaliveTimeoutMs(keepaliveMs);
+        droppingStreamMs = keepaliveMs;
+        while (nowMs < endMs) {
+            const int before = attempts.size();
+            if (!spinUntil([this] {
+                    nowMs += 50;
+                    kiwi.pump();
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                    return !channel().streaming();
+                }))
+                return false;
+            runClock();
+            const bool started = spinUntil([&] { return attempts.size() > before && attempts.last().startedMs >= 0; },
+                                           60000);
+            stopClock();
+            if (!started || !awaitAudio(attempts.last().commandsAtStart))
+                return false;
+        }
+        kiwi.setKeepaliveTimeoutMs(60000);
         return true;
     }
 
@@ -199,12 +233,45 @@ struct Day
     bool connectByHand()
     {
         const int commandsBefore = kiwi.commandTexts().size();
-        window.connectByUserRequest();
+        channel().connectByUserRequest();
         return awaitAudio(commandsBefore);
     }
 };
 
 Day *observedDay = nullptr;
+
+// The receiver that drops every stream soon after admitting it: the
+// attempts in each 10 minutes of program time, against the first wait after
+// every drop, which is what the channel did when each verified stream
+// started the count afresh.
+void printDropping(QTextStream &out, const Day &day)
+{
+    QList<const PlannedAttempt *> dropping;
+    for (const PlannedAttempt &attempt : day.attempts)
+        if (attempt.stretch == QLatin1String("dropping"))
+            dropping << &attempt;
+    if (dropping.isEmpty())
+        return;
+    const qint64 firstMs = dropping.first()->plannedMs;
+    QList<int> perTenMinutes;
+    QStringList waits;
+    for (const PlannedAttempt *attempt : dropping) {
+        const int window = int((attempt->startedMs - firstMs) / (10 * minuteMs));
+        while (perTenMinutes.size() <= window)
+            perTenMinutes << 0;
+        ++perTenMinutes[window];
+        waits << seconds(attempt->waitMs());
+    }
+    QStringList counts;
+    for (int count : perTenMinutes)
+        counts << QString::number(count);
+    const qint64 firstWaitMs = nominalReconnectWaitMs(LinkEnd::of(LinkFault::ServerClosed), 0);
+    out << QStringLiteral("receiver dropping every stream %1 s after admitting it, %2 attempts: waits (s): %3\n")
+               .arg(seconds(day.droppingStreamMs), QString::number(dropping.size()), waits.join(' '));
+    out << QStringLiteral("  attempts per 10 minutes: %1; with the first wait after every drop: about %2\n")
+               .arg(counts.join(' '))
+               .arg(10 * minuteMs / (firstWaitMs + day.droppingStreamMs));
+}
 
 void printStretch(QTextStream &out, const QList<PlannedAttempt> &attempts, const QString &stretch,
                   const QString &title)
@@ -213,10 +280,10 @@ void printStretch(QTextStream &out, const QList<PlannedAttempt> &attempts, const
     for (const PlannedAttempt &attempt : attempts) {
         if (attempt.stretch != stretch)
             continue;
-        out << QStringLiteral("  attempt %1 after %2: planned %3 s, policy %4 to %5 s, started %6 s%7\n")
+        out << QStringLiteral("  attempt %1 after %2: waited %3 s, policy %4 to %5 s%6\n")
                    .arg(attempt.attemptsBefore + 1)
-                   .arg(attempt.after, seconds(attempt.waitMs), seconds(attempt.lowMs()),
-                        seconds(attempt.highMs()), signedSeconds(attempt.lateMs()),
+                   .arg(attempt.after, seconds(attempt.waitMs()), seconds(attempt.lowMs()),
+                        seconds(attempt.highMs()),
                         attempt.withinPolicy() ? QString() : QStringLiteral(" OUTSIDE"));
     }
 }
@@ -228,31 +295,19 @@ void printFigures(QTextStream &out, const Day &day)
     for (const PlannedAttempt &attempt : day.attempts) {
         if (attempt.stretch != QLatin1String("drop"))
             continue;
-        dropWaits << seconds(attempt.waitMs);
+        dropWaits << seconds(attempt.waitMs());
         dropBounds = QStringLiteral("%1 to %2 s").arg(seconds(attempt.lowMs()), seconds(attempt.highMs()));
     }
-    out << QStringLiteral("drops: %1, each retried after %2; planned waits (s): %3\n")
+    out << QStringLiteral("drops: %1, each retried after %2; waits (s): %3\n")
                .arg(dropWaits.size())
                .arg(dropBounds, dropWaits.join(' '));
     printStretch(out, day.attempts, QStringLiteral("away"), QStringLiteral("receiver away, every path closes:"));
     printStretch(out, day.attempts, QStringLiteral("full"), QStringLiteral("receiver full (too_busy):"));
     int outside = 0;
-    qint64 earliest = 0;
-    qint64 latest = 0;
-    qint64 total = 0;
-    for (const PlannedAttempt &attempt : day.attempts) {
+    for (const PlannedAttempt &attempt : day.attempts)
         outside += attempt.withinPolicy() ? 0 : 1;
-        earliest = std::min(earliest, attempt.lateMs());
-        latest = std::max(latest, attempt.lateMs());
-        total += attempt.lateMs();
-    }
-    const int count = std::max(1, int(day.attempts.size()));
-    out << QStringLiteral("attempts started against their planned times (s): earliest %1, latest %2, mean %3 "
-                          "(the program clock runs %4 times real time during a wait: 0.1 s is %5 ms of real time)\n")
-               .arg(signedSeconds(earliest), signedSeconds(latest), signedSeconds(total / count))
-               .arg(qRound(1 / waitScale))
-               .arg(100 * waitScale, 0, 'g', 2);
     out << QStringLiteral("waits outside the policy's bounds: %1 of %2\n").arg(outside).arg(day.attempts.size());
+    printDropping(out, day);
     out << QStringLiteral("retries planned after the kick: %1\n").arg(day.retriesAfterKick);
     out << QStringLiteral("automatic connections held back by a stop: %1\n").arg(day.heldBack);
 }
@@ -286,7 +341,7 @@ int main(int argc, char *argv[])
         if (type != QtInfoMsg || qEnvironmentVariableIsSet("BENCH_ACTIVITY"))
             QTextStream(stderr) << text << '\n';
     });
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     TestEnvironment::configureApplication();
     writeProfileWithFreeBridgePort();
     const double hours = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 24.0;
@@ -303,15 +358,22 @@ int main(int argc, char *argv[])
     kiwi.setTimeSource(SimulatedKiwi::TimeSource::ProgramClock);
     if (!kiwi.listen())
         qFatal("the simulated receiver cannot listen");
-    MainWindow &window = day->window;
-    // Slots are cut and counted, not decoded: a day of jt9 runs is another bench.
-    int slots = 0;
-    window.capture->decodeCutSlots = false;
-    QObject::connect(window.capture, &KiwiAudioCapture::slotCut, [&slots] { ++slots; });
-    window.autoReconnect = true;
-    window.kiwiHost = QStringLiteral("127.0.0.1");
-    window.kiwiPort = kiwi.port();
-    window.connectReceiver();
+    Engine &engine = day->engine;
+    QString failure;
+    if (!engine.start(StartOptions(), &failure))
+        qFatal("the engine did not start: %s", qPrintable(failure));
+    // Slots are cut and counted by their audio, not decoded: a decoder that
+    // finds nothing at once.
+    qputenv("TORV_JT9_PATH", "/bin/true");
+    DecodeSettings decoding = engine.decodeSettings();
+    decoding.earlyDecodes = false;
+    engine.setDecodeSettings(decoding);
+    qint64 samples = 0;
+    engine.setAutoReconnect(true);
+    pointAt(engine, kiwi.port());
+    QObject::connect(&day->channel(), &ReceiverChannel::audioConverted,
+                     [&samples](const QVector<qint16> &converted) { samples += converted.size(); });
+    day->channel().connectByUserRequest();
     if (!day->awaitAudio(0))
         qFatal("no audio at the start");
 
@@ -319,19 +381,22 @@ int main(int argc, char *argv[])
     const qint64 awayMs = startMs + qint64(hours / 4 * hourMs);
     const qint64 kickMs = startMs + qint64(hours / 2 * hourMs) + 10 * minuteMs;
     const qint64 fullMs = startMs + qint64(hours * 3 / 4 * hourMs);
+    const qint64 droppingMs = startMs + qint64(hours * 7 / 8 * hourMs);
     qint64 nextDropMs = startMs + 20 * minuteMs;
     qint64 nextHourMs = startMs + hourMs;
     bool wasAway = false;
     bool kicked = false;
     bool wasFull = false;
+    bool wasDropping = false;
     QList<qint64> residentByHour{residentKib()};
     QElapsedTimer elapsed;
     elapsed.start();
     while (day->nowMs < endMs) {
         const qint64 eventMs = std::min({nextDropMs, wasAway ? endMs : awayMs, kicked ? endMs : kickMs,
-                                         wasFull ? endMs : fullMs, nextHourMs, endMs});
+                                         wasFull ? endMs : fullMs, wasDropping ? endMs : droppingMs, nextHourMs,
+                                         endMs});
         if (!day->streamUntil(eventMs))
-            qFatal("the window stopped taking audio at %lld", day->nowMs - startMs);
+            qFatal("the channel stopped taking audio at %lld", day->nowMs - startMs);
         // Waiting for audio moves the clock a little past an event's time.
         if (!wasAway && day->nowMs >= awayMs) {
             wasAway = true;
@@ -357,6 +422,11 @@ int main(int argc, char *argv[])
                                     [&kiwi] { kiwi.setRefusal(QByteArray()); }))
                 qFatal("no return after the receiver was full");
             nextDropMs = day->nowMs + 20 * minuteMs;
+        } else if (!wasDropping && day->nowMs >= droppingMs) {
+            wasDropping = true;
+            if (!day->dropEveryStream(30 * minuteMs, 700))
+                qFatal("no return while the receiver dropped every stream");
+            nextDropMs = day->nowMs + 20 * minuteMs;
         } else if (day->nowMs >= nextDropMs) {
             if (!day->dropAndReturn(QStringLiteral("drop")))
                 qFatal("no return after the drop at %lld", day->nowMs - startMs);
@@ -367,13 +437,13 @@ int main(int argc, char *argv[])
             nextHourMs += hourMs;
         }
     }
-    window.disconnectReceiver(false);
+    day->channel().disconnectReceiver(false);
     const int sessions = recordedSessions();
 
-    out << QStringLiteral("%1 simulated hours in %2 s of real time, %3 slots cut\n")
+    out << QStringLiteral("%1 simulated hours in %2 s of real time, %3 slots of audio taken\n")
                .arg(hours)
                .arg(elapsed.elapsed() / 1000.0, 0, 'f', 1)
-               .arg(slots);
+               .arg(samples / (Slot::lengthMs * Slot::sampleRate / 1000));
     printFigures(out, *day);
     out << QStringLiteral("verified connections: %1, sessions recorded: %2\n")
                .arg(day->verifiedConnections)

@@ -3,16 +3,16 @@
 // capture and jt9, for the README's picture.
 
 #include "core/base/clock.h"
-#include "gui/mainwindow.h"
-#include "core/decode/capture.h"
 #include "core/decode/slot.h"
+#include "core/engine/engine.h"
+#include "gui/bandactivitywindow.h"
+#include "gui/mainwindow.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/sampleband.h"
 #include "support/simulatedstream.h"
 #include "screenshotapplication.h"
 
 #include <QDeadlineTimer>
-#include <QDialog>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -36,10 +36,10 @@ void addSampleBand(SimulatedKiwi &kiwi)
 }
 
 // jt9 takes real seconds; the program's clock waits for it.
-bool waitForDecoding(const MainWindow &window)
+bool waitForDecoding(const ReceiverChannel &channel)
 {
     QDeadlineTimer deadline(120000);
-    while (window.capture->decoding()) {
+    while (channel.decoding()) {
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -68,19 +68,27 @@ int main(int argc, char *argv[])
         return 1;
     }
     QTemporaryDir work;
-    MainWindow window;
+    Engine engine;
+    QString failure;
+    if (!engine.start(StartOptions(), &failure)) {
+        std::fprintf(stderr, "%s\n", qPrintable(failure));
+        return 1;
+    }
+    MainWindow window(engine);
     window.showBandActivity();
-    window.bandActivityDialog->resize(960, 600);
-    if (!connectOnProgramClock(window, kiwi, work.filePath(QStringLiteral("capture")))) {
+    auto *bandActivity = window.findChild<BandActivityWindow *>();
+    bandActivity->resize(960, 600);
+    if (!connectOnProgramClock(engine, kiwi, work.filePath(QStringLiteral("capture")))) {
         std::fprintf(stderr, "the simulated receiver did not answer\n");
         return 1;
     }
+    const ReceiverChannel &channel = *engine.channels().first();
     const qint64 endMs = firstSlotMs + 4 * Slot::lengthMs + 6000;
     while (clockMs < endMs) {
-        if (!runStreamUntil(kiwi, window, clockMs, clockMs + 1000) || !waitForDecoding(window)) {
+        if (!runStreamUntil(kiwi, channel, clockMs, clockMs + 1000) || !waitForDecoding(channel)) {
             std::fprintf(stderr, "the stream or jt9 stopped\n");
             return 1;
         }
     }
-    return window.bandActivityDialog->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    return bandActivity->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }

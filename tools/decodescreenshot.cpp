@@ -1,13 +1,17 @@
 // Grabs the main window after three FT8 periods of simulated band activity
 // went through the real capture and jt9, for the README's picture.
 
+#include "core/engine/engine.h"
+#include "core/decode/slot.h"
 #include "gui/mainwindow.h"
-#include "core/decode/capture.h"
+#include "kiwisim/simulatedkiwi.h"
+#include "support/manualclock.h"
 #include "support/sampleband.h"
+#include "support/simulatedstream.h"
+#include "support/slotfeed.h"
 #include "screenshotapplication.h"
 
 #include <QDeadlineTimer>
-#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -20,9 +24,9 @@ constexpr qint64 firstSlotMs = 1797517800000;
 bool waitForRows(const MainWindow &window, int rows)
 {
     QDeadlineTimer deadline(120000);
-    while (window.decodeTable->rowCount() < rows && !deadline.hasExpired())
+    while (window.shownRows().size() < rows && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-    return window.decodeTable->rowCount() >= rows;
+    return window.shownRows().size() >= rows;
 }
 
 } // namespace
@@ -35,13 +39,25 @@ int main(int argc, char *argv[])
     }
     ScreenshotApplication application(argc, argv);
 
-    QTemporaryDir work;
-    MainWindow window;
-    window.capture->captureDir = work.filePath(QStringLiteral("capture"));
-    window.sndVerified = true;
-    window.sessionActive = true;
+    Engine engine;
+    QString failure;
+    if (!engine.start(StartOptions(), &failure)) {
+        std::fprintf(stderr, "%s\n", qPrintable(failure));
+        return 1;
+    }
+    ReceiverChannel &channel = *engine.channels().first();
+    MainWindow window(engine);
     window.show();
 
+    // Connected to a simulated receiver that sends nothing unless pumped, so
+    // the status line shows a session that counts the decodes.
+    ManualClock clock(firstSlotMs);
+    SimulatedKiwi kiwi;
+    QTemporaryDir work;
+    if (!connectOnProgramClock(engine, kiwi, work.filePath(QStringLiteral("capture")))) {
+        std::fprintf(stderr, "the simulated receiver did not answer\n");
+        return 1;
+    }
     int expectedRows = 0;
     const QList<QList<Ft8Signal>> &periods = sampleBandPeriods();
     for (int period = 0; period < periods.size(); ++period) {
@@ -50,10 +66,19 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "ft8sim failed\n");
             return 1;
         }
-        window.capture->queueDecodeSlices(firstSlotMs + 15000 * period, audio);
+        // The slot decoded starts on the next quarter minute.
+        clock.set(firstSlotMs + Slot::lengthMs * period - 4000);
+        const DecodedSlot decoded = decodeOneSlot(clock, audio);
+        if (decoded.slotStartMs == 0) {
+            std::fprintf(stderr, "the capture or jt9 failed\n");
+            return 1;
+        }
+        for (const QList<Ft8Decode> &slice : decoded.slices)
+            channel.deliverSlice(decoded.slotStartMs, slice);
+        channel.deliverSlot(decoded.slotStartMs, decoded.merged());
         expectedRows += periods.at(period).size();
         if (!waitForRows(window, expectedRows)) {
-            std::fprintf(stderr, "jt9 gave %d of %d decodes\n", window.decodeTable->rowCount(), expectedRows);
+            std::fprintf(stderr, "jt9 gave %d of %d decodes\n", int(window.shownRows().size()), expectedRows);
             return 1;
         }
     }

@@ -2,7 +2,7 @@
 
 #include "gui/appfont.h"
 #include "core/base/settingsstore.h"
-#include "support/windowprofile.h"
+#include "support/profilefile.h"
 
 #include <QFontDatabase>
 

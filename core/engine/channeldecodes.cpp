@@ -62,6 +62,10 @@ void ReceiverChannelPrivate::deliverPasses(const QList<FinishedPass> &passes)
 void ReceiverChannelPrivate::tellDecoding()
 {
     const bool now = slotDecodes.decoding();
+    // With nothing out for decoding the channel's work folder is empty, and
+    // the capture folder is left as the decodes found it.
+    if (!now)
+        QDir(capture.folder()).rmdir(workFolderName);
     if (now != wasDecoding) {
         wasDecoding = now;
         Q_EMIT q->decodingChanged(now);
