@@ -71,6 +71,8 @@ private Q_SLOTS:
         QDir(DataPaths::dataFolder()).removeRecursively();
         writeProfileWithFreeBridgePort();
         writeSetting(removedKeys, QStringList());
+        // Each case opens the dialog at its first size, not where the last one left it.
+        openSettings().remove(QStringLiteral("receiverdialog/geometry"));
     }
 
     // At the dialog's smallest, each field shows its longest value whole:

@@ -194,7 +194,7 @@ QList<ReceiverChannel *> Engine::channels() const
 QList<ChannelConfig> Engine::channelConfigs() const
 {
     QList<ChannelConfig> configs;
-    for (const ReceiverChannel *channel : d->channels)
+    for (const ReceiverChannel *channel : qAsConst(d->channels))
         configs << channel->config();
     return configs;
 }
@@ -257,7 +257,7 @@ int Engine::connectedChannels() const
 qint64 Engine::sessionDecodes() const
 {
     qint64 decodes = 0;
-    for (const ReceiverChannel *channel : d->channels) {
+    for (const ReceiverChannel *channel : qAsConst(d->channels)) {
         if (const auto session = channel->session())
             decodes += session->decodes;
     }
