@@ -5,16 +5,19 @@
 #include "core/engine/receiverseats.h"
 #include "core/link/reconnectpolicy.h"
 
+#include <QCoreApplication>
 #include <QWebSocket>
 
 #include <atomic>
 
 namespace {
 
+// Runs of the program share the capture folder too (two services, a test
+// beside the window), so the process is part of the name.
 QString nextWorkFolderName()
 {
     static std::atomic<int> channels{0};
-    return QStringLiteral("channel-%1").arg(++channels);
+    return QStringLiteral("run-%1-channel-%2").arg(QCoreApplication::applicationPid()).arg(++channels);
 }
 
 } // namespace
