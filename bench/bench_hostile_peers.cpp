@@ -35,9 +35,13 @@
 #include "support/jt9lines.h"
 #include "support/profilefile.h"
 #include "support/receiverlink.h"
+#include "gui/mainwindow.h"
+#include "gui/receiverdialog.h"
 #include "support/residentmemory.h"
 #include "support/testenv.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -172,6 +176,33 @@ void recordNewReceiver(Run &run, const QString &host, const char *what)
                 memory.text().constData());
 }
 
+// The receiver dialog over the list the engine holds: the time from asking
+// for it to its being shown, and to its good receivers list dropping down.
+void openReceiverDialog(Run &run)
+{
+    MainWindow window(run.engine);
+    QElapsedTimer timer;
+    timer.start();
+    ReceiverDialog dialog(run.engine, &window);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const qint64 shownMs = timer.elapsed();
+    QComboBox *receivers = nullptr;
+    for (QComboBox *box : dialog.findChildren<QComboBox *>()) {
+        if (box->count() > 1000)
+            receivers = box;
+    }
+    timer.restart();
+    if (receivers) {
+        receivers->showPopup();
+        QCoreApplication::processEvents();
+        receivers->hidePopup();
+    }
+    std::printf("receiver dialog shown in %lld ms, its %d good receivers dropped down in %lld ms; resident %s\n",
+                shownMs, receivers ? receivers->count() - 1 : 0, timer.elapsed(),
+                qPrintable(residentMemory().text()));
+}
+
 void recordAgainstLongList(int entries)
 {
     const qint64 size = writeLongList(entries);
@@ -191,6 +222,7 @@ void recordAgainstLongList(int entries)
                         timer.elapsed(), qPrintable(now.text()));
         }
         std::printf("listed receiver: %s\n", memory.text().constData());
+        openReceiverDialog(run);
         recordNewReceiver(run, QStringLiteral("new1.example.org"), "the list already read");
     }
     {
@@ -374,7 +406,9 @@ int main(int argc, char *argv[])
         return textFloodingReceiver(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
     }
     TestEnvironment environment;
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     TestEnvironment::configureApplication();
     writeProfileWithFreeBridgePort();
     const QString self = QCoreApplication::applicationFilePath();
