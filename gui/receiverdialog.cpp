@@ -133,6 +133,9 @@ void ReceiverDialog::buildEditor(QGridLayout *grid)
     receiverView->setUniformItemSizes(true);
     goodReceiverList->setView(receiverView);
     goodReceiverList->setModel(receivers);
+    // A menu-like popup measures every entry to be wide enough for the
+    // widest; a plain list drops down at once, whatever the list's length.
+    goodReceiverList->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     goodReceiverList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     goodReceiverList->setMinimumContentsLength(40);
     removeButton = new QPushButton(QStringLiteral("Remove Selected"), this);
