@@ -1,6 +1,6 @@
 // Several channels in one run: a headless child process listens on three
 // channels of two simulated receivers (two frequencies on one, one on the
-// other), each frequency playing its own signals. Every band's decodes must
+// other, one of them FT4), each frequency playing its own signals. Every band's decodes must
 // go out at its own dial frequency and under its own WSJT-X id and spots,
 // none crossed into another band, and a termination signal must end the run
 // with every channel's session recorded.
@@ -8,6 +8,7 @@
 #include "core/outputs/wsjtxmessage.h"
 #include "kiwisim/simulatedkiwi.h"
 #include "support/filecontent.h"
+#include "support/ft4audio.h"
 #include "support/ft8audio.h"
 #include "support/ipfixcollector.h"
 #include "support/receiverlink.h"
@@ -27,16 +28,26 @@ struct Band
     double dialMhz;
     QString label;
     QStringList messages;
+    Mode mode = Mode::Ft8;
 };
 
 const QList<Band> bands{
     {14.074, QStringLiteral("20m"), {QStringLiteral("CQ K1AAA FN42"), QStringLiteral("W1AAA K2AAA -05")}},
     {7.074, QStringLiteral("40m"), {QStringLiteral("CQ DL1BBB JO62"), QStringLiteral("G4BBB DL2BBB R-11")}},
     {10.136, QStringLiteral("30m"), {QStringLiteral("CQ JA1CCC PM95"), QStringLiteral("VK2CCC JA2CCC 73")}},
+    {14.080, QStringLiteral("20m FT4"), {QStringLiteral("CQ EA1DDD IN53"), QStringLiteral("F5DDD EA2DDD -07")},
+     Mode::Ft4},
 };
 
 QByteArray slotOf(const Band &band)
 {
+    if (band.mode == Mode::Ft4) {
+        QList<Ft4Signal> ft4;
+        double hz = 700;
+        for (const QString &message : band.messages)
+            ft4.append({message, hz += 600, -6});
+        return ft4SlotAudio(ft4);
+    }
     QList<Ft8Signal> signalList;
     double hz = 700;
     for (const QString &message : band.messages)
@@ -67,6 +78,8 @@ struct UdpDecode
 {
     QString id;
     QString message;
+    // "~" for FT8, "+" for FT4.
+    QString mode;
 };
 
 std::optional<UdpDecode> udpDecodeOf(const QByteArray &datagram)
@@ -84,7 +97,7 @@ std::optional<UdpDecode> udpDecodeOf(const QByteArray &datagram)
     if (type != 2)
         return std::nullopt;
     in >> isNew >> time >> snr >> dt >> df >> mode >> message;
-    return UdpDecode{QString::fromUtf8(id), QString::fromUtf8(message)};
+    return UdpDecode{QString::fromUtf8(id), QString::fromUtf8(message), QString::fromUtf8(mode)};
 }
 
 } // namespace
@@ -100,7 +113,7 @@ private Q_SLOTS:
         SimulatedKiwi second;
         for (int i = 0; i < bands.size(); ++i) {
             SimulatedKiwi &kiwi = i < 2 ? first : second;
-            kiwi.tunedAudio(bands.at(i).dialMhz * 1000).addRecording(samplesOf(slotOf(bands.at(i))));
+            kiwi.tunedAudio(bands.at(i).dialMhz * 1000, bands.at(i).mode).addRecording(samplesOf(slotOf(bands.at(i))));
         }
         QVERIFY(first.listen());
         QVERIFY(second.listen());
@@ -133,9 +146,10 @@ private Q_SLOTS:
         QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--connect")};
         for (int i = 0; i < bands.size(); ++i)
             arguments << QStringLiteral("--channel")
-                      << QStringLiteral("127.0.0.1:%1,%2")
+                      << QStringLiteral("127.0.0.1:%1,%2,%3")
                              .arg((i < 2 ? first : second).port())
-                             .arg(bands.at(i).dialMhz);
+                             .arg(bands.at(i).dialMhz)
+                             .arg(Modes::name(bands.at(i).mode));
         QByteArray output;
         connect(&run, &QProcess::readyReadStandardOutput, this, [&] { output += run.readAllStandardOutput(); });
         run.start(QStringLiteral(FARLISTEN_PROGRAM), arguments);
@@ -158,6 +172,7 @@ private Q_SLOTS:
             const int band = bandOf(QString::fromUtf8(line));
             QVERIFY2(band >= 0, line.constData());
             QCOMPARE(line.mid(14, 9).trimmed().toDouble(), bands.at(band).dialMhz);
+            QCOMPARE(line.mid(24, 6), QByteArray("Rx ") + Modes::name(bands.at(band).mode).toUtf8());
         }
 
         // WSJT-X UDP: each band's decodes under its own id.
@@ -166,8 +181,12 @@ private Q_SLOTS:
         while (wsjtx.hasPendingDatagrams()) {
             QByteArray datagram(int(wsjtx.pendingDatagramSize()), '\0');
             wsjtx.readDatagram(datagram.data(), datagram.size());
-            if (const std::optional<UdpDecode> decode = udpDecodeOf(datagram))
-                bandsById[decode->id] << bandOf(decode->message);
+            if (const std::optional<UdpDecode> decode = udpDecodeOf(datagram)) {
+                const int band = bandOf(decode->message);
+                bandsById[decode->id] << band;
+                if (band >= 0)
+                    QCOMPARE(decode->mode, QString(Modes::lineMarker(bands.at(band).mode)));
+            }
         }
         for (int i = 0; i < bands.size(); ++i)
             QCOMPARE(bandsById.value(QStringLiteral("TORV Farlisten ") + bands.at(i).label), QSet<int>{i});
@@ -181,7 +200,7 @@ private Q_SLOTS:
         QSet<double> frequencies;
         for (const QJsonValue &session : sessions)
             frequencies << session.toObject().value(QLatin1String("FrequencyMhz")).toDouble();
-        QCOMPARE(frequencies, (QSet<double>{14.074, 7.074, 10.136}));
+        QCOMPARE(frequencies, (QSet<double>{14.074, 7.074, 10.136, 14.080}));
 
         // PSK Reporter: every spot at its own band's dial frequency plus its
         // DF, sent at the latest when the run ends.
@@ -198,6 +217,7 @@ private Q_SLOTS:
                 });
                 QVERIFY2(band != bands.cend(), qPrintable(call));
                 QVERIFY2(band->messages.join(QLatin1Char(' ')).contains(call), qPrintable(call));
+                QCOMPARE(record.text(10), Modes::name(band->mode));
                 ++spots;
             }
         }
