@@ -3,6 +3,8 @@
 // full-band jt9 run), both with their FFT plans kept, and prints wall time,
 // CPU time and distinct decodes of each.
 //
+// Then the same for one FT4 slot of ten signals.
+//
 //   bench_slot_decode [signals=30] [rounds=3]
 
 #include "benchfigures.h"
@@ -11,6 +13,7 @@
 #include "core/decode/decoderpool.h"
 #include "core/decode/slot.h"
 #include "core/decode/slotdecodes.h"
+#include "support/ft4audio.h"
 #include "support/ft8audio.h"
 #include "support/realjt9.h"
 #include "support/testenv.h"
@@ -43,7 +46,8 @@ QSet<QString> messageKeys(const QList<Ft8Decode> &decodes)
 
 // The slot through the program's decoder: its four slices on the shared
 // pool, merged as a channel merges them.
-Run slotDecode(DecoderQueue &queue, const QString &captureDir, const QByteArray &audio, qint64 slotStart)
+Run slotDecode(DecoderQueue &queue, const QString &captureDir, const QByteArray &audio, qint64 slotStart,
+               Mode mode = Mode::Ft8)
 {
     Run run;
     SlotDecodes passes;
@@ -51,7 +55,7 @@ Run slotDecode(DecoderQueue &queue, const QString &captureDir, const QByteArray 
     bool done = false;
     const QMetaObject::Connection delivery = QObject::connect(
         &queue, &DecoderQueue::sliceDecoded, [&](qint64 start, bool early, const QStringList &lines) {
-            for (const FinishedPass &pass : passes.addSlice(start, early, parseDecodeLines(lines)).finished) {
+            for (const FinishedPass &pass : passes.addSlice(start, early, parseDecodeLines(lines, mode)).finished) {
                 run.decodes = pass.found;
                 done = true;
             }
@@ -59,7 +63,7 @@ Run slotDecode(DecoderQueue &queue, const QString &captureDir, const QByteArray 
     const double cpuBefore = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    queue.submit({slotStart, audio, Mode::Ft8, 2, false, captureDir, QString()});
+    queue.submit({slotStart, audio, mode, 2, false, captureDir, QString()});
     // Blocks until the pool posts a result; a timed wait would spin and count
     // its own busy loop against the decode.
     while (!done)
@@ -88,13 +92,13 @@ Run slicesInTurn(const QString &captureDir, const QByteArray &audio, qint64 slot
     return run;
 }
 
-Run fullBandDecode(const QString &folder, const QString &wavPath)
+Run fullBandDecode(const QString &folder, const QString &wavPath, Mode mode = Mode::Ft8)
 {
     Run run;
     const double cpuBefore = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    run.decodes = fullBandDecodes(folder, wavPath);
+    run.decodes = fullBandDecodes(folder, wavPath, mode);
     run.wallSeconds = wall.nsecsElapsed() / 1e9;
     run.cpuSeconds = cpuSeconds() - cpuBefore;
     return run;
@@ -185,6 +189,25 @@ int main(int argc, char *argv[])
         }
     }
     std::printf("full-band decodes missed by the slot decode: %d\n", missing);
+
+    // One FT4 slot: its 7.5 s decoded in the four slices against one
+    // full-band run, as for FT8.
+    QList<Ft4Signal> ft4;
+    for (int i = 0; i < 10; ++i)
+        ft4.append({QStringLiteral("CQ K%1FT FN42").arg(QChar('A' + i)), 300.0 + i * 240, -8});
+    const QByteArray ft4Audio = ft4SlotAudio(ft4);
+    const QString ft4Wav = work.filePath(QStringLiteral("ft4_120007.wav"));
+    writeWav(ft4Wav, ft4Audio.left(72576 * 2));
+    slotDecode(queue, captureDir, ft4Audio, slotStart + 7500, Mode::Ft4);
+    fullBandDecode(work.path(), ft4Wav, Mode::Ft4);
+    QList<Run> ft4Slots, ft4Fulls;
+    for (int round = 0; round < rounds; ++round) {
+        ft4Slots << slotDecode(queue, captureDir, ft4Audio, slotStart + 7500 + (round + 1) * 15000, Mode::Ft4);
+        ft4Fulls << fullBandDecode(work.path(), ft4Wav, Mode::Ft4);
+    }
+    std::printf("FT4, 10 signals:\n");
+    print("FT4 slot decode, 4 slices", median(ft4Slots));
+    print("FT4 full-band jt9 run", median(ft4Fulls));
 
     const double wallGoal = cores >= 4 ? 0.6 : 1.0;
     const bool wallMet = wallRatio <= wallGoal;

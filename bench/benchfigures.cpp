@@ -27,8 +27,8 @@ double cpuSeconds()
     return total;
 }
 
-QList<Ft8Decode> fullBandDecodes(const QString &folder, const QString &wavPath)
+QList<Ft8Decode> fullBandDecodes(const QString &folder, const QString &wavPath, Mode mode)
 {
-    const Jt9Run run{Mode::Ft8, 2, 0, 3000, QString(), wavPath};
-    return mergeSlotDecodes(realJt9Decodes(folder, jt9Arguments(run), Mode::Ft8));
+    const Jt9Run run{mode, 2, 0, 3000, QString(), wavPath};
+    return mergeSlotDecodes(realJt9Decodes(folder, jt9Arguments(run), mode));
 }
