@@ -10,7 +10,7 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <memory>
-#include <qt5keychain/keychain.h>
+#include FARLISTEN_KEYCHAIN_HEADER
 
 namespace {
 
