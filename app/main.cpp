@@ -4,7 +4,6 @@
 #include "gui/windowedrun.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 
 namespace {
 
@@ -27,10 +26,13 @@ int main(int argc, char *argv[])
         nameApplication();
         return runHeadless(line.options);
     }
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 always scales for high DPI; Qt 5 does when asked.
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#endif
     QApplication app(argc, argv);
-    QApplication::setFont(chooseApplicationFont(QApplication::font(), QFontDatabase().families()));
+    QApplication::setFont(chooseApplicationFont(QApplication::font(), installedFontFamilies()));
     nameApplication();
     return runWindowed(line.options);
 }

@@ -1,5 +1,6 @@
 #include "gui/appfont.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 
 QStringList preferredFontFamilies()
@@ -34,4 +35,14 @@ qreal fittedPointSize(const QFont &font, const QString &reference, int available
         size -= 0.25;
     }
     return size;
+}
+
+QStringList installedFontFamilies()
+{
+    // Qt 6 made the font database's functions static and its instance deprecated.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return QFontDatabase::families();
+#else
+    return QFontDatabase().families();
+#endif
 }

@@ -15,3 +15,6 @@ QFont chooseApplicationFont(const QFont &systemFont, const QStringList &installe
 // (9 when it has none), at which the reference text fits the width; the
 // steps stop at 6.5 points.
 qreal fittedPointSize(const QFont &font, const QString &reference, int availableWidth);
+
+// The font families installed on this system.
+QStringList installedFontFamilies();

@@ -4,15 +4,16 @@
 #include "core/base/settingsstore.h"
 #include "support/profilefile.h"
 
-#include <QFontDatabase>
 
 namespace {
 
 bool useDesktopPlatform()
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#endif
     return true;
 }
 
@@ -22,7 +23,7 @@ ScreenshotApplication::ScreenshotApplication(int &argc, char **argv)
     : desktopPlatform(useDesktopPlatform())
     , app(argc, argv)
 {
-    QApplication::setFont(chooseApplicationFont(QApplication::font(), QFontDatabase().families()));
+    QApplication::setFont(chooseApplicationFont(QApplication::font(), installedFontFamilies()));
     TestEnvironment::configureApplication();
     qputenv("TORV_JT9_PATH", "/usr/bin/jt9");
     writeProfileWithFreeBridgePort();
