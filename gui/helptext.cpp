@@ -66,7 +66,7 @@ QString helpText()
         QStringLiteral("ABOUT"),
         QString(),
         QStringLiteral("TORV Farlisten v%1").arg(programVersion()),
-        QStringLiteral("Built in C++ with the Qt 5 framework (Qt %1).").arg(QLatin1String(QT_VERSION_STR)),
+        QStringLiteral("Built in C++ with the Qt %1 framework (Qt %2).").arg(QT_VERSION_MAJOR).arg(QLatin1String(QT_VERSION_STR)),
         QStringLiteral("It runs on the system's Qt libraries; no separate runtime needs to be "
                        "installed."),
         QStringLiteral("Free software under the GNU GPL, version 3 or later (GPL-3.0-or-later)."),

@@ -30,7 +30,7 @@ private Q_SLOTS:
                                              "the proxy option when using a proxy.kiwisdr.com proxy "
                                              "address, then select Apply or OK."));
         QCOMPARE(lines.at(37), QStringLiteral("TORV Farlisten v1.03"));
-        QVERIFY(lines.at(38).contains(QStringLiteral("Qt 5")));
+        QVERIFY(lines.at(38).contains(QStringLiteral("Qt %1 ").arg(QT_VERSION_MAJOR)));
         QVERIFY(lines.at(38).contains(QStringLiteral("C++")));
         QVERIFY(!helpText().endsWith(QLatin1Char('\n')));
         for (int blank : {1, 8, 10, 12, 14, 16, 18, 23, 25, 28, 31, 34, 36})
