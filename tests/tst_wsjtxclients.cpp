@@ -29,6 +29,7 @@ QByteArray replayFrom(const QString &id)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_4);
     out << Wsjtx::magic << quint32(3) << quint32(Wsjtx::Type::Replay) << id.toUtf8();
     return bytes;
 }
