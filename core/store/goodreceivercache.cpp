@@ -25,7 +25,7 @@ bool copyRange(QFile &from, qint64 start, qint64 end, QIODevice &to)
 
 quint64 keyHash(const QString &host, int port)
 {
-    return qHash(receiverKey(host, port));
+    return quint32(qHash(receiverKey(host, port))); // 32 bits: the index keeps the row in the lower half
 }
 
 } // namespace
