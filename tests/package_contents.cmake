@@ -21,7 +21,7 @@ function(field name out_var)
 endfunction()
 field(Depends depends)
 field(Recommends recommends)
-if(NOT depends MATCHES "libqt5websockets5" OR NOT depends MATCHES "libsoxr" OR NOT recommends STREQUAL "wsjtx")
+if(NOT depends MATCHES "libqt${QT_MAJOR}websockets${QT_MAJOR}" OR NOT depends MATCHES "libsoxr" OR NOT recommends STREQUAL "wsjtx")
     message(FATAL_ERROR "Depends: ${depends}\nRecommends: ${recommends}")
 endif()
 
