@@ -66,6 +66,13 @@ void ReceiverChannelPrivate::planReconnect(const LinkEnd &cause)
         scheduleReconnect(decision.waitMs);
 }
 
+void ReceiverChannelPrivate::retryLater(const LinkEnd &cause)
+{
+    lastEnd = cause;
+    scheduleReconnect(
+        decideReconnect(cause, attempts, randomFraction, Timings::current().link.reconnectWaitScale).waitMs);
+}
+
 void ReceiverChannelPrivate::scheduleReconnect(int waitMs)
 {
     ++attempts;

@@ -5,7 +5,6 @@
 #include "core/link/refusal.h"
 
 #include <QNetworkAccessManager>
-#include <QRandomGenerator>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -114,10 +113,7 @@ bool ReceiverChannelPrivate::seatFree(const ReceiverStatus &status)
     const QString text = ReceiverSeats::waitingText(status);
     Q_EMIT q->waiting(text);
     endAttempt(text);
-    lastEnd = LinkEnd::of(Refusal::Full);
-    scheduleReconnect(decideReconnect(lastEnd, attempts, [] { return QRandomGenerator::global()->generateDouble(); },
-                                      Timings::current().link.reconnectWaitScale)
-                          .waitMs);
+    retryLater(LinkEnd::of(Refusal::Full));
     return false;
 }
 

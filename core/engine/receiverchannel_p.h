@@ -78,6 +78,9 @@ public:
     // channelreconnect.cpp
     void planReconnect(const LinkEnd &cause);
     void scheduleReconnect(int waitMs);
+    // The next attempt as the cause's policy waits, whether or not
+    // reconnection is on: for a channel that was asked to connect.
+    void retryLater(const LinkEnd &cause);
     bool cancelReconnect();
     void reconnectNow();
     bool moveToNextGoodReceiver();
