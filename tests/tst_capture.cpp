@@ -662,7 +662,10 @@ echo "no decode marker"
         QCOMPARE(behind.dropped.last(), QStringLiteral("12:00:45"));
         QCOMPARE(behind.activity.size(), 1);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!behind.decodes.decoding() && !other.decodes.decoding(), 120000);
+        // A dropped slot's slices that were already running end on their own;
+        // their work folders go with them.
+        QTRY_VERIFY_WITH_TIMEOUT(!behind.decodes.decoding() && !other.decodes.decoding() && pool.runningSlices() == 0,
+                                 120000);
         QCOMPARE(behind.finished, (QStringList{slotLabel(slot(0)), slotLabel(slot(3)), slotLabel(slot(4)),
                                                slotLabel(slot(5))}));
         QCOMPARE(other.finished, (QStringList{slotLabel(slot(0)), slotLabel(slot(1))}));
