@@ -310,13 +310,6 @@ private Q_SLOTS:
                                 "operator's daily time limit is respected."));
     }
 
-    void statusText()
-    {
-        QCOMPARE(reconnectingText(5000, 1), QStringLiteral("Reconnecting in 5 s (attempt 1)"));
-        QCOMPARE(reconnectingText(4001, 2), QStringLiteral("Reconnecting in 5 s (attempt 2)"));
-        QCOMPARE(reconnectingText(120, 3), QStringLiteral("Reconnecting in 1 s (attempt 3)"));
-    }
-
     // Only a stream that ran steadyStreamMs starts the back-off afresh.
     void attemptsAfterLink_data()
     {

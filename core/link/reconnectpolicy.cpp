@@ -171,12 +171,6 @@ bool movesToNextReceiver(const ReconnectDecision &decision, int attemptsSoFar)
     return !decision.retries() || attemptsSoFar >= 3;
 }
 
-QString reconnectingText(qint64 waitMs, int attempt)
-{
-    const qint64 seconds = qMax<qint64>(0, (waitMs + 999) / 1000);
-    return QStringLiteral("Reconnecting in %1 s (attempt %2)").arg(seconds).arg(attempt);
-}
-
 QString linkEndCauseText(const LinkEnd &cause)
 {
     return cause.refusal == Refusal::None ? faultCauseText(cause.fault) : refusalCauseText(cause.refusal);

@@ -84,9 +84,6 @@ LinkEnd statusStopCause(const ReceiverStatus &status);
 // this one: after a stop, or once three attempts have failed.
 bool movesToNextReceiver(const ReconnectDecision &decision, int attemptsSoFar);
 
-// "Reconnecting in N s (attempt K)", N the wait rounded up to whole seconds.
-QString reconnectingText(qint64 waitMs, int attempt);
-
 // Why a link ended, in a few words that begin a status text ("Receiver
 // full", "No answer from the receiver", "Connection closed by the
 // receiver").

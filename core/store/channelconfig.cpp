@@ -21,13 +21,3 @@ bool ChannelConfig::operator==(const ChannelConfig &other) const
     return host == other.host && port == other.port && qFuzzyCompare(frequencyMhz, other.frequencyMhz)
            && mode == other.mode && name == other.name && enabled == other.enabled;
 }
-
-QList<ChannelConfig> enabledChannels(const QList<ChannelConfig> &channels)
-{
-    QList<ChannelConfig> enabled;
-    for (const ChannelConfig &channel : channels) {
-        if (channel.enabled)
-            enabled << channel;
-    }
-    return enabled;
-}

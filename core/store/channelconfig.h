@@ -33,6 +33,3 @@ struct ChannelConfig
     bool operator==(const ChannelConfig &other) const;
     bool operator!=(const ChannelConfig &other) const { return !(*this == other); }
 };
-
-// The channels that take part in a run.
-QList<ChannelConfig> enabledChannels(const QList<ChannelConfig> &channels);
